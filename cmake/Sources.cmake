@@ -1,0 +1,26 @@
+# Core library: no widgets. Platform layers without widgets, money and text routines,
+# settings, the data module and every business operation.
+add_library(vncore STATIC
+  src/common/Money.h src/common/Money.cpp
+  src/common/Common.h src/common/Common.cpp
+  src/common/ImCode.h src/common/ImCode.cpp
+  src/common/Prompter.h src/common/Prompter.cpp
+  src/platform/ini/IniFile.h src/platform/ini/IniFile.cpp
+  src/platform/sql/FieldNames.h src/platform/sql/FieldNames.cpp
+  src/store/AppState.h src/store/AppState.cpp
+  src/store/SysSettings.h src/store/SysSettings.cpp
+  src/shell/SingleInstance.h src/shell/SingleInstance.cpp
+)
+target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
+                      PRIVATE ZLIB::ZLIB ICU::uc ICU::i18n)
+
+# UI library: windows, dialogs, grids, preview and designer.
+add_library(vnui STATIC
+  src/common/Unit_MsgDialog.h src/common/Unit_MsgDialog.cpp
+  src/common/Unit_Process.h src/common/Unit_Process.cpp
+  src/common/UnitBaseForm.h src/common/UnitBaseForm.cpp
+  src/common/WidgetPrompter.h src/common/WidgetPrompter.cpp
+  src/shell/StartUp.h src/shell/StartUp.cpp
+)
+target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

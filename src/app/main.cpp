@@ -1,0 +1,32 @@
+#include "common/Unit_Process.h"
+#include "common/WidgetPrompter.h"
+#include "shell/SingleInstance.h"
+#include "shell/StartUp.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QStyleFactory>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // Qt's own dialogs (file choosers, input boxes) in Chinese.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    WidgetPrompter prompter;
+    SetPrompter(&prompter);
+    ProcessProgressSink progress;
+    SetProgressSink(&progress);
+
+    SingleInstance instance;
+    const int rc = RunProgram(instance);
+    SetPrompter(nullptr);
+    SetProgressSink(nullptr);
+    return rc;
+}

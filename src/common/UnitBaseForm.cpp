@@ -1,0 +1,71 @@
+#include "UnitBaseForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+TfrmBase::TfrmBase(QWidget *parent, Qt::WindowFlags f)
+    : QDialog(parent, f)
+{
+    qApp->installEventFilter(this);
+}
+
+TfrmBase::~TfrmBase()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TfrmBase::applyHandCursors()
+{
+    for (QAbstractButton *b : findChildren<QAbstractButton *>())
+        b->setCursor(Qt::PointingHandCursor);
+}
+
+bool TfrmBase::eventFilter(QObject *obj, QEvent *e)
+{
+    if (m_enterMovesFocus && e->type() == QEvent::KeyPress && obj->isWidgetType()) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        auto *w = static_cast<QWidget *>(obj);
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            && (ke->modifiers() & ~Qt::KeypadModifier) == 0 && (w == this || isAncestorOf(w))
+            && w->window() == window()) {
+            // An open drop-down list takes Enter for its own choice.
+            if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->view() && cb->view()->isVisible())
+                return false;
+            if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+                b->click();
+                return true;
+            }
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(obj, e);
+}
+
+void TfrmBase::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    applyHandCursors();
+    if (isWindow()) {
+        QWidget *anchor = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!anchor)
+            for (QWidget *tl : QApplication::topLevelWidgets())
+                if (tl != this && tl->isVisible() && tl->inherits("QMainWindow")) {
+                    anchor = tl;
+                    break;
+                }
+        QRect area = anchor ? anchor->frameGeometry()
+                            : (screen() ? screen()->availableGeometry() : QRect());
+        if (area.isValid())
+            move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}

@@ -1,0 +1,54 @@
+#include "StartUp.h"
+
+#include "SingleInstance.h"
+#include "common/Common.h"
+#include "common/Prompter.h"
+#include "store/AppState.h"
+#include "store/SysSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
+bool IsSmallScreen(const QSize &screen)
+{
+    return screen.width() < 1024 || screen.height() < 768;
+}
+
+int RunProgram(SingleInstance &instance)
+{
+    // One copy per machine; the second one says so and leaves everything untouched.
+    if (!instance.tryAcquire()) {
+        ShowInfo(u"应用程序已经运行。 "_s, u"友情提示"_s);
+        return 0;
+    }
+
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(QString::fromUtf16(kAppTitle));
+
+    // Hints in red.
+    QPalette tip = QToolTip::palette();
+    tip.setColor(QPalette::ToolTipText, Qt::red);
+    QToolTip::setPalette(tip);
+
+    InitProcessFormats();
+
+    if (QScreen *s = QGuiApplication::primaryScreen(); s && IsSmallScreen(s->size()))
+        ShowInfo(u"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"_s,
+                 u"友情提示"_s);
+
+    AppState &g = G();
+    g.AppPath = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    if (!g.AppPath.endsWith(u'/'))
+        g.AppPath += u'/';
+    g.DBType = SysSettings::readDBType(SysSettings::iniPath(g.AppPath));
+
+    // The account-set choice, the connection, the login and the main window follow here.
+    instance.release();
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "ScriptedPrompter.h"
+#include "shell/SingleInstance.h"
+#include "shell/StartUp.h"
+#include "store/AppState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestStartUp : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_lockDir;
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("VARNOK_LOCK_DIR", m_lockDir.path().toUtf8()); }
+
+    void secondCopyIsTurnedAway()
+    {
+        SingleInstance first;
+        QVERIFY(first.tryAcquire());
+        QCOMPARE(QFileInfo(first.lockPath()).fileName(), u"vnIOApp.lock"_s);
+
+        ScriptedPrompter prompter;
+        SingleInstance second;
+        G() = AppState{};
+        G().AppPath = u"untouched"_s;
+        QCOMPARE(RunProgram(second), 0);
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.shown[0].kind, u"info"_s);
+        QCOMPARE(prompter.shown[0].text, u"应用程序已经运行。 "_s);
+        QCOMPARE(prompter.shown[0].title, u"友情提示"_s);
+        QCOMPARE(G().AppPath, u"untouched"_s);   // stopped before reading any setting
+        QVERIFY(first.tryAcquire());             // the first copy still holds it
+
+        first.release();
+        QVERIFY(second.tryAcquire());
+        second.release();
+    }
+
+    void lockOfCrashedCopyIsTakenOver()
+    {
+        // A lock file naming a process that no longer exists.
+        QProcess p;
+        p.start(u"true"_s);
+        QVERIFY(p.waitForFinished());
+        const qint64 deadPid = p.processId() ? p.processId() : 999999;
+        const QString path = QDir(m_lockDir.path()).filePath(u"vnIOApp.lock"_s);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::number(deadPid) + "\nvarnok\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        SingleInstance next;
+        QVERIFY(next.tryAcquire());
+        next.release();
+    }
+
+    void startUpStepsSetPathAndMode()
+    {
+        ScriptedPrompter prompter;
+        SingleInstance instance;
+        G() = AppState{};
+        QCOMPARE(RunProgram(instance), 0);
+        QString dir = QCoreApplication::applicationDirPath();
+        QVERIFY(G().AppPath.endsWith(u'/'));
+        QCOMPARE(QDir(G().AppPath).canonicalPath(), QDir(dir).canonicalPath());
+        QCOMPARE(G().DBType, 326);
+        QVERIFY(!QFile::exists(G().AppPath + u"SysSet.ini"_s));   // start-up writes no settings
+        // The notice comes exactly when the screen is small, and start-up goes on after it.
+        const bool small = IsSmallScreen(QGuiApplication::primaryScreen()->size());
+        QCOMPARE(prompter.shown.size(), small ? 1 : 0);
+        if (small) {
+            QCOMPARE(prompter.shown[0].text,
+                     u"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"_s);
+            QCOMPARE(prompter.shown[0].title, u"友情提示"_s);
+        }
+    }
+
+    void smallScreenNotice_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("small");
+        QTest::newRow("1024x768") << QSize(1024, 768) << false;
+        QTest::newRow("1023x768") << QSize(1023, 768) << true;
+        QTest::newRow("1024x767") << QSize(1024, 767) << true;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
+    }
+    void smallScreenNotice()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, small);
+        QCOMPARE(IsSmallScreen(screen), small);
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"
