@@ -47,6 +47,7 @@ TfrmMsgDialog::TfrmMsgDialog(QWidget *parent)
     m_close = new QPushButton(u"X"_s, m_titleBar);
     m_close->setObjectName(u"btnClose"_s);
     m_close->setFlat(true);
+    m_close->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
     m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setCursor(Qt::PointingHandCursor);
     connect(m_close, &QPushButton::clicked, this, [this] { answer(false); });
@@ -78,12 +79,16 @@ void TfrmMsgDialog::setStyle(Style style)
 {
     m_style = style;
     const bool error = style == Style::Error;
-    m_titleBar->setStyleSheet(error ? u"#pnlTitle { background: rgb(255,28,28); }"_s
-                                    : u"#pnlTitle { background: rgb(225,225,225); }"_s);
-    const QString fg = error ? u"rgb(253,253,253)"_s : u"rgb(40,40,40)"_s;
-    m_title->setStyleSheet(u"color: %1;"_s.arg(fg));
-    m_close->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; }"_s
-                               .arg(error ? u"rgb(253,253,253)"_s : u"rgb(65,65,65)"_s));
+    auto paint = [](QWidget *w, QPalette::ColorRole role, const QColor &c) {
+        QPalette pal = w->palette();
+        pal.setColor(role, c);
+        if (role == QPalette::WindowText)
+            pal.setColor(QPalette::ButtonText, c);
+        w->setPalette(pal);
+    };
+    paint(m_titleBar, QPalette::Window, error ? QColor(255, 28, 28) : QColor(225, 225, 225));
+    paint(m_title, QPalette::WindowText, error ? QColor(253, 253, 253) : QColor(40, 40, 40));
+    paint(m_close, QPalette::WindowText, error ? QColor(253, 253, 253) : QColor(65, 65, 65));
     if (style == Style::TwoButtons) {
         m_ok->setText(u"是"_s);
         m_cancel->setVisible(true);
