@@ -2,7 +2,7 @@
 # isql-fb and placed in bin/data. They are rebuilt whenever a schema file changes.
 find_program(ISQL_FB NAMES isql-fb isql REQUIRED)
 set(VN_DATA_DIR ${VN_RUNTIME_DIR}/data)
-file(GLOB VN_SCHEMA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/schema/*.sql)
+file(GLOB VN_SCHEMA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/schema/*.sql ${CMAKE_SOURCE_DIR}/schema/listdb/*.sql)
 add_custom_command(
   OUTPUT ${VN_DATA_DIR}/vnSale.FDB ${VN_DATA_DIR}/MUTILDB.FDB
   COMMAND ${CMAKE_COMMAND} -E env ISQL_FB=${ISQL_FB}

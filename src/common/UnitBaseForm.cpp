@@ -24,6 +24,10 @@ void TfrmBase::applyHandCursors()
 {
     for (QAbstractButton *b : findChildren<QAbstractButton *>())
         b->setCursor(Qt::PointingHandCursor);
+    // Hints stay up for ten seconds.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (!w->toolTip().isEmpty() && w->toolTipDuration() < 0)
+            w->setToolTipDuration(10000);
 }
 
 bool TfrmBase::eventFilter(QObject *obj, QEvent *e)
