@@ -7,8 +7,14 @@ add_library(vncore STATIC
   src/common/Prompter.h src/common/Prompter.cpp
   src/platform/ini/IniFile.h src/platform/ini/IniFile.cpp
   src/platform/sql/FieldNames.h src/platform/sql/FieldNames.cpp
+  src/platform/sql/SqlError.h
+  src/platform/sql/SqlText.h src/platform/sql/SqlText.cpp
+  src/platform/sql/Transaction.h src/platform/sql/Transaction.cpp
+  src/platform/sql/Dataset.h src/platform/sql/Dataset.cpp
   src/store/AppState.h src/store/AppState.cpp
   src/store/SysSettings.h src/store/SysSettings.cpp
+  src/store/UnitDm.h src/store/UnitDm.cpp
+  src/platform/grid/GridColumns.h
   src/shell/SingleInstance.h src/shell/SingleInstance.cpp
 )
 target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)

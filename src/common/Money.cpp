@@ -71,7 +71,11 @@ Money Money::fromDouble(double value)
     const double scaled = value * double(Scale);
     if (std::fabs(scaled) >= 9.2e18)
         throw MoneyError(u"数值超出范围。"_s);
-    // Go through the shortest decimal text so that 4.35 stays 4.35 and is not 4.3499999.
+    // Below 10^11 the scaled double is within a small fraction of a unit of the decimal the
+    // value stands for, so rounding it is exact (4.35 → 43500, not 43499).
+    if (std::fabs(value) < 1e11)
+        return fromUnits(qint64(std::llround(scaled)));
+    // Larger values go through their decimal text.
     if (auto m = tryParse(QString::number(value, 'g', 17)))
         return *m;
     return fromUnits(qint64(std::llround(scaled)));

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// A database error with the driver's message, raised by every operation of the data layer.
+// Windows catch it around an operation, roll back, and show their own words followed by
+// message().
+class SqlError : public std::runtime_error
+{
+public:
+    explicit SqlError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+// Statements with named parameters (":sCode"). Names are matched without regard to case and
+// may repeat; the text is rewritten to positional markers once and cached.
+struct PreparedText
+{
+    QString sql;            // with ? in place of each :name
+    QStringList names;      // upper-case parameter name of each ? in order
+    QStringList parts;      // the text around the markers: names.size() + 1 pieces
+};
+PreparedText PrepareNamedSql(const QString &sql);
+
+// Parameter values by name, case-insensitive.
+class SqlParams
+{
+public:
+    void set(const QString &name, const QVariant &value) { m_values.insert(name.toUpper(), value); }
+    QVariant value(const QString &name) const { return m_values.value(name.toUpper()); }
+    bool contains(const QString &name) const { return m_values.contains(name.toUpper()); }
+    void clear() { m_values.clear(); }
+    bool isEmpty() const { return m_values.isEmpty(); }
+
+private:
+    QVariantMap m_values;
+};
+
+class QSqlQuery;
+// Prepares the statement on the query and binds the values; missing parameters are bound as
+// NULL. The driver would pass NUMERIC values through a double, so money parameters travel as
+// text that the server itself casts to NUMERIC(18,4), exact to the last unit. Throws SqlError.
+void PrepareAndBind(QSqlQuery &q, const QString &sql, const SqlParams &params);
+// For statements run many times: the money slots are taken from all value sets at once.
+void PrepareFor(QSqlQuery &q, const PreparedText &text, const QList<SqlParams> &valueSets,
+                QVector<bool> &moneySlots);
+void BindParams(QSqlQuery &q, const PreparedText &text, const SqlParams &params,
+                const QVector<bool> &moneySlots);
+
+// Runs one statement that returns no rows; returns the rows affected. Throws SqlError.
+int ExecSql(const QSqlDatabase &db, const QString &sql, const SqlParams &params = {});
+
+// Runs one parameterised statement for many value sets (array execution) inside the
+// caller's transaction, or in one transaction of its own when none is open. Returns the rows
+// affected in all. Throws SqlError; then nothing of it is written when it ran in its own
+// transaction, and the caller rolls back its own.
+int ExecBatch(QSqlDatabase db, const QString &sql, const QList<SqlParams> &valueSets);
+
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams &params = {});
+
+// Whether the connection has an open transaction started through Transaction.
+bool InTransaction(const QSqlDatabase &db);
