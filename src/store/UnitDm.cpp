@@ -263,7 +263,7 @@ void Tdm::ConnToYunFireBird()
     try {
         if (items.size() < 5)
             throw SqlError(u"访问密钥无效。"_s);
-        openDatabase(G().ServerDir + G().DBName + u".FDB"_s, items[3].trimmed(), 9291, u"SYSDBA"_s,
+        openDatabase(G().ServerDir + G().DBName + u".FDB"_s, items[3].trimmed(), yunServerPort, u"SYSDBA"_s,
                      items[4].trimmed());
     } catch (const SqlError &e) {
         throw ConnectError(u"连接到远程服务器失败。"_s + e.message());

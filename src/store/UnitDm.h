@@ -43,6 +43,9 @@ public:
     void InitVar();
 
     QSqlDatabase fdCon() const;
+    // Database port of the remote server reached with an access key (tests run their own
+    // server on another port).
+    int yunServerPort = 9291;
     bool connected() const;
 
     // Services
