@@ -27,6 +27,7 @@ add_library(vnui STATIC
   src/common/Unit_Process.h src/common/Unit_Process.cpp
   src/common/UnitBaseForm.h src/common/UnitBaseForm.cpp
   src/common/WidgetPrompter.h src/common/WidgetPrompter.cpp
+  src/platform/grid/DataGrid.h src/platform/grid/DataGrid.cpp
   src/shell/StartUp.h src/shell/StartUp.cpp
 )
 target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

@@ -360,6 +360,7 @@ void Dataset::fetchMore(int rows)
         return;
     }
     const int firstView = int(m_view.size());
+    Q_EMIT rowsAboutToBeInserted(firstView, firstView + int(m_rows.size()) - before - 1);
     for (int i = before; i < int(m_rows.size()); ++i)
         m_view.append(i);
     Q_EMIT rowsFetched(firstView, int(m_view.size()) - 1);
@@ -690,6 +691,7 @@ void Dataset::post()
             Q_EMIT dataReset();
             setCurrent(at >= 0 ? at : std::min(m_cur, int(m_view.size()) - 1));
         } else {
+            Q_EMIT rowsAboutToBeInserted(int(m_view.size()), int(m_view.size()));
             m_view.append(rowIndex);
             Q_EMIT rowInserted(int(m_view.size()) - 1);
             setCurrent(int(m_view.size()) - 1);
@@ -750,8 +752,9 @@ void Dataset::del()
         }
         ExecSql(database(), u"DELETE FROM %1 WHERE %2"_s.arg(m_updateTable, where.join(u" AND "_s)), params);
     }
-    m_rows.erase(m_rows.begin() + rowIndex);
     const int removedAt = m_cur;
+    Q_EMIT rowAboutToBeRemoved(removedAt);
+    m_rows.erase(m_rows.begin() + rowIndex);
     m_view.removeAt(removedAt);
     for (int &v : m_view)
         if (v > rowIndex)
@@ -775,6 +778,7 @@ void Dataset::appendRecord(const QVariantList &values)
             rebuildView();
             Q_EMIT dataReset();
         } else {
+            Q_EMIT rowsAboutToBeInserted(int(m_view.size()), int(m_view.size()));
             m_view.append(int(m_rows.size()) - 1);
             Q_EMIT rowInserted(int(m_view.size()) - 1);
         }

@@ -174,7 +174,9 @@ public:
 Q_SIGNALS:
     void dataReset();                 // opened, closed, refreshed, filtered or sorted
     void rowChanged(int row);         // a visible row's values changed
+    void rowsAboutToBeInserted(int firstRow, int lastRow);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentChanged(int row);
     void rowsFetched(int firstRow, int lastRow);
