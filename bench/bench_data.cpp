@@ -1,0 +1,141 @@
+// Data layer on a large account set (see tools/datagen):
+//   bench_data LARGE.FDB
+// - SELECT * FROM ZLSPINFO into a Dataset, and into a Dataset shown by a DataGrid, against a
+//   plain driver loop and against isql-fb fetching the same rows;
+// - GetBillCode and CheckStock per call;
+// - memory of the loaded rows.
+#include "platform/grid/DataGrid.h"
+#include "platform/sql/Dataset.h"
+#include "platform/sql/SqlText.h"
+#include "store/AppState.h"
+#include "store/UnitDm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+long rssKb()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_data LARGE.FDB\n");
+        return 2;
+    }
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    QTemporaryDir dir;
+    G().AppPath = dir.path() + u'/';
+    QDir(dir.path()).mkpath(u"data"_s);
+    QFile::link(file, dir.path() + u"/data/large.FDB"_s);
+    G().DBName = u"large"_s;
+    Tdm dm;
+    if (!dm.DataModuleCreate())
+        return 1;
+    const QString sql = u"SELECT * FROM ZLSPINFO"_s;
+
+    // isql-fb, the engine's own client, fetching the same rows (output discarded). Run first
+    // so that both start from a warm page cache… after closing our connection, since the
+    // embedded engine opens a file for one process at a time.
+    dm.DataModuleDestroy();
+    QTemporaryDir scratch;
+    const QString script = scratch.filePath(u"q.sql"_s);
+    {
+        QFile s(script);
+        s.open(QIODevice::WriteOnly);
+        s.write(("SET HEADING OFF;\nSET COUNT ON;\n" + sql.toUtf8() + ";\n"));
+    }
+    double isqlMs = 0;
+    for (int round = 0; round < 2; ++round) {
+        QProcess isql;
+        isql.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer t;
+        t.start();
+        isql.start(u"isql-fb"_s, {u"-q"_s, u"-i"_s, script, file});
+        isql.waitForFinished(-1);
+        isqlMs = ms(t);
+    }
+    if (!dm.DataModuleCreate())
+        return 1;
+
+    QElapsedTimer t;
+    // Plain driver loop: every value of every row read once.
+    t.start();
+    qsizetype rows = 0;
+    {
+        QSqlQuery q(dm.fdCon());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        q.exec(sql);
+        const int cols = q.record().count();
+        while (q.next()) {
+            for (int i = 0; i < cols; ++i)
+                (void)q.value(i);
+            ++rows;
+        }
+    }
+    const double driverMs = ms(t);
+
+    const long before = rssKb();
+    Dataset ds(nullptr, u"fdSpInfo"_s);
+    ds.setSql(sql);
+    t.restart();
+    ds.open();
+    const double datasetMs = ms(t);
+    const long after = rssKb();
+
+    Dataset shown(nullptr, u"fdSpInfo2"_s);
+    shown.setSql(sql);
+    DataGrid grid;
+    grid.resize(1200, 700);
+    grid.show();
+    t.restart();
+    shown.open();
+    grid.setDataset(&shown);
+    app.processEvents();
+    grid.repaint();
+    const double gridMs = ms(t);
+
+    std::printf("rows: %lld\n", (long long)rows);
+    std::printf("isql-fb fetch:            %8.1f ms\n", isqlMs);
+    std::printf("driver loop:              %8.1f ms\n", driverMs);
+    std::printf("Dataset open:             %8.1f ms  (%.2f x isql-fb)\n", datasetMs, datasetMs / isqlMs);
+    std::printf("Dataset + DataGrid shown: %8.1f ms  (%.2f x isql-fb)\n", gridMs, gridMs / isqlMs);
+    std::printf("memory of loaded rows:    %8.1f MB\n", (after - before) / 1024.0);
+
+    const int calls = 200;
+    t.restart();
+    for (int i = 0; i < calls; ++i)
+        (void)dm.GetBillCode(u"BUSBILL"_s, u"BillCode"_s, u"CK."_s);
+    std::printf("GetBillCode:              %8.3f ms per call\n", ms(t) / calls);
+    t.restart();
+    for (int i = 0; i < calls; ++i)
+        (void)dm.CheckStock(u"S%1"_s.arg(i * 37 % 100000 + 1, 6, 10, QChar(u'0')), u"仓库3"_s, Money::fromInt(5));
+    std::printf("CheckStock:               %8.3f ms per call\n", ms(t) / calls);
+    t.restart();
+    for (int i = 0; i < calls; ++i)
+        (void)dm.GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s);
+    std::printf("GetAutoCode:              %8.3f ms per call\n", ms(t) / calls);
+    return 0;
+}
