@@ -7,6 +7,7 @@ add_library(vncore STATIC
   src/common/Prompter.h src/common/Prompter.cpp
   src/platform/ini/IniFile.h src/platform/ini/IniFile.cpp
   src/platform/sql/FieldNames.h src/platform/sql/FieldNames.cpp
+  src/platform/linenet/LineClient.h src/platform/linenet/LineClient.cpp
   src/platform/sql/SqlError.h
   src/platform/sql/SqlText.h src/platform/sql/SqlText.cpp
   src/platform/sql/Transaction.h src/platform/sql/Transaction.cpp

@@ -1,0 +1,33 @@
+#include "ServiceProcess.h"
+
+#include <QRegularExpression>
+
+bool ServiceProcess::start(const QString &dataDir, const QString &backupDir)
+{
+    m_proc.start(QStringLiteral(VN_SERVICE_BIN),
+                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
+                  QStringLiteral("--backup"), backupDir});
+    if (!m_proc.waitForStarted(10000)) {
+        m_error = m_proc.errorString();
+        return false;
+    }
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (!m_proc.waitForReadyRead(10000)) {
+            m_error = QString::fromUtf8(out + m_proc.readAllStandardError());
+            return false;
+        }
+        out += m_proc.readAllStandardOutput();
+    }
+    const auto m = QRegularExpression(QStringLiteral(":(\\d+)")).match(QString::fromUtf8(out));
+    m_port = m.hasMatch() ? m.captured(1).toInt() : 0;
+    return m_port > 0;
+}
+
+void ServiceProcess::stop()
+{
+    if (m_proc.state() == QProcess::NotRunning)
+        return;
+    m_proc.kill();
+    m_proc.waitForFinished(5000);
+}
