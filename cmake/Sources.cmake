@@ -15,8 +15,10 @@ add_library(vncore STATIC
   src/store/AppState.h src/store/AppState.cpp
   src/store/SysSettings.h src/store/SysSettings.cpp
   src/store/UnitDm.h src/store/UnitDm.cpp
+  src/store/AccountSets.h src/store/AccountSets.cpp
   src/platform/grid/GridColumns.h
   src/shell/SingleInstance.h src/shell/SingleInstance.cpp
+  src/shell/Security.h src/shell/Security.cpp
 )
 target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
@@ -30,5 +32,8 @@ add_library(vnui STATIC
   src/common/WidgetPrompter.h src/common/WidgetPrompter.cpp
   src/platform/grid/DataGrid.h src/platform/grid/DataGrid.cpp
   src/shell/StartUp.h src/shell/StartUp.cpp
+  src/store/Unit_SelectDB.h src/store/Unit_SelectDB.cpp
+  src/shell/UnitLogin.h src/shell/UnitLogin.cpp
+  src/store/Unit_NetConfig.h src/store/Unit_NetConfig.cpp
 )
 target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
