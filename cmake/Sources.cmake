@@ -16,6 +16,7 @@ add_library(vncore STATIC
   src/store/SysSettings.h src/store/SysSettings.cpp
   src/store/UnitDm.h src/store/UnitDm.cpp
   src/store/AccountSets.h src/store/AccountSets.cpp
+  src/store/Company.h src/store/Company.cpp
   src/platform/grid/GridColumns.h
   src/shell/SingleInstance.h src/shell/SingleInstance.cpp
   src/shell/Security.h src/shell/Security.cpp
@@ -34,6 +35,10 @@ add_library(vnui STATIC
   src/shell/StartUp.h src/shell/StartUp.cpp
   src/store/Unit_SelectDB.h src/store/Unit_SelectDB.cpp
   src/shell/UnitLogin.h src/shell/UnitLogin.cpp
+  src/shell/UnitMain.h src/shell/UnitMain.cpp
+  src/shell/UnitUI.h src/shell/UnitUI.cpp
+  src/store/Unit_SysSet.h src/store/Unit_SysSet.cpp
+  src/bills/Unit_ShowStockWarning.h src/bills/Unit_ShowStockWarning.cpp
   src/store/Unit_NetConfig.h src/store/Unit_NetConfig.cpp
 )
 target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

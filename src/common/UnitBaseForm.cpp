@@ -73,3 +73,12 @@ void TfrmBase::showEvent(QShowEvent *e)
             move(area.center() - QPoint(width() / 2, height() / 2));
     }
 }
+
+void TfrmBase::reject()
+{
+    if (!isWindow()) {
+        close();
+        return;
+    }
+    QDialog::reject();
+}

@@ -21,6 +21,10 @@ public:
     // after adding buttons later).
     void applyHandCursors();
 
+    // Embedded as a page, Escape and reject() must not hide the window out of its tab: the
+    // page is asked to close instead, and its close event decides.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
     void showEvent(QShowEvent *e) override;

@@ -1,6 +1,13 @@
 #include "StartUp.h"
 
 #include "SingleInstance.h"
+#include "UnitLogin.h"
+#include "UnitMain.h"
+#include "UnitUI.h"
+#include "store/AccountSets.h"
+#include "store/UnitDm.h"
+#include "store/Unit_NetConfig.h"
+#include "store/Unit_SelectDB.h"
 #include "common/Common.h"
 #include "common/Prompter.h"
 #include "store/AppState.h"
@@ -20,7 +27,7 @@ bool IsSmallScreen(const QSize &screen)
     return screen.width() < 1024 || screen.height() < 768;
 }
 
-int RunProgram(SingleInstance &instance)
+int RunProgram(SingleInstance &instance, const QString &appDir)
 {
     // One copy per machine; the second one says so and leaves everything untouched.
     if (!instance.tryAcquire()) {
@@ -43,12 +50,46 @@ int RunProgram(SingleInstance &instance)
                  u"友情提示"_s);
 
     AppState &g = G();
-    g.AppPath = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    g.AppPath = QDir::cleanPath(appDir.isEmpty() ? QCoreApplication::applicationDirPath() : appDir);
     if (!g.AppPath.endsWith(u'/'))
         g.AppPath += u'/';
     g.DBType = SysSettings::readDBType(SysSettings::iniPath(g.AppPath));
 
-    // The account-set choice, the connection, the login and the main window follow here.
+    int rc = 0;
+    {
+        // The account set: cancelled or failed ends the program quietly.
+        TfrmSelectDB select;
+        if (!select.prepare())
+            return 0;
+        select.exec();
+        const bool chosen = select.CanLogin();
+        select.sets()->close();
+        if (!chosen)
+            return 0;
+    }
+    Tdm dm;
+    if (!dm.DataModuleCreate()) {
+        if (g.DBType == 929) {
+            TfrmNetConfig cfg;
+            cfg.exec();
+        } else if (g.DBType == 912) {
+            TfrmYunConfig cfg;
+            cfg.exec();
+        }
+        return 0;
+    }
+    {
+        TfrmLogin login;
+        login.exec();
+        if (!login.CanLogin())
+            return 0;
+    }
+    {
+        TfrmMain main(&instance);
+        main.showMaximized();
+        main.ShowMPIForm(TfrmUI::frmUI);
+        rc = QApplication::exec();
+    }
     instance.release();
-    return 0;
+    return rc;
 }

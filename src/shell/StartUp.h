@@ -11,4 +11,5 @@ inline constexpr char16_t kAppTitle[] = u"Varnok出入库管理软件";
 bool IsSmallScreen(const QSize &screen);
 
 // The program from its first step to its end; returns the process exit code.
-int RunProgram(SingleInstance &instance);
+// appDir replaces the executable's folder (tests run the program on a folder of their own).
+int RunProgram(SingleInstance &instance, const QString &appDir = {});

@@ -64,6 +64,11 @@ struct AppState
     QString PWD;              // decoded password, not the stored Base64 text
     QString UKEY;
 
+    // Whoever distributes the program fills these in ([SysSet], never written by the program):
+    // the two support contacts of the status bar with their chat links, and the web addresses
+    // behind "操作说明" and "访问官方网站". Empty means nothing is shown or opened.
+    QString Support1, Support2, Support1Url, Support2Url, HelpUrl, WebUrl;
+
     // Built-in default passwords, kept as settings so that a distributor can change them
     // without a rebuild ([Servercfg] DefaultPWD and [SysSet] DefaultDBPwd; never written).
     QString DefaultServerPassword;

@@ -110,6 +110,12 @@ void load(const QString &path, AppState &s)
     s.Printer = str(ss, u"Printer"_s, u"请选择打印机"_s);
     s.printfClosefrm = num(ss, u"printfClosefrm"_s, 0);
     s.reportsstate = num(ss, u"reportsstate"_s, 0);
+    s.Support1 = str(ss, u"Support1"_s, QString());
+    s.Support2 = str(ss, u"Support2"_s, QString());
+    s.Support1Url = str(ss, u"Support1Url"_s, QString());
+    s.Support2Url = str(ss, u"Support2Url"_s, QString());
+    s.HelpUrl = str(ss, u"HelpUrl"_s, QString());
+    s.WebUrl = str(ss, u"WebUrl"_s, QString());
     s.DefaultAccountSetPassword =
         str(ss, u"DefaultDBPwd"_s, QString::fromUtf16(kDefaultAccountSetPassword));
 

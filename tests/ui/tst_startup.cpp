@@ -73,14 +73,17 @@ private Q_SLOTS:
         QCOMPARE(QDir(G().AppPath).canonicalPath(), QDir(dir).canonicalPath());
         QCOMPARE(G().DBType, 326);
         QVERIFY(!QFile::exists(G().AppPath + u"SysSet.ini"_s));   // start-up writes no settings
-        // The notice comes exactly when the screen is small, and start-up goes on after it.
+        // The notice comes exactly when the screen is small, and start-up goes on after it, here
+        // to the account-set manager, which finds no list beside the test and ends the program.
         const bool small = IsSmallScreen(QGuiApplication::primaryScreen()->size());
-        QCOMPARE(prompter.shown.size(), small ? 1 : 0);
+        QCOMPARE(prompter.shown.size(), small ? 2 : 1);
         if (small) {
             QCOMPARE(prompter.shown[0].text,
                      u"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"_s);
             QCOMPARE(prompter.shown[0].title, u"友情提示"_s);
         }
+        QVERIFY(prompter.last().text.startsWith(u"连接到账套管理文件失败。"_s));
+        QCOMPARE(prompter.last().title, u"系统警告"_s);
     }
 
     void smallScreenNotice_data()
