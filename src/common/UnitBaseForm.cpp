@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 TfrmBase::TfrmBase(QWidget *parent, Qt::WindowFlags f)
@@ -45,6 +46,11 @@ bool TfrmBase::eventFilter(QObject *obj, QEvent *e)
                 b->click();
                 return true;
             }
+            // A default button takes Enter before the key moves the focus on.
+            if (m_defaultButton && m_defaultButton->isVisible() && m_defaultButton->isEnabled()) {
+                m_defaultButton->click();
+                return true;
+            }
             focusNextChild();
             return true;
         }
@@ -72,6 +78,13 @@ void TfrmBase::showEvent(QShowEvent *e)
         if (area.isValid())
             move(area.center() - QPoint(width() / 2, height() / 2));
     }
+}
+
+void TfrmBase::setDefaultButton(QPushButton *button)
+{
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
 }
 
 void TfrmBase::reject()

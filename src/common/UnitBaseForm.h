@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-// Root of the program's windows. Enter moves to the next control as Tab does (on a button it
-// presses the button), every button shows the hand cursor, and a window opened on its own is
+// Root of the program's windows. Enter presses the default button when the window has one,
+// otherwise moves to the next control as Tab does (on a button it presses the button), every button shows the hand cursor, and a window opened on its own is
 // centred over the main window. Pages embedded in the main window use the same class with
 // Qt::Widget flags.
 class TfrmBase : public QDialog
@@ -21,6 +21,9 @@ public:
     // after adding buttons later).
     void applyHandCursors();
 
+    // The button Enter presses wherever the focus is.
+    void setDefaultButton(class QPushButton *button);
+
     // Embedded as a page, Escape and reject() must not hide the window out of its tab: the
     // page is asked to close instead, and its close event decides.
     void reject() override;
@@ -32,4 +35,5 @@ protected:
 private:
     bool m_enterMovesFocus = true;
     bool m_shownOnce = false;
+    class QPushButton *m_defaultButton = nullptr;
 };

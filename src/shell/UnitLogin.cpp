@@ -302,7 +302,7 @@ TfrmLockSys::TfrmLockSys(QWidget *parent)
     setEnterMovesFocus(false);
     edtPWD = lineEdit(this, "edtPWD", true);
     btnUnlock = pushButton(this, "btnUnlock", u"解锁"_s);
-    btnUnlock->setDefault(true);
+    setDefaultButton(btnUnlock);
     btnExit = pushButton(this, "btnExit", u"退出系统"_s);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel(u"系统已锁定，请输入密码："_s, this));

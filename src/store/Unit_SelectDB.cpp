@@ -48,7 +48,7 @@ TfrmSelectDB::TfrmSelectDB(QWidget *parent)
                     u"删除表格中选中的账套数据，注：删除后不可恢复，即整个账套里的数据都没有了！"_s);
     btnMod = button("btnMod", u"修改账套密码"_s,
                     u"修改账套文件的保护密码，此密码只要针对【删除选中账套】这个功能，并不是操作员的登陆密码！"_s);
-    btnIn->setDefault(true);
+    setDefaultButton(btnIn);
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {btnIn, btnNew, btnDel, btnMod})

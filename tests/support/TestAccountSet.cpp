@@ -16,6 +16,9 @@ TestAccountSet::TestAccountSet(const QString &dbName)
     const QString file = dbFile();
     QFile::copy(QDir(templateDir()).filePath(QStringLiteral("vnSale.FDB")), file);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QString tpl = root.filePath(QStringLiteral("data/vnSale.FDB"));
+    QFile::copy(QDir(templateDir()).filePath(QStringLiteral("vnSale.FDB")), tpl);
+    QFile::setPermissions(tpl, QFile::ReadOwner | QFile::WriteOwner);
     const QString list = root.filePath(QStringLiteral("data/MUTILDB.FDB"));
     QFile::copy(QDir(templateDir()).filePath(QStringLiteral("MUTILDB.FDB")), list);
     QFile::setPermissions(list, QFile::ReadOwner | QFile::WriteOwner);

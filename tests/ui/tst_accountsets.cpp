@@ -1,0 +1,263 @@
+#include "ModalDriver.h"
+#include "ScriptedPrompter.h"
+#include "TestAccountSet.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/SqlText.h"
+#include "store/AccountSets.h"
+#include "store/AppState.h"
+#include "store/SysSettings.h"
+#include "store/Unit_NetConfig.h"
+#include "store/Unit_SelectDB.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestAccountSets : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestAccountSet> m_set;
+
+    QStringList listRows(AccountSets &sets)
+    {
+        QStringList rows;
+        Dataset &q = *sets.fdQuery;
+        for (q.first(); !q.eof(); q.next())
+            rows << q.fieldByName(u"DBNAME"_s).asString() + u'|' + q.fieldByName(u"DBPWD"_s).asString() + u'|'
+                        + q.fieldByName(u"DBDATE"_s).asString();
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<TestAccountSet>(u"base"_s);
+        G().DefaultAccountSetPassword = u"326"_s;
+    }
+    void cleanup() { m_set.reset(); }
+
+    void createEnterAndReject()
+    {
+        ScriptedPrompter prompter;
+        AccountSets sets;
+        QVERIFY(sets.open());
+        QVERIFY(sets.fdQuery->isEmpty());
+        QVERIFY(!sets.enter());
+        QCOMPARE(prompter.last().text, u"当前没有账套信息，不能进入系统。"_s);
+
+        QVERIFY(sets.addAccountSet(u" shop1 "_s, u"  第一家门店 "_s));
+        QCOMPARE(prompter.last().text, u"建立账套成功。"_s);
+        QCOMPARE(listRows(sets), QStringList{u"shop1|326|"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s)});
+        QVERIFY(QFile::exists(m_set->appPath() + u"data/shop1.FDB"_s));
+        QCOMPARE(sets.fdQuery->fieldByName(u"DBNOTE"_s).asString(), u"第一家门店"_s);
+
+        // Again: refused, nothing copied.
+        QVERIFY(!sets.addAccountSet(u"shop1"_s, QString()));
+        QCOMPARE(prompter.last().text, u"该账套文件已存在，请重新输入。"_s);
+        QVERIFY(!sets.addAccountSet(u"vnSale.FDB"_s, QString()));
+        QCOMPARE(prompter.last().text, u"该名称为系统内置账套，不能使用这个名称，请重新输入。"_s);
+        for (const QString &bad : {u"  "_s, u"../shop2"_s, u"a/b"_s, u"c:\\x"_s, u"a\tb"_s}) {
+            QVERIFY(!sets.addAccountSet(bad, QString()));
+            QCOMPARE(prompter.last().text, u"请输入账套名称，请使用数字或字母。"_s);
+            QCOMPARE(prompter.last().title, u"系统警告"_s);
+        }
+        QCOMPARE(sets.fdQuery->recordCount(), 1);
+        QCOMPARE(QDir(m_set->appPath() + u"data"_s).entryList({u"*.FDB"_s}).size(), 4);   // base, list, template, shop1
+
+        QVERIFY(sets.enter());
+        QCOMPARE(G().DBName, u"shop1"_s);
+        QCOMPARE(G().ServerDir, QString());
+        QVERIFY(sets.CanLogin);
+    }
+
+    void deleteNeedsThePassword()
+    {
+        ScriptedPrompter prompter;
+        AccountSets sets;
+        QVERIFY(sets.open());
+        QVERIFY(sets.addAccountSet(u"shop1"_s, QString()));
+        const QString file = m_set->appPath() + u"data/shop1.FDB"_s;
+
+        prompter.yesNoAnswers << true;
+        prompter.inputAnswers << u"999"_s;
+        sets.deleteCurrent();
+        QCOMPARE(prompter.shown[prompter.shown.size() - 3].text, u"是否真的要删除当前选中的账套文件：[ shop1 ]"_s);
+        QCOMPARE(prompter.shown[prompter.shown.size() - 2].title, u"账套密码"_s);
+        QVERIFY(prompter.shown[prompter.shown.size() - 2].text.startsWith(u"输入账套密码:"_s));
+        QCOMPARE(prompter.last().text, u"您提供的账套密码不正确，不能删除。"_s);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(sets.fdQuery->recordCount(), 1);
+
+        prompter.yesNoAnswers << false;   // "否" stops before the password
+        const int before = int(prompter.shown.size());
+        sets.deleteCurrent();
+        QCOMPARE(int(prompter.shown.size()), before + 1);
+
+        prompter.yesNoAnswers << true;
+        prompter.inputAnswers << u" 326 "_s;
+        sets.deleteCurrent();
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(sets.fdQuery->isEmpty());
+        sets.LoadMultiDB();
+        QVERIFY(sets.fdQuery->isEmpty());
+    }
+
+    void changeProtectionPassword()
+    {
+        ScriptedPrompter prompter;
+        AccountSets sets;
+        QVERIFY(sets.open());
+        QVERIFY(sets.addAccountSet(u"shop1"_s, QString()));
+        prompter.inputAnswers << u"326"_s << u"abc"_s << u"abd"_s;
+        sets.changePassword();
+        QCOMPARE(prompter.last().text, u"两次输入的新密码不一样，请重新输入。"_s);
+        prompter.inputAnswers << u"111"_s << u"abc"_s << u"abc"_s;
+        sets.changePassword();
+        QCOMPARE(prompter.last().text, u"输入的账套旧密码不正确，请重试。"_s);
+        prompter.inputAnswers << u"326"_s << QString() << QString();   // an empty new password is accepted
+        sets.changePassword();
+        QCOMPARE(prompter.last().text, u"该账套的新密码修改成功，请记住新密码。"_s);
+        sets.LoadMultiDB();
+        QCOMPARE(listRows(sets).first().section(u'|', 1, 1), QString());
+        // Missing file.
+        QFile::remove(m_set->appPath() + u"data/shop1.FDB"_s);
+        sets.changePassword();
+        QCOMPARE(prompter.last().text, u"当前选中的账套文件不存在。"_s);
+        QCOMPARE(prompter.last().kind, u"error"_s);
+    }
+
+    void unknownModeEndsTheProgram()
+    {
+        ScriptedPrompter prompter;
+        G().DBType = 100;
+        TfrmSelectDB dlg;
+        QVERIFY(!dlg.prepare());
+        QCOMPARE(prompter.last().text, u"没有该软件连接类型"_s);
+        QCOMPARE(prompter.last().title, u"系统警告"_s);
+    }
+
+    void managerWindow()
+    {
+        ScriptedPrompter prompter;
+        {
+            AccountSets sets;
+            QVERIFY(sets.open());
+            QVERIFY(sets.addAccountSet(u"门店一"_s, u"总店"_s));
+            QVERIFY(sets.addAccountSet(u"门店二"_s, u"分店"_s));
+        }
+        TfrmSelectDB dlg;
+        QVERIFY(dlg.prepare());
+        QCOMPARE(dlg.windowTitle(), u"账套文件管理"_s);
+        QVERIFY(dlg.btnNew->isVisibleTo(&dlg));
+        QCOMPARE(dlg.DBGrid->columnCount(), 5);
+        QVERIFY(!dlg.DBGrid->columnVisible(0));
+        QVERIFY(!dlg.DBGrid->columnVisible(1));
+        QCOMPARE(dlg.DBGrid->columnTitle(2), u"账套名称"_s);
+        QCOMPARE(dlg.DBGrid->columnWidth(4), 230);
+        QCOMPARE(dlg.btnDel->toolTip(), u"删除表格中选中的账套数据，注：删除后不可恢复，即整个账套里的数据都没有了！"_s);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        Shot(&dlg, u"selectdb"_s);
+        dlg.DBGrid->setCurrentIndex(dlg.DBGrid->datasetModel()->index(1, 3));
+        QTest::keyClick(&dlg, Qt::Key_Return);   // the default button enters
+        QVERIFY(dlg.CanLogin());
+        QCOMPARE(G().DBName, u"门店二"_s);
+
+        // The new-account-set dialog stays open on a refusal and closes after a creation.
+        TfrmSelectDB again;
+        QVERIFY(again.prepare());
+        WhenModal([](QWidget *w) {
+            auto *add = qobject_cast<TfrmAddDB *>(w);
+            QVERIFY(add);
+            Shot(add, u"adddb"_s);
+            add->edtName->setText(u"门店一"_s);
+            add->btnOK->click();
+            QVERIFY(add->isVisible());
+            add->edtName->setText(u"门店三"_s);
+            add->mmNote->setPlainText(u"新开"_s);
+            add->btnOK->click();
+        });
+        again.btnNew->click();
+        QCOMPARE(again.sets()->fdQuery->recordCount(), 3);
+    }
+
+    void serverModesHideTheFileButtons()
+    {
+        ScriptedPrompter prompter;
+        G().DBType = 929;
+        {
+            IniFile ini(SysSettings::iniPath(G().AppPath));
+            ini.writeString(u"Servercfg"_s, u"ServerIP"_s, u"127.0.0.1"_s);
+        }
+        TfrmSelectDB dlg;
+        dlg.sets()->servicePort = 1;   // nothing listens there
+        WhenModal([](QWidget *w) {
+            QVERIFY(qobject_cast<TfrmNetConfig *>(w));
+            static_cast<QDialog *>(w)->reject();
+        });
+        QVERIFY(!dlg.prepare());
+        QVERIFY(!dlg.btnNew->isVisibleTo(&dlg));
+        QVERIFY(!dlg.btnDel->isVisibleTo(&dlg));
+        QVERIFY(!dlg.btnMod->isVisibleTo(&dlg));
+        QVERIFY(dlg.btnIn->isVisibleTo(&dlg));
+        QCOMPARE(prompter.last().title, u"系统警告"_s);
+    }
+
+    void netConfigWindow()
+    {
+        ScriptedPrompter prompter;
+        TfrmNetConfig dlg;
+        dlg.show();
+        QCOMPARE(dlg.height(), 285);
+        QCOMPARE(dlg.edtPort->text(), u"9296"_s);   // the settings window proposes 9296
+        QCOMPARE(dlg.edtName->text(), u"SYSDBA"_s);
+        QCOMPARE(dlg.edtIP->text(), u"127.0.0.1"_s);
+        QCOMPARE(dlg.edtPwd->echoMode(), QLineEdit::Password);
+        dlg.btnMore->click();
+        QCOMPARE(dlg.height(), 446);
+        Shot(&dlg, u"netconfig"_s);
+        dlg.btnMore->click();
+        QCOMPARE(dlg.height(), 285);
+
+        dlg.edtPort->clear();
+        QTest::keyClicks(dlg.edtPort, u"9a2b9c1"_s);
+        QCOMPARE(dlg.edtPort->text(), u"9291"_s);   // digits only
+        dlg.edtIP->setText(u"  "_s);
+        QVERIFY(!dlg.save());
+        QCOMPARE(prompter.last().text, u"服务器名或IP地址不能为空。"_s);
+        dlg.edtIP->setText(u" 192.168.1.5 "_s);
+        dlg.edtName->clear();
+        QVERIFY(!dlg.save());
+        QCOMPARE(prompter.last().text, u"数据库用户名不能为空。默认为：SYSDBA"_s);
+        dlg.edtName->setText(u"SYSDBA"_s);
+        dlg.edtPwd->setText(u" 密码123 "_s);
+        QVERIFY(dlg.save());
+        QCOMPARE(prompter.last().text, u"服务器配置信息保存成功，请重新启动本软件。"_s);
+        const IniFile ini(SysSettings::iniPath(G().AppPath));
+        QCOMPARE(ini.readString(u"Servercfg"_s, u"ServerIP"_s), u"192.168.1.5"_s);
+        QCOMPARE(ini.readString(u"Servercfg"_s, u"ServerPort"_s), u"9291"_s);
+        QCOMPARE(ini.readString(u"Servercfg"_s, u"PWD"_s), QString::fromLatin1(QByteArray("密码123").toBase64()));
+    }
+
+    void accessKeyOnOneLine()
+    {
+        ScriptedPrompter prompter;
+        TfrmYunConfig dlg;
+        dlg.mmKey->setPlainText(u"  \n"_s);
+        QVERIFY(!dlg.save());
+        QCOMPARE(prompter.last().text, u"请输入密匙。"_s);
+        dlg.mmKey->setPlainText(u"YWJj\r\nZGVm\nZ2hp  \n"_s);
+        QVERIFY(dlg.save());
+        QCOMPARE(IniFile(SysSettings::iniPath(G().AppPath)).readString(u"Servercfg"_s, u"UKEY"_s), u"YWJjZGVmZ2hp"_s);
+        TfrmYunConfig again;
+        QCOMPARE(again.mmKey->toPlainText(), u"YWJjZGVmZ2hp"_s);
+    }
+};
+
+QTEST_MAIN(TestAccountSets)
+#include "tst_accountsets.moc"
