@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -94,4 +95,13 @@ void TfrmBase::reject()
         return;
     }
     QDialog::reject();
+}
+
+void TfrmBase::closeEvent(QCloseEvent *e)
+{
+    if (!isWindow()) {
+        e->accept();
+        return;
+    }
+    QDialog::closeEvent(e);
 }

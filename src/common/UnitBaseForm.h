@@ -30,6 +30,9 @@ public:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
+    // A page accepts a close request as any widget does (a dialog's own handling would turn
+    // it into reject() and keep the page); windows that refuse override this.
+    void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:

@@ -172,24 +172,20 @@ TfrmGetPassWord::TfrmGetPassWord(QWidget *parent)
     lay->addLayout(form);
     lay->addLayout(buttonRow({btnOK, btnClose}));
     resize(380, 170);
-    edtUserCode->installEventFilter(this);
-    connect(edtUserCode, &QLineEdit::returnPressed, this, [this] { edtTi->setFocus(); });
-    connect(edtTi, &QLineEdit::returnPressed, this, &TfrmGetPassWord::submit);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmGetPassWord::submit);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-bool TfrmGetPassWord::eventFilter(QObject *obj, QEvent *e)
-{
-    if (obj == edtUserCode && e->type() == QEvent::FocusOut && !edtUserCode->text().trimmed().isEmpty()) {
+    connect(edtUserCode, &QLineEdit::editingFinished, this, [this] {
+        if (edtUserCode->text().trimmed().isEmpty())
+            return;
         try {
             const QString q = Security::QuestionOf(edtUserCode->text());
             if (!q.isEmpty())
                 edtWen->setText(q);
         } catch (const SqlError &) {
         }
-    }
-    return TfrmBase::eventFilter(obj, e);
+    });
+    connect(edtUserCode, &QLineEdit::returnPressed, this, [this] { edtTi->setFocus(); });
+    connect(edtTi, &QLineEdit::returnPressed, this, &TfrmGetPassWord::submit);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmGetPassWord::submit);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmGetPassWord::submit()

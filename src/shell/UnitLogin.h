@@ -41,9 +41,6 @@ public:
     QLineEdit *edtUserCode, *edtWen, *edtTi;
     QPushButton *btnOK, *btnClose;
 
-protected:
-    bool eventFilter(QObject *obj, QEvent *e) override;
-
 private:
     void submit();
 };

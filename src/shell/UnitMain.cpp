@@ -218,8 +218,10 @@ TfrmMain::TfrmMain(SingleInstance *instance, QWidget *parent)
 
 TfrmMain::~TfrmMain()
 {
-    for (QWidget *w : pages())
-        disconnect(w, nullptr, this, nullptr);
+    // The pages go first, while this window can still hear about them.
+    m_closing = true;
+    delete m_stack;
+    m_stack = nullptr;
     if (g_main == this)
         g_main = nullptr;
 }
@@ -355,6 +357,8 @@ void TfrmMain::activatePage(QWidget *w)
 
 void TfrmMain::CloseMPISheet(QWidget *iTag)
 {
+    if (m_closing)
+        return;
     for (int i = MainPage->count() - 1; i >= 0; --i) {
         if (MainPage->tabData(i).value<QWidget *>() != iTag)
             continue;
@@ -501,10 +505,6 @@ void TfrmMain::closeEvent(QCloseEvent *e)
     if (dlg.backupChosen && commands().contains(u"backupOnExit"_s))
         commands()[u"backupOnExit"_s]();
     closeAllPages();
-    const QList<QWidget *> left = pages();
-    for (QWidget *w : left)
-        if (w)
-            disconnect(w, nullptr, this, nullptr);
     e->accept();
     QCoreApplication::quit();
 }

@@ -105,4 +105,5 @@ private:
     SingleInstance *m_instance;
     bool m_firstPaintDone = false;
     bool m_restarting = false;
+    bool m_closing = false;
 };

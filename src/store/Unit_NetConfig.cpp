@@ -60,7 +60,7 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent)
     more->addWidget(edtName, 1, 1);
     more->addWidget(new QLabel(u"SA用户密码："_s, this), 2, 0);
     more->addWidget(edtPwd, 2, 1);
-    lay->addSpacing(60);
+    lay->addSpacing(190);   // below the fold of the short window
     lay->addLayout(more);
     lay->addStretch();
     // Port, user and password sit below the fold until "更多" opens the window further.

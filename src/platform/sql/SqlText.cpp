@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace sqlinternal {
 QSet<QString> &openTransactions();
 }
@@ -154,6 +156,10 @@ void BindParams(QSqlQuery &q, const PreparedText &text, const SqlParams &params,
                 q.bindValue(int(i), (isMoney(v) ? v.value<Money>() : Money::fromVariant(v)).toString());
         } else if (isMoney(v)) {
             q.bindValue(int(i), v.value<Money>().toDouble());
+        } else if (v.typeId() == QMetaType::QString && v.toString().isNull()) {
+            // The driver writes a null QString as NULL; text is text, even when empty. NULL
+            // is an invalid QVariant (Field::clear()).
+            q.bindValue(int(i), QVariant(QString(u""_s)));
         } else {
             q.bindValue(int(i), v);
         }
