@@ -38,8 +38,10 @@ TfrmUI::TfrmUI(QWidget *parent)
 
     UIPage = new QTabWidget(this);
     UIPage->setObjectName(u"UIPage"_s);
-    UIPage->setStyleSheet(u"QTabBar::tab { height: 25px; width: 145px; border-top-left-radius: 6px; "
-                          u"border-top-right-radius: 6px; }"_s);
+    UIPage->setStyleSheet(u"QTabBar::tab { height: 25px; width: 145px; border: 1px solid #b9c9da; "
+                          u"border-bottom: none; border-top-left-radius: 6px; border-top-right-radius: 6px; "
+                          u"background: #e8eef5; margin-right: 2px; } "
+                          u"QTabBar::tab:selected { background: white; font-weight: bold; }"_s);
 
     struct Btn { const char *name; const char *caption; const char *runs; };
     auto makeTab = [this](const char *name, const QString &title, std::initializer_list<Btn> buttons, bool redHover,
@@ -52,14 +54,12 @@ TfrmUI::TfrmUI(QWidget *parent)
             auto *btn = new QPushButton(QString::fromUtf8(b.caption), page);
             btn->setObjectName(QLatin1StringView(b.name));
             btn->setMinimumSize(150, 60);
+            btn->setMaximumWidth(240);
             btn->setFlat(true);
             btn->setProperty("vnRuns", QLatin1StringView(b.runs));
-            if (redHover) {
-                btn->setStyleSheet(u"QPushButton { color: black; font-size: 15px; } "
-                                   u"QPushButton:hover { color: red; }"_s);
-            } else {
-                btn->setStyleSheet(u"QPushButton { font-size: 15px; }"_s);
-            }
+            const QString tile = u"QPushButton { color: black; font-size: 15px; border: 1px solid #c8d7e8; "
+                                 u"border-radius: 6px; background: #f4f8fc; padding: 6px; }"_s;
+            btn->setStyleSheet(redHover ? tile + u" QPushButton:hover { color: red; }"_s : tile);
             grid->addWidget(btn, i / 4, i % 4);
             ++i;
         }

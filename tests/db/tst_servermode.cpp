@@ -1,13 +1,18 @@
 // Connections in the two server modes against a real Firebird server started by the test.
 #include "FirebirdServer.h"
+#include "ServiceProcess.h"
+#include "store/AccountSets.h"
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
+#include "TestPaths.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlText.h"
 #include "store/AppState.h"
 #include "store/SysSettings.h"
 #include "store/UnitDm.h"
 
+#include <QDir>
+#include <QSqlDatabase>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +93,37 @@ private Q_SLOTS:
         QVERIFY(!local.connect());
         QVERIFY(prompter.last().text.startsWith(u"连接到远程服务器失败。"_s));
         QVERIFY(prompter.last().text.contains(u"nosuch.FDB"_s));
+    }
+
+    void accountSetListFromTheServer()
+    {
+        // The list lives in Mutildb.FDB of the server's data folder, which the service names.
+        QVERIFY(QFile::copy(QDir(templateDir()).filePath(u"MUTILDB.FDB"_s), m_server.dataDir() + u"Mutildb.FDB"_s));
+        QFile::setPermissions(m_server.dataDir() + u"Mutildb.FDB"_s, QFile::ReadOwner | QFile::WriteOwner);
+        ServiceProcess service;
+        QVERIFY2(service.start(m_server.dataDir(), m_server.dataDir() + u"../Backup"_s), qPrintable(service.error()));
+        TestAccountSet local(u"unused"_s);
+        writeServerSettings(local.appPath(), m_server.password());
+        G().DBType = 929;
+        ScriptedPrompter prompter;
+        {
+            AccountSets sets;
+            sets.servicePort = service.port();
+            QVERIFY2(sets.open(), qPrintable(prompter.last().text));
+            QCOMPARE(prompter.progressTexts.first(), u"正在连接到账套列表..."_s);
+            QCOMPARE(sets.sServerDir, QDir::cleanPath(m_server.dataDir()) + u'/');
+            ExecSql(QSqlDatabase::database(QString::fromLatin1(AccountSets::kConnectionName)),
+                    u"INSERT INTO MUTILDBTABLE (DBNAME, DBPWD, DBDATE) VALUES ('shop1', '326', CURRENT_DATE)"_s);
+            sets.LoadMultiDB();
+            QCOMPARE(sets.fdQuery->recordCount(), 1);
+            QVERIFY(sets.enter());
+        }
+        QCOMPARE(G().DBName, u"shop1"_s);
+        QCOMPARE(G().ServerDir, QDir::cleanPath(m_server.dataDir()) + u'/');
+        // And the data module connects to the chosen account set on the server.
+        Tdm dm;
+        QVERIFY2(dm.DataModuleCreate(), qPrintable(prompter.last().text));
+        QCOMPARE(SelectValue(dm.fdCon(), u"SELECT COUNT(*) FROM ZLUSERINFO"_s).toInt(), 1);
     }
 
     void remoteModeWithAccessKey()

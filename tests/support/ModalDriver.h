@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <functional>
 
-// Runs fn on the next modal dialog that shows up (other than `except`), from the event loop
-// that dialog's exec() runs.
+// Runs fn on the next modal dialog that shows up (other than `except`, which must still be
+// alive), from the event loop that dialog's exec() runs.
 inline void WhenModal(std::function<void(QWidget *)> fn, QWidget *except = nullptr)
 {
     auto *timer = new QTimer;

@@ -2,9 +2,11 @@
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlText.h"
 #include "shell/Security.h"
+#include "shell/SingleInstance.h"
 #include "shell/UnitLogin.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitUI.h"
@@ -25,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -271,6 +274,67 @@ private Q_SLOTS:
         settle();
         QVERIFY(!main.isVisible());
         QVERIFY(!a);
+    }
+
+    void firstPaintNotices()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPLOW, SPHI) VALUES ('S1', '螺丝', TRUE, 10, 0)"_s);
+        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY) VALUES ('主仓库', 'S1', '螺丝', 3)"_s);
+        SysSettings::writeFirstStart(SysSettings::iniPath(G().AppPath), G());
+        G().iShowWarning = 1;
+        G().HelpTip = 1;
+        QStringList shown;
+        WhenModal([&](QWidget *w) {
+            shown << w->windowTitle();
+            auto *grid = w->findChild<DataGrid *>(u"DBGrid"_s);
+            QVERIFY(grid);
+            QCOMPARE(grid->datasetModel()->rowCount(), 1);
+            QCOMPARE(grid->columnTitle(10), u"库存数量"_s);
+            w->resize(900, 300);
+            Shot(w, u"stockwarning"_s);
+            WhenModal([&](QWidget *tip) {
+                shown << tip->windowTitle();
+                Shot(tip, u"starttip"_s);
+                tip->findChild<QCheckBox *>(u"chkNoMore"_s)->setChecked(true);
+                static_cast<QDialog *>(tip)->accept();
+            });   // the tip may reuse the warning's address: no exception by pointer
+            static_cast<QDialog *>(w)->accept();
+        });
+        TfrmMain main;
+        main.show();
+        QTRY_COMPARE(shown.size(), 2);
+        QCOMPARE(shown, (QStringList{u"库存警报簿"_s, u"提示"_s}));
+        QCOMPARE(G().iShowWarning, 0);
+        QCOMPARE(G().HelpTip, 0);
+        QCOMPARE(IniFile(SysSettings::iniPath(G().AppPath)).readString(u"SysSet"_s, u"HelpTip"_s), u"0"_s);
+        main.hide();
+    }
+
+    void restartEndsThisCopyEvenWhenCancelled()
+    {
+        ScriptedPrompter prompter;
+        QTemporaryDir lockDir;
+        qputenv("VARNOK_LOCK_DIR", lockDir.path().toUtf8());
+        SingleInstance instance;
+        QVERIFY(instance.tryAcquire());
+        bool started = false;
+        {
+            TfrmMain main(&instance);
+            main.show();
+            main.startNewCopy = [&] {
+                // The next copy must be able to take the lock.
+                SingleInstance next;
+                started = next.tryAcquire();
+                next.release();
+            };
+            WhenModal([](QWidget *w) { w->findChild<QPushButton *>(u"btnX"_s)->click(); });
+            main.menuAction(u"N9"_s)->trigger();
+            QVERIFY(!main.isVisible());
+        }
+        QVERIFY(started);
+        QVERIFY(!m_dm->connected());
+        qunsetenv("VARNOK_LOCK_DIR");
     }
 
     void rightsOnMenuAndHomePage()
