@@ -8,6 +8,8 @@ add_library(vncore STATIC
   src/platform/ini/IniFile.h src/platform/ini/IniFile.cpp
   src/platform/sql/FieldNames.h src/platform/sql/FieldNames.cpp
   src/platform/linenet/LineClient.h src/platform/linenet/LineClient.cpp
+  src/platform/sheet/XlsWriter.h src/platform/sheet/XlsWriter.cpp
+  src/platform/sheet/XlsReader.h src/platform/sheet/XlsReader.cpp
   src/platform/sql/SqlError.h
   src/platform/sql/SqlText.h src/platform/sql/SqlText.cpp
   src/platform/sql/Transaction.h src/platform/sql/Transaction.cpp
@@ -23,7 +25,7 @@ add_library(vncore STATIC
 )
 target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
-                      PRIVATE ZLIB::ZLIB ICU::uc ICU::i18n)
+                      PRIVATE ZLIB::ZLIB ICU::uc ICU::i18n PkgConfig::FREEXL)
 
 # UI library: windows, dialogs, grids, preview and designer.
 add_library(vnui STATIC
