@@ -34,6 +34,17 @@ add_library(vnui STATIC
   src/common/UnitBaseForm.h src/common/UnitBaseForm.cpp
   src/common/WidgetPrompter.h src/common/WidgetPrompter.cpp
   src/platform/grid/DataGrid.h src/platform/grid/DataGrid.cpp
+  src/common/GridExport.h src/common/GridExport.cpp
+  src/common/Inputs.h src/common/Inputs.cpp
+  src/masterdata/UnitBaseManagerForm.h src/masterdata/UnitBaseManagerForm.cpp
+  src/masterdata/UnitBaseBaseInfoManagerForm.h src/masterdata/UnitBaseBaseInfoManagerForm.cpp
+  src/masterdata/UnitBaseBaseInfoLeftManager.h src/masterdata/UnitBaseBaseInfoLeftManager.cpp
+  src/masterdata/UnitBaseInputForm.h src/masterdata/UnitBaseInputForm.cpp
+  src/masterdata/Unit_SetColVisible.h src/masterdata/Unit_SetColVisible.cpp
+  src/masterdata/ClassTree.h src/masterdata/ClassTree.cpp
+  src/masterdata/Unit_ClassSelect.h src/masterdata/Unit_ClassSelect.cpp
+  src/masterdata/Unit_KgPinPaiColor.h src/masterdata/Unit_KgPinPaiColor.cpp
+  src/masterdata/MasterDataCommands.h src/masterdata/MasterDataCommands.cpp
   src/shell/StartUp.h src/shell/StartUp.cpp
   src/store/Unit_SelectDB.h src/store/Unit_SelectDB.cpp
   src/shell/UnitLogin.h src/shell/UnitLogin.cpp

@@ -4,6 +4,7 @@
 #include "UnitLogin.h"
 #include "UnitMain.h"
 #include "UnitUI.h"
+#include "masterdata/MasterDataCommands.h"
 #include "store/AccountSets.h"
 #include "store/UnitDm.h"
 #include "store/Unit_NetConfig.h"
@@ -84,6 +85,7 @@ int RunProgram(SingleInstance &instance, const QString &appDir)
         if (!login.CanLogin())
             return 0;
     }
+    RegisterMasterDataCommands();
     {
         TfrmMain main(&instance);
         main.showMaximized();

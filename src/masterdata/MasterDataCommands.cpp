@@ -1,0 +1,19 @@
+#include "MasterDataCommands.h"
+
+#include "Unit_KgPinPaiColor.h"
+#include "shell/UnitMain.h"
+
+using namespace Qt::StringLiterals;
+
+void RegisterMasterDataCommands()
+{
+    const struct { const char *item; int kind; } lists[] = {
+        {"mmColor", 1}, {"mmPinPai", 2}, {"mmSpKG", 3}, {"mmDW", 6}, {"mmMoneyType", 7}, {"mmOutType", 11}, {"mmInType", 10}};
+    for (const auto &l : lists) {
+        const int kind = l.kind;
+        TfrmMain::commands().insert(QLatin1StringView(l.item), [kind] {
+            TfrmGroup dlg(TfrmMain::instance());
+            dlg.ShowME(kind);
+        });
+    }
+}

@@ -1,0 +1,159 @@
+#include "UnitBaseInputForm.h"
+
+#include "common/Inputs.h"
+#include "common/Prompter.h"
+#include "store/AppState.h"
+#include "store/UnitDm.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmBaseInput::TfrmBaseInput(QWidget *parent)
+    : TfrmBase(parent)
+{
+    lbCode = new QLabel(u"编码"_s, this);
+    lbCode->setObjectName(u"lbCode"_s);
+    edtCode = new QLineEdit(this);
+    edtCode->setObjectName(u"edtCode"_s);
+    lbCode->setBuddy(edtCode);
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1StringView(name));
+        return b;
+    };
+    btnAdd = button("btnAdd", u"新增(&A)"_s);
+    btnSave = button("btnSave", u"保存(&S)"_s);
+    btnClose = button("btnClose", u"关闭(&C)"_s);
+    m_fields = new QGridLayout;
+    m_fields->setHorizontalSpacing(8);
+    m_fields->addWidget(lbCode, 0, 0);
+    m_fields->addWidget(edtCode, 0, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnClose);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(m_fields);
+    lay->addStretch();
+    lay->addLayout(buttons);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmBaseInput::addField(const QString &label, QWidget *field, int column, int span)
+{
+    auto *l = new QLabel(label, this);
+    l->setBuddy(field);
+    const int row = m_nextRow[column];
+    m_fields->addWidget(l, row, column * 2);
+    m_fields->addWidget(field, row, column * 2 + 1, 1, span * 2 - 1);
+    m_nextRow[column] = row + 1;
+    if (span > 1)
+        m_nextRow[1 - column] = std::max(m_nextRow[1 - column], row + 1);
+}
+
+void TfrmBaseInput::showEvent(QShowEvent *e)
+{
+    // The input method of the IME setting cannot be chosen per field on this platform; the
+    // desktop's own input method serves every field.
+    TfrmBase::showEvent(e);
+}
+
+TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent)
+    : TfrmBaseInput(parent)
+{
+    btnAdd->setEnabled(false);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::btnSaveClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::NewRecord);
+}
+
+void TfrmBaseBaseInfoInput::showModal() { exec(); }
+
+void TfrmBaseBaseInfoInput::AddRecord()
+{
+    FOpt = TOpType::otAdd;
+    setWindowTitle(u"新增记录"_s);
+    ClearInputs(this);
+    NewRecord();
+    FillDefaults();
+    showModal();
+}
+
+void TfrmBaseBaseInfoInput::EditRecord(const QString &)
+{
+    FOpt = TOpType::otEdit;
+    btnAdd->setEnabled(false);
+    setWindowTitle(u"修改记录"_s);
+    FillFromRecord();
+    showModal();
+}
+
+void TfrmBaseBaseInfoInput::ViewRecord(const QString &)
+{
+    FillFromRecord();
+    LockInputs(this);
+    FOpt = TOpType::otView;
+    setWindowTitle(u"查看记录"_s);
+    showModal();
+}
+
+void TfrmBaseBaseInfoInput::NewRecord()
+{
+    FOpt = TOpType::otAdd;
+    setWindowTitle(u"新增记录"_s);
+    ClearInputs(this);
+    if (edtCode->isVisibleTo(this) && edtCode->isEnabled())
+        edtCode->setFocus();
+    btnSave->setEnabled(true);
+    btnAdd->setEnabled(false);
+    struct Auto { const char *form; int AppState::*flag; const char *table, *column, *prefix; };
+    static const Auto autos[] = {{"frmeditsp", &AppState::AutoSpCode, "ZlSpInfo", "SpCode", "S"},
+                                 {"frmeditcustom", &AppState::AutoCusCode, "ZlCustom", "CusCode", "K"},
+                                 {"frmeditemployee", &AppState::AutoEmpCode, "ZlEmployee", "EmpCode", "E"}};
+    for (const Auto &a : autos) {
+        if (objectName().compare(QLatin1StringView(a.form), Qt::CaseInsensitive) != 0)
+            continue;
+        if (G().*a.flag == 1)
+            if (Tdm *dm = Tdm::instance())
+                edtCode->setText(dm->GetAutoCode(QLatin1StringView(a.table), QLatin1StringView(a.column),
+                                                 QLatin1StringView(a.prefix)));
+    }
+}
+
+void TfrmBaseBaseInfoInput::btnSaveClick()
+{
+    if (!CheckInput())
+        return;
+    switch (FOpt) {
+    case TOpType::otAdd:
+        try {
+            if (DoInsert()) {
+                ShowInfo(u"保存成功，可继续录入下笔记录。"_s, u"友情提示"_s);
+                NewRecord();
+                FillDefaults();
+            }
+        } catch (const std::exception &e) {
+            ShowError(u"保存失败，错误信息："_s + QString::fromUtf8(e.what()), u"错误提示"_s);
+        }
+        break;
+    case TOpType::otEdit:
+        try {
+            if (DoUpdate()) {
+                ShowInfo(u"保存成功，即将关闭该窗口。"_s, u"友情提示"_s);
+                accept();
+            }
+        } catch (const std::exception &e) {
+            ShowError(u"修改失败，错误信息："_s + QString::fromUtf8(e.what()), u"错误提示"_s);
+        }
+        break;
+    case TOpType::otView:
+        ShowError(u"保存失败，不是新增或修改状态。"_s, u"错误提示"_s);
+        break;
+    }
+}

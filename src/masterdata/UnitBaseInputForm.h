@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/UnitBaseForm.h"
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+enum class TOpType { otAdd, otEdit, otView };
+
+// The shell of every master-data editor: the code box and the three buttons. Concrete
+// editors add their fields to fields().
+class TfrmBaseInput : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseInput(QWidget *parent = nullptr);
+
+    QLabel *lbCode;
+    QLineEdit *edtCode;
+    QPushButton *btnAdd, *btnSave, *btnClose;
+    QGridLayout *fields() const { return m_fields; }
+    // Adds a labelled field in the next free row of the field grid.
+    void addField(const QString &label, QWidget *field, int column = 0, int span = 1);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    QGridLayout *m_fields;
+    int m_nextRow[2] = {1, 1};
+};
+
+// Modes and the save flow of the master-data editors.
+class TfrmBaseBaseInfoInput : public TfrmBaseInput
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseBaseInfoInput(QWidget *parent = nullptr);
+
+    virtual bool DoInsert() { return true; }
+    virtual bool DoUpdate() { return true; }
+    // Shows its own message and returns false when the input is not acceptable.
+    virtual bool CheckInput() { return true; }
+    virtual void AddRecord();
+    virtual void EditRecord(const QString &ACode);
+    virtual void ViewRecord(const QString &ACode);
+
+    // Prepares a new record: mode, caption, cleared inputs, a fresh automatic code.
+    void NewRecord();
+    // "保存(&S)"
+    void btnSaveClick();
+
+    TOpType FOpt = TOpType::otAdd;
+
+protected:
+    // Concrete editors fill defaults (add) or the current row (edit, view), then the base
+    // shows the editor; tests may stop the showing.
+    virtual void FillDefaults() {}
+    virtual void FillFromRecord() {}
+    virtual void showModal();
+};
