@@ -58,10 +58,12 @@ DatasetModel::DatasetModel(DataGrid *grid)
 {
 }
 
+Dataset *DatasetModel::dataset() const { return m_ds.data(); }
+
 void DatasetModel::setDataset(Dataset *ds)
 {
     if (m_ds)
-        disconnect(m_ds, nullptr, this, nullptr);
+        disconnect(m_ds.data(), nullptr, this, nullptr);
     m_ds = ds;
     if (m_ds) {
         connect(m_ds, &Dataset::dataReset, this, &DatasetModel::resetAll);

@@ -3,6 +3,7 @@
 #include "GridColumns.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QColor>
 #include <QSet>
 #include <QTableView>
@@ -28,7 +29,7 @@ public:
 
     explicit DatasetModel(DataGrid *grid);
     void setDataset(Dataset *ds);
-    Dataset *dataset() const { return m_ds; }
+    Dataset *dataset() const;
     void setColumns(const QList<Column> &cols);
     QList<Column> &columns() { return m_cols; }
 
@@ -48,7 +49,7 @@ public:
 private:
     bool m_autoColumns = true;   // every field of the data set, until columns are defined
     DataGrid *m_grid;
-    Dataset *m_ds = nullptr;
+    QPointer<Dataset> m_ds;   // the data set may go before the grid
     QList<Column> m_cols;
 };
 
