@@ -4,6 +4,7 @@
 //   plain driver loop and against isql-fb fetching the same rows;
 // - GetBillCode and CheckStock per call;
 // - memory of the loaded rows.
+#include "common/GridExport.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sql/Dataset.h"
 #include "platform/sql/SqlText.h"
@@ -123,6 +124,15 @@ int main(int argc, char *argv[])
     std::printf("Dataset open:             %8.1f ms  (%.2f x isql-fb)\n", datasetMs, datasetMs / isqlMs);
     std::printf("Dataset + DataGrid shown: %8.1f ms  (%.2f x isql-fb)\n", gridMs, gridMs / isqlMs);
     std::printf("memory of loaded rows:    %8.1f MB\n", (after - before) / 1024.0);
+
+    // Spreadsheet export of the 100,000 shown products (every column of the table).
+    {
+        QTemporaryDir out;
+        t.restart();
+        const bool ok = ExportGridToXls(&grid, out.filePath(u"products.xls"_s), u"商品资料管理"_s);
+        std::printf("export 100,000 rows .xls:  %8.1f ms  (%s, %.1f MB)\n", ms(t), ok ? "ok" : "FAILED",
+                    QFileInfo(out.filePath(u"products.xls"_s)).size() / 1048576.0);
+    }
 
     const int calls = 200;
     t.restart();

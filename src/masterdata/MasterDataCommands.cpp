@@ -11,9 +11,10 @@ void RegisterMasterDataCommands()
         {"mmColor", 1}, {"mmPinPai", 2}, {"mmSpKG", 3}, {"mmDW", 6}, {"mmMoneyType", 7}, {"mmOutType", 11}, {"mmInType", 10}};
     for (const auto &l : lists) {
         const int kind = l.kind;
-        TfrmMain::commands().insert(QLatin1StringView(l.item), [kind] {
+        const QString item = QLatin1StringView(l.item);
+        TfrmMain::commands().insert(item, [kind, item] {
             TfrmGroup dlg(TfrmMain::instance());
-            dlg.ShowME(kind);
+            dlg.ShowME(kind, item);
         });
     }
 }

@@ -86,7 +86,7 @@ void TfrmGroup::load(int TableType)
     DBGrid->setColumnWidth(1, 300);
 }
 
-void TfrmGroup::ShowME(int TableType)
+void TfrmGroup::ShowME(int TableType, const QString &moduleName)
 {
     try {
         load(TableType);
@@ -94,6 +94,8 @@ void TfrmGroup::ShowME(int TableType)
         ShowError(e.message(), u"错误提示"_s);
         return;
     }
+    if (!moduleName.isEmpty())
+        Tdm::instance()->ModuleIfTrue(moduleName, this);
     exec();
 }
 

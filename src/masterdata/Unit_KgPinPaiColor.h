@@ -16,7 +16,8 @@ public:
 
     static QString captionOf(int TableType);
     // Loads the kind and shows the dialog modally; the caller then reads FClassName.
-    void ShowME(int TableType);
+    // moduleName: the menu command that opened it, whose guarded buttons the operator may lack.
+    void ShowME(int TableType, const QString &moduleName = {});
     void load(int TableType);   // ShowME without showing
 
     void btnAddClick();

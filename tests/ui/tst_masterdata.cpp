@@ -429,6 +429,28 @@ private Q_SLOTS:
         Shot(&dlg, u"group"_s);
     }
 
+    void simpleListRights()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+             u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE"_s);
+        exec(u"UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='E00001' AND MODULEENNAME='btnDel' AND UPKEY="
+             u"(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmColor')"_s);
+        G().UserCode = u"E00001"_s;
+        QObject bar;
+        m_dm->MenuPop(&bar);
+        for (const char *module : {"mmColor", "mmPinPai"}) {
+            TfrmGroup dlg;
+            bool delEnabled = true;
+            WhenModal([&](QWidget *w) {
+                delEnabled = w->findChild<QPushButton *>(u"btnDel"_s)->isEnabled();
+                static_cast<QDialog *>(w)->reject();
+            });
+            dlg.ShowME(module == QByteArrayView("mmColor") ? 1 : 2, QLatin1StringView(module));
+            QCOMPARE(delEnabled, module != QByteArrayView("mmColor"));
+        }
+    }
+
     void columnSetUp()
     {
         ScriptedPrompter prompter;
