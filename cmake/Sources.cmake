@@ -19,6 +19,7 @@ add_library(vncore STATIC
   src/store/UnitDm.h src/store/UnitDm.cpp
   src/store/AccountSets.h src/store/AccountSets.cpp
   src/store/Company.h src/store/Company.cpp
+  src/masterdata/MasterDataOps.h src/masterdata/MasterDataOps.cpp
   src/platform/grid/GridColumns.h
   src/shell/SingleInstance.h src/shell/SingleInstance.cpp
   src/shell/Security.h src/shell/Security.cpp
@@ -45,6 +46,9 @@ add_library(vnui STATIC
   src/masterdata/Unit_ClassSelect.h src/masterdata/Unit_ClassSelect.cpp
   src/masterdata/Unit_KgPinPaiColor.h src/masterdata/Unit_KgPinPaiColor.cpp
   src/masterdata/MasterDataCommands.h src/masterdata/MasterDataCommands.cpp
+  src/masterdata/Unit_ZlCkInfo.h src/masterdata/Unit_ZlCkInfo.cpp
+  src/masterdata/Unit_ZlEmployee.h src/masterdata/Unit_ZlEmployee.cpp
+  src/masterdata/Unit_SelectEmp.h src/masterdata/Unit_SelectEmp.cpp
   src/shell/StartUp.h src/shell/StartUp.cpp
   src/store/Unit_SelectDB.h src/store/Unit_SelectDB.cpp
   src/shell/UnitLogin.h src/shell/UnitLogin.cpp

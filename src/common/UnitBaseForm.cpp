@@ -40,6 +40,9 @@ bool TfrmBase::eventFilter(QObject *obj, QEvent *e)
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
             && (ke->modifiers() & ~Qt::KeypadModifier) == 0 && (w == this || isAncestorOf(w))
             && w->window() == window()) {
+            // Widgets that give Enter a meaning of their own (a search box, a picker's grid).
+            if (w->property("vnOwnEnter").toBool())
+                return false;
             // An open drop-down list takes Enter for its own choice.
             if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->view() && cb->view()->isVisible())
                 return false;

@@ -1,0 +1,57 @@
+#include "MasterDataOps.h"
+
+#include "platform/ini/IniFile.h"
+#include "platform/sql/SqlText.h"
+#include "platform/sql/Transaction.h"
+#include "store/AppState.h"
+#include "store/SysSettings.h"
+#include "store/UnitDm.h"
+
+using namespace Qt::StringLiterals;
+
+namespace MasterDataOps {
+
+bool WarehouseInUse(const QString &name)
+{
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    SqlParams p;
+    p.set(u"n"_s, name.trimmed());
+    return SelectValue(db, u"SELECT FIRST 1 CkName FROM BusBill WHERE CkName=:n"_s, p).isValid()
+           || SelectValue(db, u"SELECT FIRST 1 CkName FROM STOCKINFO WHERE CkName=:n"_s, p).isValid();
+}
+
+bool RenameWarehouse(const QString &oldName, const QString &newName)
+{
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    SqlParams p;
+    p.set(u"newName"_s, newName);
+    p.set(u"oldName"_s, oldName);
+    if (SelectValue(db, u"Select CKNAME FROM ZlCkInfo WHERE CKNAME=:newName"_s, p).isValid())
+        return false;
+    Transaction tx(db);
+    ExecSql(db, u"UPDATE BUSBILL SET CKNAME=:newName WHERE CKNAME=:oldName"_s, p);
+    ExecSql(db, u"UPDATE STOCKINFO SET CKNAME=:newName WHERE CKNAME=:oldName"_s, p);
+    ExecSql(db, u"UPDATE ZLCKINFO SET CKNAME=:newName WHERE CKNAME=:oldName"_s, p);
+    tx.commit();
+    return true;
+}
+
+static void writeDefault(const QString &key, const QString &value)
+{
+    IniFile ini(SysSettings::iniPath(G().AppPath));
+    ini.writeString(u"SysSet"_s, key, value);
+}
+
+void SetDefaultEmp(const QString &name)
+{
+    G().DefaultEmp = name.trimmed();
+    writeDefault(u"DefaultEmp"_s, G().DefaultEmp);
+}
+
+void SetDefaultCK(const QString &name)
+{
+    G().DefaultCK = name.trimmed();
+    writeDefault(u"DefaultCK"_s, G().DefaultCK);
+}
+
+} // namespace MasterDataOps

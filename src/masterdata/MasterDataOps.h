@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Master-data operations that write, callable without windows. Each runs in one transaction
+// and throws SqlError (nothing written) on failure.
+namespace MasterDataOps {
+
+// A warehouse named on a bill header or holding any stock row (whatever its quantity).
+bool WarehouseInUse(const QString &name);
+// Renames a warehouse in bills, stock and the warehouse table. Returns false when the new
+// name exists already (nothing changed).
+bool RenameWarehouse(const QString &oldName, const QString &newName);
+
+// Writes the default handler / warehouse to SysSet.ini and the process state at once.
+void SetDefaultEmp(const QString &name);
+void SetDefaultCK(const QString &name);
+
+} // namespace MasterDataOps
