@@ -135,6 +135,13 @@ TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
     }
 }
 
+void TfrmBaseBaseInfoManager::setToolVisible(QToolButton *button, bool visible)
+{
+    for (QAction *a : ttBar->actions())
+        if (ttBar->widgetForAction(a) == button)
+            a->setVisible(visible);
+}
+
 bool TfrmBaseBaseInfoManager::twinAllows(QToolButton *button)
 {
     return button && button->isEnabled() && button->isVisibleTo(button->window());

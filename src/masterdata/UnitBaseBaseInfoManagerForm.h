@@ -35,6 +35,9 @@ public:
     QMenu *PopupMenu, *MoreMenu;
     QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N12, *N8, *mmDefault;
 
+    // Shows or hides a toolbar button (the toolbar decides through the button's action).
+    void setToolVisible(QToolButton *button, bool visible);
+
     // Runs a pop-up item: only while its toolbar twin is enabled and visible.
     static bool twinAllows(QToolButton *button);
 

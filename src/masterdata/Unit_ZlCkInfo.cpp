@@ -28,7 +28,7 @@ TfrmZlCkInfo::TfrmZlCkInfo(QWidget *parent)
 {
     setObjectName(u"frmZlCkInfo"_s);
     setWindowTitle(u"仓库设置"_s);
-    btnClass->hide();
+    setToolVisible(btnClass, false);
     DBGrid->setDataset(&cks());
     const char *const cols[][2] = {{"CKNAME", "仓库名称"}, {"ADDR", "所在位置"}, {"CKMAN", "仓库员"},
                                    {"CKPHONE", "联系电话"}, {"CKSTATE", "使用状态"}, {"CKNOTE", "备注说明"},

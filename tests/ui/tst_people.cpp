@@ -1,0 +1,279 @@
+// Warehouses, employees and the employee picker.
+#include "ModalDriver.h"
+#include "ScriptedPrompter.h"
+#include "TestAccountSet.h"
+#include "masterdata/MasterDataOps.h"
+#include "masterdata/Unit_SelectEmp.h"
+#include "masterdata/Unit_ZlCkInfo.h"
+#include "masterdata/Unit_ZlEmployee.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/SqlError.h"
+#include "platform/sql/SqlText.h"
+#include "store/AppState.h"
+#include "store/SysSettings.h"
+#include "store/UnitDm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestPeople : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestAccountSet> m_set;
+    Tdm *m_dm = nullptr;
+    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
+    QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<TestAccountSet>();
+        m_dm = m_set->connect();
+        QVERIFY(m_dm);
+        G().UserName = u"管理员"_s;
+        exec(u"INSERT INTO ZLEMPLOYEECLASS (PARENTID, CLASSNAME) VALUES (0, '仓储部')"_s);
+        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE, CLASSID, IMCODE) "
+             u"VALUES ('E00001', '王五', TRUE, 1, 'WW')"_s);
+        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE, CLASSID) VALUES ('E00002', '赵六''s', FALSE, 1)"_s);
+    }
+    void cleanup() { m_set.reset(); }
+
+    void warehouseEditorAndList()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('乙库', TRUE)"_s);
+        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('甲库', TRUE)"_s);
+        TfrmZlCkInfo list;
+        list.resize(900, 400);
+        list.show();
+        QVERIFY(!list.btnClass->isVisible());
+        QCOMPARE(list.windowTitle(), u"仓库设置"_s);
+        Dataset &ck = *m_dm->fdZlCkInfo;
+        QCOMPARE(ck.fieldByName(u"CKNAME"_s).asString(), u"乙库"_s);   // the database's order, unsorted
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditCkInfo *>(w);
+            QVERIFY(ed);
+            Shot(ed, u"editckinfo"_s);
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"仓库名称不能为空。"_s);
+            ed->edtCode->setText(u" 主仓库 "_s);
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"仓管员不能为空。"_s);
+            // The keeper comes from the employee picker.
+            WhenModal([](QWidget *p) {
+                auto *picker = qobject_cast<TfrmSelectEmp *>(p);
+                QVERIFY(picker);
+                QCOMPARE(picker->gdGrid->datasetModel()->rowCount(), 1);   // employees in use only
+                picker->choose();
+            }, ed);
+            ed->btnMan->click();
+            QCOMPARE(ed->edtMan->text(), u"王五"_s);
+            QVERIFY(!m_dm->fdSelectEmp->isActive());   // the picker's query is closed afterwards
+            ed->edtAddr->setText(u" 一楼 "_s);
+            ed->btnDefault->setChecked(true);
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
+            ed->edtCode->setText(u"主仓库"_s);
+            ed->edtMan->setText(u"王五"_s);
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"已存在该仓库名称，请重新输入一个。"_s);
+            ed->reject();
+        });
+        list.btnAdd->click();
+        QCOMPARE(one(u"SELECT CKNAME || '|' || ADDR || '|' || CKMAN || '|' || OPERMAN || '|' || IIF(CKSTATE, 'T', 'F') "
+                     u"FROM ZLCKINFO WHERE CKNAME='主仓库'"_s),
+                 u"主仓库|一楼|王五|管理员|T"_s);
+        QVERIFY(QDateTime::fromString(one(u"SELECT INPUTDATE FROM ZLCKINFO WHERE CKNAME='主仓库'"_s),
+                                      u"yyyy-MM-dd hh:mm:ss"_s).isValid());
+        QCOMPARE(G().DefaultCK, u"主仓库"_s);
+        QCOMPARE(m_dm->GetDefaultCK(), u"主仓库"_s);
+        QCOMPARE(IniFile(SysSettings::iniPath(G().AppPath)).readString(u"SysSet"_s, u"DefaultCK"_s), u"主仓库"_s);
+        QCOMPARE(list.DBGrid->datasetModel()->rowCount(), 3);   // shown at once
+
+        // Empty list warnings.
+        ck.close();
+        list.btnMod->click();
+        QCOMPARE(prompter.last().text, u"当前没有仓库信息。"_s);
+    }
+
+    void warehouseInUseCannotGo()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('空库')"_s);
+        exec(u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('零库')"_s);
+        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('零库', 'S1', 0)"_s);
+        TfrmZlCkInfo list;
+        list.show();
+        Dataset &ck = *m_dm->fdZlCkInfo;
+        QVERIFY(ck.locate(u"CKNAME"_s, u"零库"_s));
+        list.btnDel->click();
+        QCOMPARE(prompter.last().text, u"该仓库已使用，不有删除"_s);   // zero stock still counts as use
+        QVERIFY(ck.locate(u"CKNAME"_s, u"空库"_s));
+        prompter.yesNoAnswers << true;
+        list.btnDel->click();
+        QCOMPARE(prompter.last().text, u"是否真的要删除该仓库资料。"_s);
+        QCOMPARE(one(u"SELECT LIST(CKNAME) FROM ZLCKINFO"_s), u"零库"_s);
+    }
+
+    void warehouseRenameCascades()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKMAN) VALUES ('旧库', '王五')"_s);
+        exec(u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('别的库')"_s);
+        exec(u"INSERT INTO BUSBILL (BILLCODE, CKNAME) VALUES ('RK.1', '旧库')"_s);
+        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('旧库', 'S1', 5)"_s);
+        MasterDataOps::SetDefaultCK(u"旧库"_s);
+        TfrmZlCkInfo list;
+        list.show();
+        QVERIFY(m_dm->fdZlCkInfo->locate(u"CKNAME"_s, u"旧库"_s));
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditCkInfo *>(w);
+            QVERIFY(!ed->edtCode->isEnabled());
+            QVERIFY(ed->btnEditCode->isVisible());
+            QVERIFY(ed->btnDefault->isChecked());
+            prompter.inputAnswers << u"别的库"_s;   // exists: refused before anything is written
+            ed->btnEditCodeClick();
+            QCOMPARE(prompter.last().text, u"系统已存在该名称，请输入另一个。"_s);
+            prompter.inputAnswers << u" 新库 "_s;
+            ed->btnEditCodeClick();
+        });
+        list.btnMod->click();
+        QCOMPARE(prompter.last().text, u"名称修改成功，刷新仓库资料窗口将会看到已修改的名称。"_s);
+        QCOMPARE(one(u"SELECT CKNAME FROM BUSBILL"_s), u"新库"_s);
+        QCOMPARE(one(u"SELECT CKNAME FROM STOCKINFO"_s), u"新库"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCKINFO WHERE CKNAME='新库'"_s), u"1"_s);
+        QCOMPARE(G().DefaultCK, u"旧库"_s);   // a rename leaves the default as it was
+
+        // A failure in the last step leaves bills and stock as they were.
+        exec(u"CREATE EXCEPTION E_NO_RENAME 'no rename'"_s);
+        exec(u"CREATE TRIGGER T_NO_RENAME FOR ZLCKINFO BEFORE UPDATE AS BEGIN EXCEPTION E_NO_RENAME; END"_s);
+        QVERIFY_THROWS_EXCEPTION(SqlError, MasterDataOps::RenameWarehouse(u"新库"_s, u"第三库"_s));
+        QCOMPARE(one(u"SELECT CKNAME FROM BUSBILL"_s), u"新库"_s);
+        QCOMPARE(one(u"SELECT CKNAME FROM STOCKINFO"_s), u"新库"_s);
+    }
+
+    void employeeEditor()
+    {
+        ScriptedPrompter prompter;
+        G().AutoEmpCode = 1;
+        SysSettings::writeFirstStart(SysSettings::iniPath(G().AppPath), G());
+        TfrmZlEmployee list;
+        list.resize(1000, 500);
+        list.show();
+        QCOMPARE(list.tvClass->topLevelItem(0)->text(0), u"所有类别"_s);
+        QCOMPARE(list.DBGrid->datasetModel()->rowCount(), 2);
+        // Employees who have left are grey.
+        QCOMPARE(list.DBGrid->datasetModel()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+        Shot(&list, u"zlemployee"_s);
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditEmployee *>(w);
+            QVERIFY(ed);
+            QCOMPARE(ed->edtCode->text(), u"E00003"_s);
+            QVERIFY(ed->btnAutoCode->isChecked());
+            ed->edtName->setText(u"孙七"_s);
+            QCOMPARE(ed->edtIMCode->text(), u"SQ"_s);
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"请选择所属分类。"_s);
+            ed->edtClass->setText(u"1)仓储部"_s);
+            ed->dDate->setDate(QDate(2024, 3, 15));
+            ed->btnDefault->setChecked(true);
+            Shot(ed, u"editemployee"_s);
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
+            ed->reject();
+        });
+        list.btnAdd->click();
+        QCOMPARE(one(u"SELECT EMPCODE || '|' || EMPNAME || '|' || EMPSEX || '|' || CAST(EMPINDATE AS VARCHAR(10)) "
+                     u"|| '|' || CLASSID || '|' || IMCODE FROM ZLEMPLOYEE WHERE EMPNAME='孙七'"_s),
+                 u"E00003|孙七|男性|2024-03-15|1|SQ"_s);
+        // The default handler of new bills at once, without a restart.
+        QCOMPARE(m_dm->GetDefaultEmp(), u"孙七"_s);
+
+        // Changing a staff number to one that exists: the key refuses, the editor stays open.
+        QVERIFY(m_dm->fdZlEmployee->locate(u"EMPCODE"_s, u"E00003"_s));
+        bool stayed = false;
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditEmployee *>(w);
+            QVERIFY(ed->edtCode->isEnabled());
+            QVERIFY(!ed->btnAutoCode->isEnabled());
+            QCOMPARE(ed->edtClass->text(), u"1)仓储部"_s);
+            ed->edtCode->setText(u"E00001"_s);
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"系统已存在相同工号，请重新输入。"_s);
+            stayed = ed->isVisible();
+            ed->edtCode->setText(u"E00009"_s);
+            ed->btnSaveClick();
+        });
+        list.btnMod->click();
+        QVERIFY(stayed);
+        QCOMPARE(prompter.last().text, u"保存成功，即将关闭该窗口。"_s);
+        QCOMPARE(one(u"SELECT EMPNAME FROM ZLEMPLOYEE WHERE EMPCODE='E00009'"_s), u"孙七"_s);
+
+        // A staff number that exists is refused on insert before the database is asked.
+        G().AutoEmpCode = 0;
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditEmployee *>(w);
+            ed->btnAutoCode->setChecked(false);
+            ed->edtCode->setText(u"E00001"_s);
+            ed->edtName->setText(u"重复"_s);
+            ed->edtClass->setText(u"1)仓储部"_s);
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"系统已存在相同的工号。"_s);
+            ed->reject();
+        });
+        list.btnAdd->click();
+
+        // Pinyin codes for the whole list.
+        list.makeIMCodes();
+        QCOMPARE(prompter.last().text, u"生成拼音简码成功。刷新数据后可看到效果"_s);
+        QCOMPARE(one(u"SELECT IMCODE FROM ZLEMPLOYEE WHERE EMPCODE='E00002'"_s), u"ZLS"_s);
+
+        // Deletion asks and checks nothing else.
+        prompter.yesNoAnswers << true;
+        QVERIFY(m_dm->fdZlEmployee->locate(u"EMPCODE"_s, u"E00002"_s));
+        list.btnDel->click();
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLEMPLOYEE WHERE EMPCODE='E00002'"_s), u"0"_s);
+    }
+
+    void employeeSearchAndPicker()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE, CLASSID, EMPPHONE) VALUES ('E00003', 'O''Hara', TRUE, 1, '138')"_s);
+        TfrmSelectEmp picker;
+        picker.show();
+        QTRY_VERIFY(m_dm->fdSelectEmp->isActive());
+        QCOMPARE(picker.edtCustom->text(), TfrmSelectEmp::kHint);
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 2);
+        Shot(&picker, u"selectemp"_s);
+        picker.edtCustom->setFocus();
+        QApplication::sendEvent(picker.edtCustom, new QFocusEvent(QEvent::FocusIn));
+        picker.edtCustom->setText(u"'Hara"_s);
+        QTest::keyClick(picker.edtCustom, Qt::Key_Return);
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);
+        QCOMPARE(m_dm->fdSelectEmp->fieldByName(u"EMPNAME"_s).asString(), u"O'Hara"_s);
+        picker.edtCustom->setText(u"ww"_s);   // pinyin initials as stored
+        QTest::keyClick(picker.edtCustom, Qt::Key_Return);
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 0);
+        picker.choose();
+        QCOMPARE(prompter.last().text, u"没有职员信息。"_s);
+        QVERIFY(!picker.FIsSelect);
+        picker.edtCustom->setText(u"WW"_s);
+        QTest::keyClick(picker.edtCustom, Qt::Key_Return);
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);
+        QTest::keyClick(picker.gdGrid, Qt::Key_Return);   // Enter in the grid chooses
+        QVERIFY(picker.FIsSelect);
+        QCOMPARE(m_dm->fdSelectEmp->fieldByName(u"EMPNAME"_s).asString(), u"王五"_s);
+    }
+};
+
+QTEST_MAIN(TestPeople)
+#include "tst_people.moc"
