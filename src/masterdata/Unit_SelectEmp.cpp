@@ -108,6 +108,7 @@ void TfrmSelectEmp::list(const QString &extra)
     try {
         d.setSql(SqlBeforeWhere(d.sql()) + u" WHERE EMPSTATE=TRUE "_s + extra);
         d.open();
+        d.fieldByName(u"EMPSTATE"_s).setDisplayFormat(u"在职;离职"_s);
     } catch (const SqlError &e) {
         ShowInfo(u"错误信息："_s + e.message(), u"友情提示"_s);
     }

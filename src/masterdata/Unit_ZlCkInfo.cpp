@@ -43,6 +43,7 @@ void TfrmZlCkInfo::RefreshRecord(const QString &AWhere)
     Dataset &d = cks();
     d.setSql(SqlBeforeWhere(d.sql()) + (AWhere.isEmpty() ? u" WHERE 1=1"_s : AWhere));
     d.open();
+    d.fieldByName(u"CKSTATE"_s).setDisplayFormat(u"启用;停用"_s);
 }
 
 void TfrmZlCkInfo::AddRecord()

@@ -97,6 +97,7 @@ void TfrmZlEmployee::RefreshRecord(const QString &AWhere)
     Dataset &d = emps();
     d.setSql(SqlBeforeWhere(d.sql()) + (AWhere.isEmpty() ? u" WHERE 1=1"_s : AWhere) + u" ORDER BY EMPCODE ASC"_s);
     d.open();
+    d.fieldByName(u"EMPSTATE"_s).setDisplayFormat(u"在职;离职"_s);
 }
 
 void TfrmZlEmployee::AddRecord()

@@ -173,6 +173,7 @@ private Q_SLOTS:
         QCOMPARE(list.DBGrid->datasetModel()->rowCount(), 2);
         // Employees who have left are grey.
         QCOMPARE(list.DBGrid->datasetModel()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+        QCOMPARE(list.DBGrid->datasetModel()->index(1, list.DBGrid->logicalColumn(7)).data().toString(), u"离职"_s);
         Shot(&list, u"zlemployee"_s);
         WhenModal([&](QWidget *w) {
             auto *ed = qobject_cast<TfrmEditEmployee *>(w);

@@ -866,7 +866,11 @@ QString Dataset::displayText(int col, const QVariant &v) const
     case FieldType::Date: return DateToStr(v.toDate());
     case FieldType::DateTime: return DateTimeToStr(v.toDateTime());
     case FieldType::Time: return TimeToStr(v.toTime());
-    case FieldType::Boolean: return v.toBool() ? u"True"_s : u"False"_s;
+    case FieldType::Boolean:
+        // A display format "yes;no" names the two values ("在职;离职").
+        if (d.displayFormat.contains(u';'))
+            return d.displayFormat.section(u';', v.toBool() ? 0 : 1, v.toBool() ? 0 : 1);
+        return v.toBool() ? u"True"_s : u"False"_s;
     case FieldType::Blob: return u"(BLOB)"_s;
     default: return v.toString();
     }

@@ -25,7 +25,7 @@ struct FieldDef
     FieldType type = FieldType::String;
     QString originTable;     // table the column comes from, upper case; empty for expressions
     bool calculated = false;
-    QString displayFormat;   // FormatFloat pattern for money fields
+    QString displayFormat;   // FormatFloat pattern for money fields; "yes;no" texts for booleans
 };
 
 // A handle to one field of the current record (or of the record being calculated).
