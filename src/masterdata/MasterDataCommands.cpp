@@ -2,6 +2,7 @@
 
 #include "Unit_KgPinPaiColor.h"
 #include "Unit_ZlCkInfo.h"
+#include "Unit_ZlCustom.h"
 #include "Unit_ZlEmployee.h"
 #include "shell/UnitMain.h"
 
@@ -10,6 +11,7 @@ using namespace Qt::StringLiterals;
 void RegisterMasterDataCommands()
 {
     TfrmMain::commands().insert(u"mmCkInfo"_s, [] { TfrmMain::instance()->ShowMPIForm(TfrmZlCkInfo::frmZlCkInfo); });
+    TfrmMain::commands().insert(u"mmCustom"_s, [] { TfrmMain::instance()->ShowMPIForm(TfrmZlCustom::frmZlCustom); });
     TfrmMain::commands().insert(u"mmEmp"_s, [] { TfrmMain::instance()->ShowMPIForm(TfrmZlEmployee::frmZlEmployee); });
     const struct { const char *item; int kind; } lists[] = {
         {"mmColor", 1}, {"mmPinPai", 2}, {"mmSpKG", 3}, {"mmDW", 6}, {"mmMoneyType", 7}, {"mmOutType", 11}, {"mmInType", 10}};

@@ -36,6 +36,28 @@ bool RenameWarehouse(const QString &oldName, const QString &newName)
     return true;
 }
 
+bool CustomInUse(const QString &code)
+{
+    SqlParams p;
+    p.set(u"c"_s, code.trimmed());
+    return SelectValue(Tdm::instance()->fdCon(), u"SELECT FIRST 1 CUSCODE FROM BUSBILL WHERE CUSCODE=:c"_s, p).isValid();
+}
+
+bool ChangeCustomCode(const QString &oldCode, const QString &newCode)
+{
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    SqlParams p;
+    p.set(u"newCode"_s, newCode);
+    p.set(u"oldCode"_s, oldCode);
+    if (SelectValue(db, u"Select CusCode FROM ZlCustom WHERE CusCode=:newCode"_s, p).isValid())
+        return false;
+    Transaction tx(db);
+    ExecSql(db, u"UPDATE BUSBILL SET CUSCODE=:newCode WHERE CUSCODE=:oldCode"_s, p);
+    ExecSql(db, u"UPDATE ZlCustom SET CusCode=:newCode WHERE CusCode=:oldCode"_s, p);
+    tx.commit();
+    return true;
+}
+
 static void writeDefault(const QString &key, const QString &value)
 {
     IniFile ini(SysSettings::iniPath(G().AppPath));

@@ -12,6 +12,12 @@ bool WarehouseInUse(const QString &name);
 // name exists already (nothing changed).
 bool RenameWarehouse(const QString &oldName, const QString &newName);
 
+// A trading unit named on any bill header.
+bool CustomInUse(const QString &code);
+// Changes a trading unit's code on the bill headers and in the unit table. Returns false when
+// the new code exists already (nothing changed).
+bool ChangeCustomCode(const QString &oldCode, const QString &newCode);
+
 // Writes the default handler / warehouse to SysSet.ini and the process state at once.
 void SetDefaultEmp(const QString &name);
 void SetDefaultCK(const QString &name);

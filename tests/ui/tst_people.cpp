@@ -5,6 +5,7 @@
 #include "masterdata/MasterDataOps.h"
 #include "masterdata/Unit_SelectEmp.h"
 #include "masterdata/Unit_ZlCkInfo.h"
+#include "masterdata/Unit_ZlCustom.h"
 #include "masterdata/Unit_ZlEmployee.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
@@ -243,6 +244,80 @@ private Q_SLOTS:
         QVERIFY(m_dm->fdZlEmployee->locate(u"EMPCODE"_s, u"E00002"_s));
         list.btnDel->click();
         QCOMPARE(one(u"SELECT COUNT(*) FROM ZLEMPLOYEE WHERE EMPCODE='E00002'"_s), u"0"_s);
+    }
+
+    void tradingUnits()
+    {
+        ScriptedPrompter prompter;
+        G().AutoCusCode = 1;
+        exec(u"INSERT INTO ZLCUSTOMCLASS (PARENTID, CLASSNAME) VALUES (0, '客户')"_s);
+        TfrmZlCustom list;
+        list.resize(1000, 500);
+        list.show();
+        QCOMPARE(list.windowTitle(), u"往来单位资料管理"_s);
+        for (int i = 0; i < 2; ++i) {   // two units may share a name
+            WhenModal([&](QWidget *w) {
+                auto *ed = qobject_cast<TfrmEditCustom *>(w);
+                QVERIFY(ed);
+                ed->edits[u"CUSNAME"_s]->setText(u"华东五金"_s);
+                QCOMPARE(ed->edtIMCode->text(), u"HDWJ"_s);
+                ed->edtClass->setText(u"1)客户"_s);
+                if (i == 1) {
+                    ed->cbbState->setCurrentIndex(1);   // 停用 asks first
+                    prompter.yesNoAnswers << true;
+                }
+                Shot(ed, u"editcustom"_s);
+                ed->btnSaveClick();
+                QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
+                ed->reject();
+            });
+            list.btnAdd->click();
+        }
+        QVERIFY(prompter.shown.size() >= 3);
+        QCOMPARE(one(u"SELECT LIST(CUSCODE || ':' || CUSNAME || ':' || CAST(YSMONEY AS VARCHAR(20)) || ':' || "
+                     u"CAST(YFMONEY AS VARCHAR(20)) || ':' || IIF(CUSSTATE, 'T', 'F'), '|') FROM "
+                     u"(SELECT * FROM ZLCUSTOM ORDER BY CUSCODE)"_s),
+                 u"K00001:华东五金:0.0000:0.0000:T|K00002:华东五金:0.0000:0.0000:F"_s);
+        QCOMPARE(list.DBGrid->datasetModel()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+        Shot(&list, u"zlcustom"_s);
+
+        // On a bill: cannot be deleted; renaming leaves the bill's copy; the code change moves it.
+        exec(u"INSERT INTO BUSBILL (BILLCODE, CUSCODE, CUSNAME) VALUES ('CK.1', 'K00001', '华东五金')"_s);
+        QVERIFY(m_dm->fdZlCustom->locate(u"CUSCODE"_s, u"K00001"_s));
+        list.btnDel->click();
+        QCOMPARE(prompter.last().text, u"该往来单位已经开始使用，不能删除，如不使用请修改为停用状态。"_s);
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditCustom *>(w);
+            QVERIFY(!ed->edtCode->isEnabled());
+            ed->edits[u"CUSNAME"_s]->setText(u"华东五金公司"_s);
+            ed->btnSaveClick();
+        });
+        list.btnMod->click();
+        QCOMPARE(one(u"SELECT CUSNAME FROM BUSBILL"_s), u"华东五金"_s);
+        QVERIFY(m_dm->fdZlCustom->locate(u"CUSCODE"_s, u"K00001"_s));
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditCustom *>(w);
+            prompter.inputAnswers << u"K00002"_s;
+            ed->btnEditCodeClick();
+            QCOMPARE(prompter.last().text, u"系统已存在该编码，请输入另一个。"_s);
+            prompter.inputAnswers << u" C001 "_s;
+            ed->btnEditCodeClick();
+        });
+        list.btnMod->click();
+        QCOMPARE(prompter.last().text, u"编码修改成功，刷新往来单位资料窗口将会看到已修改的编码。"_s);
+        QCOMPARE(one(u"SELECT CUSCODE FROM BUSBILL"_s), u"C001"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCUSTOM WHERE CUSCODE='C001'"_s), u"1"_s);
+        // A failure on the unit table leaves the bills as they were.
+        exec(u"CREATE EXCEPTION E_NO_CODE 'no code change'"_s);
+        exec(u"CREATE TRIGGER T_NO_CODE FOR ZLCUSTOM BEFORE UPDATE AS BEGIN EXCEPTION E_NO_CODE; END"_s);
+        QVERIFY_THROWS_EXCEPTION(SqlError, MasterDataOps::ChangeCustomCode(u"C001"_s, u"C002"_s));
+        QCOMPARE(one(u"SELECT CUSCODE FROM BUSBILL"_s), u"C001"_s);
+        // An unused unit goes after the question.
+        list.RefreshRecord(QString());
+        QVERIFY(m_dm->fdZlCustom->locate(u"CUSCODE"_s, u"K00002"_s));
+        prompter.yesNoAnswers << true;
+        list.btnDel->click();
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCUSTOM"_s), u"1"_s);
     }
 
     void employeeSearchAndPicker()
