@@ -49,6 +49,7 @@ add_library(vnui STATIC
   src/masterdata/Unit_ZlCkInfo.h src/masterdata/Unit_ZlCkInfo.cpp
   src/masterdata/Unit_ZlEmployee.h src/masterdata/Unit_ZlEmployee.cpp
   src/masterdata/Unit_ZlCustom.h src/masterdata/Unit_ZlCustom.cpp
+  src/masterdata/Unit_ZlSp.h src/masterdata/Unit_ZlSp.cpp
   src/masterdata/Unit_SelectEmp.h src/masterdata/Unit_SelectEmp.cpp
   src/shell/StartUp.h src/shell/StartUp.cpp
   src/store/Unit_SelectDB.h src/store/Unit_SelectDB.cpp

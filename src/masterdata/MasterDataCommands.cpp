@@ -3,6 +3,7 @@
 #include "Unit_KgPinPaiColor.h"
 #include "Unit_ZlCkInfo.h"
 #include "Unit_ZlCustom.h"
+#include "Unit_ZlSp.h"
 #include "Unit_ZlEmployee.h"
 #include "shell/UnitMain.h"
 
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 void RegisterMasterDataCommands()
 {
     TfrmMain::commands().insert(u"mmCkInfo"_s, [] { TfrmMain::instance()->ShowMPIForm(TfrmZlCkInfo::frmZlCkInfo); });
+    TfrmMain::commands().insert(u"mmSpInfo"_s, [] { TfrmMain::instance()->ShowMPIForm(TfrmZlSp::frmZlSp); });
     TfrmMain::commands().insert(u"mmCustom"_s, [] { TfrmMain::instance()->ShowMPIForm(TfrmZlCustom::frmZlCustom); });
     TfrmMain::commands().insert(u"mmEmp"_s, [] { TfrmMain::instance()->ShowMPIForm(TfrmZlEmployee::frmZlEmployee); });
     const struct { const char *item; int kind; } lists[] = {

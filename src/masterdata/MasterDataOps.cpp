@@ -58,6 +58,48 @@ bool ChangeCustomCode(const QString &oldCode, const QString &newCode)
     return true;
 }
 
+bool CheckGoodsUse(const QString &code)
+{
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    SqlParams p;
+    p.set(u"c"_s, code.trimmed());
+    return SelectValue(db, u"SELECT FIRST 1 SpCode FROM BusBill_2 WHERE SpCode=:c"_s, p).isValid()
+           || SelectValue(db, u"SELECT FIRST 1 SpCode FROM StockInfo WHERE SpCode=:c"_s, p).isValid();
+}
+
+bool ChangeProductCode(const QString &oldCode, const QString &newCode)
+{
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    SqlParams p;
+    p.set(u"newCode"_s, newCode);
+    p.set(u"oldCode"_s, oldCode);
+    if (SelectValue(db, u"Select SpCode FROM ZlSpInfo WHERE SpCode=:newCode"_s, p).isValid())
+        return false;
+    Transaction tx(db);
+    ExecSql(db, u"UPDATE BUSBILL_2 SET SpCODE=:newCode WHERE SpCODE=:oldCode"_s, p);
+    ExecSql(db, u"UPDATE STOCKINFO SET SpCODE=:newCode WHERE SpCODE=:oldCode"_s, p);
+    ExecSql(db, u"UPDATE ZLSPINFO SET SpCode=:newCode WHERE SpCode=:oldCode"_s, p);
+    tx.commit();
+    return true;
+}
+
+void RefreshStockCopies(const QString &code, const QString &name, const QString &kg, const QString &dw,
+                        const QString &sn, const QString &pinpai, const QString &color)
+{
+    SqlParams p;
+    p.set(u"SPCODE"_s, code.trimmed());
+    p.set(u"SPNAME"_s, name.trimmed());
+    p.set(u"SPKG"_s, kg.trimmed());
+    p.set(u"SPDW"_s, dw.trimmed());
+    p.set(u"SPSN"_s, sn.trimmed());
+    p.set(u"SPPINPAI"_s, pinpai.trimmed());
+    p.set(u"SPCOLOR"_s, color.trimmed());
+    ExecSql(Tdm::instance()->fdCon(),
+            u"UPDATE STOCKINFO SET SPNAME=:SPNAME, SPKG=:SPKG, SPDW=:SPDW, SPSN=:SPSN, SPPINPAI=:SPPINPAI,"
+            u"SPCOLOR=:SPCOLOR WHERE SPCODE=:SPCODE"_s,
+            p);
+}
+
 static void writeDefault(const QString &key, const QString &value)
 {
     IniFile ini(SysSettings::iniPath(G().AppPath));

@@ -1,0 +1,207 @@
+#include "ModalDriver.h"
+#include "ScriptedPrompter.h"
+#include "TestAccountSet.h"
+#include "masterdata/MasterDataOps.h"
+#include "masterdata/Unit_ZlSp.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/SqlError.h"
+#include "platform/sql/SqlText.h"
+#include "store/AppState.h"
+#include "store/SysSettings.h"
+#include "store/UnitDm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestProducts : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestAccountSet> m_set;
+    Tdm *m_dm = nullptr;
+    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
+    QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
+
+    // Fills the editor's required boxes and saves it.
+    static void save(TfrmEditSp *ed, const QString &name, const QString &kg = {})
+    {
+        ed->edtName->setText(name);
+        ed->edtKG->setText(kg);
+        ed->cbbCls->setText(u"1)五金"_s);
+        ed->btnSaveClick();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<TestAccountSet>();
+        m_dm = m_set->connect();
+        QVERIFY(m_dm);
+        SysSettings::writeFirstStart(SysSettings::iniPath(G().AppPath), G());
+        G().UserName = u"管理员"_s;
+        G().PriceSet = u"0.00"_s;
+        G().CountSet = u"0."_s;
+        exec(u"INSERT INTO ZLSPCLASS (PARENTID, CLASSNAME) VALUES (0, '五金')"_s);
+    }
+    void cleanup() { m_set.reset(); }
+
+    void addWithDuplicateRules()
+    {
+        ScriptedPrompter prompter;
+        G().AutoSpCode = 1;
+        TfrmZlSp list;
+        TfrmZlSp::frmZlSp = &list;
+        list.resize(1100, 500);
+        list.show();
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditSp *>(w);
+            QVERIFY(ed);
+            QCOMPARE(ed->edtCode->text(), u"S00001"_s);
+            QVERIFY(!ed->edtCode->isEnabled());
+            QCOMPARE(ed->labels[u"SPKG"_s]->text(), u"规格型号"_s);   // the list's caption
+            // A minus sign cannot be typed into a price.
+            QTest::keyClicks(ed->edtInPrice, u"-12.5"_s);
+            QCOMPARE(ed->edtInPrice->text(), u"12.5"_s);
+            // Another workstation takes S00001 meanwhile: the code is fetched again on saving.
+            exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S00001', '别处录入')"_s);
+            save(ed, u"螺丝"_s);
+            QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
+            G().SameSpName = 0;
+            save(ed, u"螺丝"_s);   // the same name is allowed with SameSpName 0
+            QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
+            G().SameSpName = 1;
+            save(ed, u"螺丝"_s);
+            QCOMPARE(prompter.last().text, u"已存在相同商品名称， 不能录入。"_s);
+            G().SameSpKg = 1;
+            save(ed, u"螺母"_s, u"M3"_s);
+            QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
+            save(ed, u"垫片"_s, u"M3"_s);
+            QCOMPARE(prompter.last().text, u"已存在相同商品规格， 不能录入。"_s);
+            save(ed, u"垫片"_s);   // an empty specification is never a duplicate
+            QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
+            Shot(ed, u"editsp"_s);
+            ed->reject();
+        });
+        list.btnAdd->click();
+        QCOMPARE(one(u"SELECT LIST(SPCODE || ':' || SPNAME || ':' || COALESCE(CAST(SPINPRICE AS VARCHAR(20)), ''), '|') "
+                     u"FROM (SELECT * FROM ZLSPINFO ORDER BY SPCODE)"_s),
+                 u"S00001:别处录入:|S00002:螺丝:12.5000|S00003:螺丝:0.0000|S00004:螺母:0.0000|S00005:垫片:0.0000"_s);
+        list.RefreshRecord(QString());
+        Shot(&list, u"zlsp"_s);
+        TfrmZlSp::frmZlSp = nullptr;
+    }
+
+    void hideRetiredAndBulkStateOnShownRows()
+    {
+        ScriptedPrompter prompter;
+        QList<SqlParams> rows;
+        for (int i = 1; i <= 60; ++i) {
+            SqlParams p;
+            p.set(u"c"_s, u"S%1"_s.arg(i, 5, 10, QChar(u'0')));
+            p.set(u"s"_s, true);
+            rows << p;
+        }
+        ExecBatch(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE, SPSTATE, CLASSID) VALUES (:c, :s, 1)"_s, rows);
+        TfrmZlSp list;
+        list.show();
+        QCOMPARE(list.DBGrid->datasetModel()->rowCount(), 50);   // at most the first 50
+        prompter.yesNoAnswers << true;
+        list.N11->trigger();   // disable everything shown
+        QCOMPARE(prompter.last().text, u"已设置成功, 请刷新数据"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLSPINFO WHERE SPSTATE=FALSE"_s), u"50"_s);
+        QCOMPARE(one(u"SELECT MIN(SPCODE) FROM ZLSPINFO WHERE SPSTATE=TRUE"_s), u"S00051"_s);
+        list.btnState->click();   // "不显示已停用商品"
+        QCOMPARE(list.DBGrid->datasetModel()->rowCount(), 10);
+        QCOMPARE(IniFile(SysSettings::iniPath(G().AppPath)).readString(u"SysSet"_s, u"SpState"_s), u"1"_s);
+        TfrmZlSp again;   // and after reopening
+        again.show();
+        QVERIFY(again.btnState->isChecked());
+        QCOMPARE(again.DBGrid->datasetModel()->rowCount(), 10);
+
+        // Selection mode: a limit for the ticked rows only; a bad number is refused.
+        again.CheckBox1->click();
+        QVERIFY(again.RadioButton1->isVisible());
+        again.DBGrid->setRowChecked(0, true);
+        again.DBGrid->setRowChecked(2, true);
+        prompter.yesNoAnswers << true;
+        prompter.inputAnswers << u"abc"_s;
+        again.N16->trigger();
+        QCOMPARE(prompter.last().text, u"请输入一个合法的数值。"_s);
+        prompter.yesNoAnswers << true;
+        prompter.inputAnswers << u"99.5"_s;
+        again.N16->trigger();
+        QCOMPARE(prompter.last().text, u"修改成功，请点击刷新按钮"_s);
+        QCOMPARE(one(u"SELECT LIST(SPCODE) FROM (SELECT SPCODE FROM ZLSPINFO WHERE SPHI = 99.5 ORDER BY SPCODE)"_s),
+                 u"S00051,S00053"_s);
+    }
+
+    void deleteAndCodeChange()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE) VALUES ('S00001', '螺丝', 1, TRUE)"_s);
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE) VALUES ('S00002', '螺母', 1, TRUE)"_s);
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE) VALUES ('S00003', '垫片', 1, TRUE)"_s);
+        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SH) VALUES ('RK.1', 'S00001', 1)"_s);
+        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY) VALUES ('主仓库', 'S00001', '螺丝', 5)"_s);
+        TfrmZlSp list;
+        list.show();
+        list.btnDel->click();   // S00001 is in use
+        QCOMPARE(prompter.last().text, u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"_s);
+        // Selection mode: used ones are reported, the rest go.
+        list.CheckBox1->click();
+        list.DBGrid->setRowChecked(0, true);
+        list.DBGrid->setRowChecked(1, true);
+        prompter.yesNoAnswers << true;
+        list.btnDel->click();
+        QCOMPARE(prompter.last().text, u"商品编码：S00001, 已经在出入库单据中使用，不能删除。"_s);
+        QCOMPARE(one(u"SELECT LIST(SPCODE) FROM (SELECT SPCODE FROM ZLSPINFO ORDER BY SPCODE)"_s), u"S00001,S00003"_s);
+
+        // The code change moves bill lines and stock rows; an existing code is refused first.
+        list.CheckBox1->click();
+        QVERIFY(m_dm->fdSpInfo->locate(u"SPCODE"_s, u"S00001"_s));
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditSp *>(w);
+            QVERIFY(!ed->edtCode->isEnabled());
+            prompter.inputAnswers << u"S00003"_s;
+            ed->btnEditCodeClick();
+            QCOMPARE(prompter.last().text, u"系统已存在该编码，请输入另一个。"_s);
+            prompter.inputAnswers << u"A-001"_s;
+            ed->btnEditCodeClick();
+        });
+        list.btnMod->click();
+        QCOMPARE(prompter.last().text, u"编码修改成功，刷新商品资料窗口将会看到已修改的编码。"_s);
+        QCOMPARE(one(u"SELECT SPCODE FROM BUSBILL_2"_s), u"A-001"_s);
+        QCOMPARE(one(u"SELECT SPCODE FROM STOCKINFO"_s), u"A-001"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLSPINFO WHERE SPCODE='A-001'"_s), u"1"_s);
+        // A failure in the middle of the cascade leaves every table as it was.
+        exec(u"CREATE EXCEPTION E_NO_SP 'no'"_s);
+        exec(u"CREATE TRIGGER T_NO_SP FOR STOCKINFO BEFORE UPDATE AS BEGIN EXCEPTION E_NO_SP; END"_s);
+        QVERIFY_THROWS_EXCEPTION(SqlError, MasterDataOps::ChangeProductCode(u"A-001"_s, u"B-001"_s));
+        QCOMPARE(one(u"SELECT SPCODE FROM BUSBILL_2"_s), u"A-001"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLSPINFO WHERE SPCODE='A-001'"_s), u"1"_s);
+        exec(u"DROP TRIGGER T_NO_SP"_s);
+
+        // Editing refreshes the copies in the stock rows.
+        list.RefreshRecord(QString());
+        QVERIFY(m_dm->fdSpInfo->locate(u"SPCODE"_s, u"A-001"_s));
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditSp *>(w);
+            ed->edtName->setText(u"不锈钢螺丝"_s);
+            ed->edtKG->setText(u"M4"_s);
+            ed->btnSaveClick();
+        });
+        list.btnMod->click();
+        QCOMPARE(one(u"SELECT SPNAME || '|' || SPKG FROM STOCKINFO"_s), u"不锈钢螺丝|M4"_s);
+    }
+};
+
+QTEST_MAIN(TestProducts)
+#include "tst_products.moc"
