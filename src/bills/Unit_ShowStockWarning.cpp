@@ -1,5 +1,6 @@
 #include "Unit_ShowStockWarning.h"
 
+#include "common/GridExport.h"
 #include "platform/grid/DataGrid.h"
 #include "store/UnitDm.h"
 
@@ -35,4 +36,6 @@ TfrmShowStockWarning::TfrmShowStockWarning(QWidget *parent)
     lay->addWidget(DBGrid);
     lay->addLayout(bottom);
     resize(900, 420);
+    connect(btnExcel, &QPushButton::clicked, this,
+            [this] { ToExcelWithDialog(DBGrid, DBGrid->dataset(), u"StockWarning"_s); });
 }

@@ -7,6 +7,9 @@
 #include "platform/sql/Dataset.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -76,4 +79,26 @@ bool ExportGridToExcel(DataGrid *grid, Dataset *dataSet, const QString &sheetNam
         return false;
     ProgressScope progress(u"正在导出数据，请稍等。请不要执行任何操作..."_s);
     return ExportGridToXls(grid, fileName.trimmed(), sheetName);
+}
+
+void ToExcelWithDialog(DataGrid *grid, Dataset *dataSet, const QString &sheetName)
+{
+    if (!dataSet || !dataSet->isActive() || dataSet->isEmpty()) {
+        ShowWarning(u"没有数据可导出。"_s, u"系统警告"_s);
+        return;
+    }
+    const QString name = CurrentPrompter().saveFileName(u"导出EXCEL"_s, QString(), u"Excel文件类型|*.xls"_s);
+    if (name.trimmed().isEmpty())
+        return;
+    // The export appends ".xls" to a bare name, so that file must not exist either.
+    if (QFile::exists(name) || QFile::exists(XlsFileName(name.trimmed()))) {
+        ShowWarning(u"该文件名已经存在了，请输入其它的文件名。"_s, u"系统警告"_s);
+        return;
+    }
+    if (!ExportGridToExcel(grid, dataSet, sheetName, name)) {
+        ShowError(u"导出文件失败，请您重新试一下次。"_s, u"错误提示"_s);
+        return;
+    }
+    if (AskYesNo(u"文件已经成功导出，是否现在打开该文件？"_s, u"系统询问"_s))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(XlsFileName(name.trimmed())));
 }

@@ -16,3 +16,7 @@ bool ExportGridToExcel(DataGrid *grid, Dataset *dataSet, const QString &sheetNam
 
 // The file name the export writes for a chosen name.
 QString XlsFileName(const QString &fileName);
+
+// The export command of the list windows: asks for a file (refusing an existing one), writes
+// it, and offers to open it. Messages as the lists show them.
+void ToExcelWithDialog(DataGrid *grid, Dataset *dataSet, const QString &sheetName);

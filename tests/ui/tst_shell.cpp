@@ -4,6 +4,7 @@
 #include "TestAccountSet.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sheet/XlsReader.h"
 #include "platform/sql/SqlText.h"
 #include "shell/Security.h"
 #include "shell/SingleInstance.h"
@@ -293,6 +294,13 @@ private Q_SLOTS:
             QCOMPARE(grid->columnTitle(10), u"库存数量"_s);
             w->resize(900, 300);
             Shot(w, u"stockwarning"_s);
+            // Its export writes the rows under the name StockWarning.
+            prompter.fileAnswers << m_set->appPath() + u"warning"_s;
+            w->findChild<QPushButton *>(u"btnExcel"_s)->click();
+            XlsReader r;
+            QVERIFY(r.read(m_set->appPath() + u"warning.xls"_s));
+            QCOMPARE(r.sheets()[0].name, u"STOCKWARNING"_s);
+            QCOMPARE(r.sheets()[0].rows[1][2].toString(), u"螺丝"_s);
             WhenModal([&](QWidget *tip) {
                 shown << tip->windowTitle();
                 Shot(tip, u"starttip"_s);
