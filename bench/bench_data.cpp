@@ -134,6 +134,32 @@ int main(int argc, char *argv[])
                     QFileInfo(out.filePath(u"products.xls"_s)).size() / 1048576.0);
     }
 
+    // The product list's search (first 50 in code order) and the picker's keyword search.
+    {
+        auto timeQuery = [&](const char *label, const QString &query) {
+            Dataset q;
+            q.setSql(query);
+            QElapsedTimer qt;
+            qt.start();
+            const int rounds = 10;
+            int rows = 0;
+            for (int i = 0; i < rounds; ++i) {
+                q.open();
+                rows = q.recordCount();
+            }
+            std::printf("%-26s %8.1f ms per search (%d rows)\n", label, ms(qt) / rounds, rows);
+        };
+        timeQuery("list search, common key:",
+                  u"SELECT first 50 * FROM ZLSPINFO WHERE SPNAME LIKE '%商品名称9%' ORDER BY SPCODE ASC"_s);
+        timeQuery("list search, rare key:",
+                  u"SELECT first 50 * FROM ZLSPINFO WHERE SPNAME LIKE '%商品名称99999%' ORDER BY SPCODE ASC"_s);
+        const QString p = u"'%99999%'"_s;
+        timeQuery("picker keyword search:",
+                  u"SELECT * FROM ZLSPINFO WHERE SPSTATE=TRUE AND (SpCode LIKE "_s + p + u" or SpName LIKE "_s + p
+                      + u" or Spkg LIKE "_s + p + u" OR SpSn LIKE "_s + p + u" OR UPPER(IMCode) LIKE UPPER("_s + p
+                      + u") OR SPNOTE LIKE "_s + p + u" OR SpPinPai LIKE "_s + p + u" or SpColor LIKE "_s + p + u")"_s);
+    }
+
     const int calls = 200;
     t.restart();
     for (int i = 0; i < calls; ++i)
