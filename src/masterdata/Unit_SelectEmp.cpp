@@ -1,6 +1,7 @@
 #include "Unit_SelectEmp.h"
 
 #include "ClassTree.h"
+#include "Unit_ZlCustom.h"
 #include "Unit_ZlEmployee.h"
 #include "common/Common.h"
 #include "common/Prompter.h"
@@ -21,15 +22,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-Dataset &emps() { return *Tdm::instance()->fdSelectEmp; }
-}
-
-TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
-    : TfrmBase(parent)
+TfrmSelectMaster::TfrmSelectMaster(const Config &config, QWidget *parent)
+    : TfrmBase(parent), m_config(config)
 {
-    setObjectName(u"frmSelectEmp"_s);
-    setWindowTitle(u"员工选择"_s);
+    setObjectName(config.objectName);
+    setWindowTitle(config.caption);
     tvClass = new QTreeWidget(this);
     tvClass->setObjectName(u"tvClass"_s);
     tvClass->header()->hide();
@@ -38,13 +35,9 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
     edtCustom->installEventFilter(this);
     gdGrid = new DataGrid(this);
     gdGrid->setObjectName(u"gdGrid"_s);
-    gdGrid->setDataset(&emps());
-    const char *const cols[][2] = {{"EMPCODE", "工号"}, {"EMPNAME", "姓名"}, {"EMPSEX", "性别"},
-                                   {"EMPPHONE", "电话"}, {"EMPADDR", "地址"}, {"EMPINDATE", "入职日期"},
-                                   {"EMPNOTE", "备注"}, {"EMPSTATE", "在职状态"}, {"INPUTDATE", "录入时间"},
-                                   {"LASTDATE", "最后修改时间"}, {"IMCODE", "拼音简码"}};
-    for (const auto &c : cols)
-        gdGrid->addColumn(QLatin1StringView(c[0]), QString::fromUtf8(c[1]), 90);
+    gdGrid->setDataset(&data());
+    for (qsizetype i = 0; i + 1 < config.columns.size(); i += 2)
+        gdGrid->addColumn(config.columns[i], config.columns[i + 1], 90);
     gdGrid->installEventFilter(this);
     gdGrid->setProperty("vnOwnEnter", true);
     edtCustom->setProperty("vnOwnEnter", true);
@@ -54,9 +47,9 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
     btnAddUnit->setObjectName(u"btnAddUnit"_s);
     btnClose = new QPushButton(u"关闭"_s, this);
     btnClose->setObjectName(u"btnClose"_s);
-    // "新增" follows the operator's right to the employee list.
+    // "新增" follows the operator's right to the list of these records.
     if (TfrmMain *m = TfrmMain::instance())
-        if (QAction *a = m->menuAction(u"mmEmp"_s))
+        if (QAction *a = m->menuAction(config.menuItem))
             btnAddUnit->setEnabled(a->isEnabled());
 
     auto *right = new QWidget(this);
@@ -80,9 +73,9 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
     resize(820, 480);
     showHint(true);
 
-    connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectEmp::choose);
-    connect(gdGrid, &QAbstractItemView::doubleClicked, this, &TfrmSelectEmp::choose);
-    connect(btnAddUnit, &QPushButton::clicked, this, &TfrmSelectEmp::addEmployee);
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectMaster::choose);
+    connect(gdGrid, &QAbstractItemView::doubleClicked, this, &TfrmSelectMaster::choose);
+    connect(btnAddUnit, &QPushButton::clicked, this, &TfrmSelectMaster::addNew);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(tvClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         const QString filter = ClassFilter(node, u"ClassID"_s);
@@ -90,31 +83,34 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
     });
 }
 
-void TfrmSelectEmp::showEvent(QShowEvent *e)
+void TfrmSelectMaster::showEvent(QShowEvent *e)
 {
     TfrmBase::showEvent(e);
     if (!m_loaded) {
         m_loaded = true;
-        LoadClassTree(u"ZlEmployeeClass"_s, tvClass);
-        if (!emps().isActive())
+        LoadClassTree(m_config.classTable, tvClass);
+        if (!data().isActive())
             list();
         gdGrid->setFocus();
     }
 }
 
-void TfrmSelectEmp::list(const QString &extra)
+void TfrmSelectMaster::list(const QString &extra)
 {
-    Dataset &d = emps();
+    Dataset &d = data();
     try {
-        d.setSql(SqlBeforeWhere(d.sql()) + u" WHERE EMPSTATE=TRUE "_s + extra);
+        d.setSql(SqlBeforeWhere(d.sql()) + m_config.baseCondition + extra);
         d.open();
-        d.fieldByName(u"EMPSTATE"_s).setDisplayFormat(u"在职;离职"_s);
+        if (Field state = d.findField(u"EMPSTATE"_s); state.isValid())
+            state.setDisplayFormat(u"在职;离职"_s);
+        if (Field state = d.findField(u"CUSSTATE"_s); state.isValid())
+            state.setDisplayFormat(u"启用;停用"_s);
     } catch (const SqlError &e) {
-        ShowInfo(u"错误信息："_s + e.message(), u"友情提示"_s);
+        ShowInfo(m_config.errorPrefix + e.message(), u"友情提示"_s);
     }
 }
 
-void TfrmSelectEmp::showHint(bool on)
+void TfrmSelectMaster::showHint(bool on)
 {
     m_hint = on;
     QPalette pal = edtCustom->palette();
@@ -123,17 +119,15 @@ void TfrmSelectEmp::showHint(bool on)
     edtCustom->setText(on ? kHint : QString());
 }
 
-void TfrmSelectEmp::searchKeyword()
+void TfrmSelectMaster::searchKeyword()
 {
     const QString key = edtCustom->text().trimmed();
     if (m_hint || key.isEmpty() || key == kHint)
         return;
-    const QString p = QuotedStr(u'%' + key + u'%');
-    list(u"  AND (EmpCode LIKE "_s + p + u" or EmpName LIKE "_s + p + u" or EmpPhone LIKE "_s + p
-         + u" OR EmpAddr LIKE "_s + p + u" OR IMCode LIKE "_s + p + u')');
+    list(QString(m_config.keywordCondition).replace(u"%P%"_s, QuotedStr(u'%' + key + u'%')));
 }
 
-bool TfrmSelectEmp::eventFilter(QObject *obj, QEvent *e)
+bool TfrmSelectMaster::eventFilter(QObject *obj, QEvent *e)
 {
     if (obj == edtCustom) {
         if (e->type() == QEvent::FocusIn && m_hint)
@@ -163,31 +157,72 @@ bool TfrmSelectEmp::eventFilter(QObject *obj, QEvent *e)
     return TfrmBase::eventFilter(obj, e);
 }
 
-void TfrmSelectEmp::choose()
+void TfrmSelectMaster::choose()
 {
-    if (!emps().isActive() || emps().isEmpty()) {
-        ShowWarning(u"没有职员信息。"_s, u"系统警告"_s);
+    if (!data().isActive() || data().isEmpty()) {
+        ShowWarning(m_config.emptyWarning, u"系统警告"_s);
         return;
     }
     FIsSelect = true;
     accept();
 }
 
-void TfrmSelectEmp::addEmployee()
+void TfrmSelectMaster::addNew()
 {
-    Dataset &list = *Tdm::instance()->fdZlEmployee;
-    const bool opened = !list.isActive();
     try {
-        if (opened) {
-            list.setSql(SqlBeforeWhere(list.sql()) + u" WHERE 1=2"_s);
-            list.open();
-        }
-        TfrmEditEmployee ed(this);
-        ed.AddRecord();
+        m_config.addNew(this);
     } catch (const std::exception &e) {
         ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
     }
+    list();
+}
+
+namespace {
+// Opens an editor in add mode on a list data set, opening that empty first when no list is.
+template <class Editor> void addOnList(Dataset &list, QWidget *parent)
+{
+    const bool opened = !list.isActive();
+    if (opened) {
+        list.setSql(SqlBeforeWhere(list.sql()) + u" WHERE 1=2"_s);
+        list.open();
+    }
+    {
+        Editor ed(parent);
+        ed.AddRecord();
+    }
     if (opened)
         list.close();
-    this->list();
+}
+} // namespace
+
+TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
+    : TfrmSelectMaster(Config{u"frmSelectEmp"_s, u"员工选择"_s, u"ZlEmployeeClass"_s, u" WHERE EMPSTATE=TRUE "_s,
+                              u"  AND (EmpCode LIKE %P% or EmpName LIKE %P% or EmpPhone LIKE %P% OR EmpAddr LIKE %P% "
+                              u"OR IMCode LIKE %P%)"_s,
+                              u"错误信息："_s, u"没有职员信息。"_s, u"mmEmp"_s,
+                              {u"EMPCODE"_s, u"工号"_s, u"EMPNAME"_s, u"姓名"_s, u"EMPSEX"_s, u"性别"_s, u"EMPPHONE"_s,
+                               u"电话"_s, u"EMPADDR"_s, u"地址"_s, u"EMPINDATE"_s, u"入职日期"_s, u"EMPNOTE"_s, u"备注"_s,
+                               u"EMPSTATE"_s, u"在职状态"_s, u"INPUTDATE"_s, u"录入时间"_s, u"LASTDATE"_s,
+                               u"最后修改时间"_s, u"IMCODE"_s, u"拼音简码"_s},
+                              [] { return Tdm::instance()->fdSelectEmp; },
+                              [](QWidget *p) { addOnList<TfrmEditEmployee>(*Tdm::instance()->fdZlEmployee, p); }},
+                       parent)
+{
+}
+
+TfrmSelectCustom::TfrmSelectCustom(QWidget *parent)
+    : TfrmSelectMaster(Config{u"frmSelectCustom"_s, u"往来单位选择"_s, u"ZlCustomClass"_s, u" WHERE CUSSTATE=TRUE "_s,
+                              u" AND (CusCode LIKE %P% or CusName LIKE %P% or CusMan LIKE %P% OR CusPhone LIKE %P% "
+                              u"OR CusAddr LIKE %P% OR IMCode LIKE %P%)"_s,
+                              u"错误提示："_s, u"没有客户信息。"_s, u"mmCustom"_s,
+                              {u"CUSCODE"_s, u"编码"_s, u"CUSNAME"_s, u"名称"_s, u"CUSADDR"_s, u"联系地址"_s, u"CUSPHONE"_s,
+                               u"电话"_s, u"CUSEMAIL"_s, u"邮箱"_s, u"CUSURL"_s, u"网站"_s, u"CUSFAX"_s, u"传真"_s,
+                               u"CUSNOTE"_s, u"备注说明"_s, u"CUSBANK"_s, u"开户行"_s, u"CUSACCNO"_s, u"开户帐号"_s,
+                               u"CUSTAXNO"_s, u"税号"_s, u"CUSSTATE"_s, u"使用状态"_s, u"INPUTDATE"_s, u"录入时间"_s,
+                               u"LASTDATE"_s, u"最后修改时间"_s, u"CUSMAN"_s, u"联系人"_s, u"IMCODE"_s, u"拼音简码"_s},
+                              [] { return Tdm::instance()->fdSelectCustom; },
+                              [](QWidget *p) { addOnList<TfrmEditCustom>(*Tdm::instance()->fdZlCustom, p); }},
+                       parent)
+{
+    setEnterMovesFocus(false);   // this picker leaves Enter to the control that has it
 }

@@ -8,20 +8,30 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-// "员工选择": employees in use, by department and keyword; the chosen one stays current in
-// Tdm::fdSelectEmp for the caller, who closes it.
-class TfrmSelectEmp : public TfrmBase
+// The pickers of trading units and employees: rows in use, by class and keyword; the chosen
+// row stays current in the picker's shared data set for the caller, who closes it.
+class TfrmSelectMaster : public TfrmBase
 {
     Q_OBJECT
 public:
     static inline const QString kHint = QStringLiteral("输入编码、名称、联系人、电话等关键字并按回车键搜索");
 
-    explicit TfrmSelectEmp(QWidget *parent = nullptr);
+    struct Config
+    {
+        QString objectName, caption, classTable, baseCondition, keywordCondition, errorPrefix, emptyWarning,
+            menuItem;
+        QStringList columns;   // field, title, field, title, …
+        Dataset *(*dataSet)();
+        void (*addNew)(QWidget *parent);
+    };
+
+    TfrmSelectMaster(const Config &config, QWidget *parent = nullptr);
     // Lists the employees in use, with an extra condition (" AND …") when given.
     void list(const QString &extra = {});
     void searchKeyword();
     void choose();
-    void addEmployee();
+    void addNew();
+    Dataset &data() const { return *m_config.dataSet(); }
 
     bool FIsSelect = false;
     QTreeWidget *tvClass;
@@ -35,6 +45,23 @@ protected:
 
 private:
     void showHint(bool on);
+    Config m_config;
     bool m_hint = true;
     bool m_loaded = false;
+};
+
+// "员工选择"
+class TfrmSelectEmp : public TfrmSelectMaster
+{
+    Q_OBJECT
+public:
+    explicit TfrmSelectEmp(QWidget *parent = nullptr);
+};
+
+// "往来单位选择"
+class TfrmSelectCustom : public TfrmSelectMaster
+{
+    Q_OBJECT
+public:
+    explicit TfrmSelectCustom(QWidget *parent = nullptr);
 };

@@ -320,6 +320,28 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCUSTOM"_s), u"1"_s);
     }
 
+    void tradingUnitPicker()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSMAN, CUSSTATE) VALUES ('K00001', 'O''Neil商行', '张', TRUE)"_s);
+        exec(u"INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K00002', '停用商行', FALSE)"_s);
+        TfrmSelectCustom picker;
+        QCOMPARE(picker.windowTitle(), u"往来单位选择"_s);
+        picker.show();
+        QTRY_VERIFY(m_dm->fdSelectCustom->isActive());
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);   // units in use only
+        picker.edtCustom->setFocus();
+        QApplication::sendEvent(picker.edtCustom, new QFocusEvent(QEvent::FocusIn));
+        picker.edtCustom->setText(u"'Neil"_s);   // the quote is matched, not obeyed
+        QTest::keyClick(picker.edtCustom, Qt::Key_Return);
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);
+        picker.edtCustom->setText(u"无此单位"_s);
+        QTest::keyClick(picker.edtCustom, Qt::Key_Return);
+        picker.choose();
+        QCOMPARE(prompter.last().text, u"没有客户信息。"_s);
+        Shot(&picker, u"selectcustom"_s);
+    }
+
     void employeeSearchAndPicker()
     {
         ScriptedPrompter prompter;

@@ -85,7 +85,7 @@ private Q_SLOTS:
             QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
             save(ed, u"垫片"_s, u"M3"_s);
             QCOMPARE(prompter.last().text, u"已存在相同商品规格， 不能录入。"_s);
-            save(ed, u"垫片"_s);   // an empty specification is never a duplicate
+            save(ed, u"垫片"_s);   // an empty model (规格) is never a duplicate
             QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
             Shot(ed, u"editsp"_s);
             ed->reject();
