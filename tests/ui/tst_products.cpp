@@ -143,6 +143,26 @@ private Q_SLOTS:
                  u"S00051,S00053"_s);
     }
 
+    void revokedRightsOnTheList()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+             u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE"_s);
+        exec(u"UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='E00001' AND MODULEENNAME IN ('btnDel', 'btnPrintBarCode') "
+             u"AND UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmSpInfo')"_s);
+        G().UserCode = u"E00001"_s;
+        QObject bar;
+        m_dm->MenuPop(&bar);
+        TfrmZlSp list;
+        list.show();
+        QVERIFY(!list.btnDel->isEnabled());
+        QVERIFY(!list.btnPrintBarCode->isEnabled());
+        QVERIFY(list.btnAdd->isEnabled());
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLFUNMODULE WHERE UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE "
+                     u"MODULEENNAME='mmCkInfo')"_s),
+                 u"5"_s);
+    }
+
     void deleteAndCodeChange()
     {
         ScriptedPrompter prompter;
