@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
 #include "masterdata/MasterDataOps.h"
+#include "masterdata/Unit_SelectSp.h"
 #include "masterdata/Unit_ZlSp.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
@@ -141,6 +142,53 @@ private Q_SLOTS:
         QCOMPARE(prompter.last().text, u"修改成功，请点击刷新按钮"_s);
         QCOMPARE(one(u"SELECT LIST(SPCODE) FROM (SELECT SPCODE FROM ZLSPINFO WHERE SPHI = 99.5 ORDER BY SPCODE)"_s),
                  u"S00051,S00053"_s);
+    }
+
+    void productPicker()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID, IMCODE) VALUES ('S00001', '螺丝 O''Ring', TRUE, 1, 'LSOR')"_s);
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID, IMCODE) VALUES ('S00002', '螺母', TRUE, 1, 'LM')"_s);
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID) VALUES ('S00003', '旧货', FALSE, 1)"_s);
+        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓库', 'S00002', 7)"_s);
+        TfrmSelectSp picker;
+        picker.FCKName = u"主仓库"_s;
+        picker.prepare(u"CK"_s);
+        picker.show();
+        QCOMPARE(picker.windowTitle(), u"商品选择"_s);
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 2);   // products in use
+        QVERIFY(picker.gdGrid->isColumnHidden(picker.gdGrid->logicalColumn(8)));    // stock-in price hidden for "CK"
+        QVERIFY(!picker.gdGrid->isColumnHidden(picker.gdGrid->logicalColumn(7)));
+        QVERIFY(picker.lbQty->isVisibleTo(&picker));
+        Shot(&picker, u"selectsp"_s);
+        picker.gdGrid->setCurrentIndex(picker.gdGrid->datasetModel()->index(0, 1));
+        picker.showStock();
+        QCOMPARE(picker.lbQty->text(), u"0"_s);   // never stocked here
+        picker.gdGrid->setCurrentIndex(picker.gdGrid->datasetModel()->index(1, 1));
+        picker.showStock();
+        QCOMPARE(picker.lbQty->text(), u"7"_s);
+        QApplication::sendEvent(picker.edtSpKey, new QFocusEvent(QEvent::FocusIn));
+        picker.edtSpKey->setText(u"O'R"_s);   // a quote is matched literally
+        QTest::keyClick(picker.edtSpKey, Qt::Key_Return);
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);
+        picker.edtSpKey->setText(u"lm"_s);    // pinyin initials in any case
+        QTest::keyClick(picker.edtSpKey, Qt::Key_Return);
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);
+        QCOMPARE(m_dm->fdSelectSP->fieldByName(u"SPCODE"_s).asString(), u"S00002"_s);
+        picker.choose();   // nothing ticked: the current row is taken
+        QVERIFY(picker.FIsSelect);
+        QCOMPARE(picker.gdGrid->checkedRows(), QList<int>{0});
+
+        TfrmSelectSp empty;
+        empty.prepare(u"RK"_s);
+        empty.edtSpKey->setText(u"无此商品"_s);
+        QApplication::sendEvent(empty.edtSpKey, new QFocusEvent(QEvent::FocusIn));
+        empty.edtSpKey->setText(u"无此商品"_s);
+        QTest::keyClick(empty.edtSpKey, Qt::Key_Return);
+        empty.choose();
+        QCOMPARE(prompter.last().text, u"没有商品信息。"_s);
+        QVERIFY(!empty.FIsSelect);
+        m_dm->fdSelectSP->close();
     }
 
     void revokedRightsOnTheList()
