@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
 #include "masterdata/MasterDataOps.h"
+#include "masterdata/Unit_QueryPrice.h"
 #include "masterdata/Unit_SelectSp.h"
 #include "masterdata/Unit_ZlSp.h"
 #include "platform/grid/DataGrid.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +191,26 @@ private Q_SLOTS:
         QCOMPARE(prompter.last().text, u"没有商品信息。"_s);
         QVERIFY(!empty.FIsSelect);
         m_dm->fdSelectSP->close();
+    }
+
+    void recentPrices()
+    {
+        ScriptedPrompter prompter;
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        exec(u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLMAN, CUSCODE, BILLTYPE) VALUES ('RK.1', '%1', '王五', 'K1', 'RK')"_s.arg(today));
+        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPPRICE, SH) VALUES ('RK.1', 'S1', 12.345, 1)"_s);
+        Dataset &q = *m_dm->fdQueryPrice;
+        q.setSql(u"SELECT a.BillCode, a.dDate, a.BILLMAN, b.SpPrice from BUSBILL a, BUSBILL_2 b WHERE 1=2"_s);
+        TfrmQueryPrice dlg;
+        QCOMPARE(dlg.dt1->date().day(), 1);
+        dlg.sWhere = u" WHERE a.BillType='RK' AND a.billcode=b.billcode and b.SpCode='S1' and a.CUSCODE='K1'"_s;
+        dlg.choosePrice();
+        QCOMPARE(prompter.last().text, u"没有数据可选择。"_s);
+        dlg.query();
+        QCOMPARE(dlg.DBGridEh1->datasetModel()->rowCount(), 1);
+        dlg.choosePrice();
+        QCOMPARE(dlg.FstrPrice, u"12.345"_s);
+        QVERIFY(!q.isActive());
     }
 
     void revokedRightsOnTheList()
