@@ -53,6 +53,7 @@ add_library(vnui STATIC
   src/masterdata/Unit_SelectEmp.h src/masterdata/Unit_SelectEmp.cpp
   src/masterdata/Unit_SelectSp.h src/masterdata/Unit_SelectSp.cpp
   src/masterdata/Unit_QueryPrice.h src/masterdata/Unit_QueryPrice.cpp
+  src/masterdata/Unit_SelectDBill.h src/masterdata/Unit_SelectDBill.cpp
   src/shell/StartUp.h src/shell/StartUp.cpp
   src/store/Unit_SelectDB.h src/store/Unit_SelectDB.cpp
   src/shell/UnitLogin.h src/shell/UnitLogin.cpp

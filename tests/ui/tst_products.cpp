@@ -3,6 +3,7 @@
 #include "TestAccountSet.h"
 #include "masterdata/MasterDataOps.h"
 #include "masterdata/Unit_QueryPrice.h"
+#include "masterdata/Unit_SelectDBill.h"
 #include "masterdata/Unit_SelectSp.h"
 #include "masterdata/Unit_ZlSp.h"
 #include "platform/grid/DataGrid.h"
@@ -211,6 +212,33 @@ private Q_SLOTS:
         dlg.choosePrice();
         QCOMPARE(dlg.FstrPrice, u"12.345"_s);
         QVERIFY(!q.isActive());
+    }
+
+    void sourceBillPicker()
+    {
+        ScriptedPrompter prompter;
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        exec(u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES ('CK.1', '%1', 'CK', FALSE)"_s.arg(today));
+        exec(u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES ('RK.1', '%1', 'RK', TRUE)"_s.arg(today));
+        exec(u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE) VALUES ('CK.0', '2000-01-01', 'CK')"_s);
+        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPQTY, SH) VALUES ('CK.1', 'S1', 2, 1)"_s);
+        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPQTY, SH) VALUES ('CK.1', 'S2', 3, 2)"_s);
+        TfrmSelectDBill dlg;
+        dlg.FstrBillType = u"CK"_s;
+        dlg.listBills();
+        QCOMPARE(dlg.FDQuery1->recordCount(), 1);   // this month, this kind, any approval state
+        QCOMPARE(dlg.fdQuery2->recordCount(), 2);
+        dlg.confirm();
+        QCOMPARE(prompter.last().text, u"请选择商品明细。"_s);
+        dlg.btnAll->click();
+        dlg.confirm();
+        QVERIFY(dlg.FIsSelect);
+        QCOMPARE(dlg.DBGridDetail->checkedRows().size(), 2);
+        TfrmSelectDBill none;
+        none.FstrBillType = u"XX"_s;
+        none.listBills();
+        none.confirm();
+        QCOMPARE(prompter.last().text, u"没有单据信息。"_s);
     }
 
     void revokedRightsOnTheList()
