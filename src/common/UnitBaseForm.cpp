@@ -46,7 +46,9 @@ bool TfrmBase::eventFilter(QObject *obj, QEvent *e)
             // An open drop-down list takes Enter for its own choice.
             if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->view() && cb->view()->isVisible())
                 return false;
-            if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            // Enter presses a push button; on a check box or radio button it moves on like
+            // anywhere else (it must not flip the box).
+            if (auto *b = qobject_cast<QPushButton *>(w)) {
                 b->click();
                 return true;
             }

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -403,6 +404,11 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
         auto *b = new QPushButton(u"..."_s, w);
         b->setObjectName(e->objectName() + u"Btn"_s);
         b->setFixedWidth(30);
+        // The box stays in the Enter/Tab sequence; F4 or Alt+Down in it opens its picker.
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(u"F4"_s);
+        e->setProperty("vnPicker", QVariant::fromValue(static_cast<QObject *>(b)));
+        e->installEventFilter(this);
         l->addWidget(e, 1);
         l->addWidget(b);
         connect(b, &QPushButton::clicked, this, onClick);
@@ -423,6 +429,7 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
     edtRemark = edit("edtRemark");
     edtIMCode = edit("edtIMCode");
     edtIMCode->setReadOnly(true);
+    edtIMCode->setFocusPolicy(Qt::NoFocus);   // filled from the name
     // Prices and limits: digits and a point only (no minus sign).
     for (QLineEdit *e : {edtInPrice, edtOutPrice, edtHi, edtLow})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*\\.?[0-9]*"_s), e));
@@ -483,6 +490,19 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
     });
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditSp::btnEditCodeClick);
     takeListCaptions();
+}
+
+bool TfrmEditSp::eventFilter(QObject *obj, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && obj->property("vnPicker").isValid()) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() == Qt::Key_F4 || (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
+            if (auto *b = qobject_cast<QPushButton *>(obj->property("vnPicker").value<QObject *>()))
+                b->click();
+            return true;
+        }
+    }
+    return TfrmBaseBaseInfoInput::eventFilter(obj, e);
 }
 
 void TfrmEditSp::takeListCaptions()

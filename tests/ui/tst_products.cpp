@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -239,6 +240,54 @@ private Q_SLOTS:
         none.listBills();
         none.confirm();
         QCOMPARE(prompter.last().text, u"没有单据信息。"_s);
+    }
+
+    void keyboardOnlyEntry()
+    {
+        // A clerk enters a product without the mouse: type, Enter to move on, F4 in the class
+        // box opens the class picker where Enter chooses, and Enter on "保存" saves.
+        ScriptedPrompter prompter;
+        G().AutoSpCode = 1;
+        m_dm->fdSpInfo->setSql(u"SELECT first 50 * FROM ZLSPINFO WHERE 1=2"_s);   // as a list would have it
+        m_dm->fdSpInfo->open();
+        TfrmEditSp ed;
+        WhenModal([&](QWidget *) {
+            QVERIFY(ed.edtCode->text() == u"S00001"_s);
+            ed.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&ed));
+            QCOMPARE(ed.focusWidget(), ed.edtName);   // automatic code: the name first
+            QTest::keyClicks(ed.edtName, u"Bolt M3"_s);
+            bool classChosen = false;
+            for (int step = 0; step < 40 && ed.isVisible(); ++step) {
+                QWidget *f = ed.focusWidget();
+                if (!f)
+                    break;
+                if (f == ed.cbbCls && !classChosen) {
+                    classChosen = true;
+                    WhenModal([](QWidget *w) {
+                        auto *tree = w->findChild<QTreeWidget *>(u"TreeView1"_s);
+                        w->activateWindow();
+                        tree->setFocus();
+                        QTest::keyClick(tree, Qt::Key_Down);   // from the root to the first class
+                        QTest::keyClick(tree, Qt::Key_Return);
+                    }, &ed);
+                    QTest::keyClick(f, Qt::Key_F4);
+                    QCOMPARE(ed.cbbCls->text(), u"1)五金"_s);
+                }
+                if (f == ed.edtInPrice)
+                    QTest::keyClicks(f, u"2.5"_s);
+                if (f == ed.btnSave) {
+                    QTest::keyClick(f, Qt::Key_Return);
+                    break;
+                }
+                QTest::keyClick(f, Qt::Key_Return);
+            }
+            QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
+            ed.reject();
+        });
+        ed.AddRecord();
+        QCOMPARE(one(u"SELECT SPCODE || '|' || SPNAME || '|' || CLASSID || '|' || CAST(SPINPRICE AS VARCHAR(20)) FROM ZLSPINFO"_s),
+                 u"S00001|Bolt M3|1|2.5000"_s);
     }
 
     void revokedRightsOnTheList()
