@@ -1,6 +1,10 @@
 #include "UnitBaseBaseInfoManagerForm.h"
 
+#include "ClassTree.h"
+#include "Unit_ClassSelect.h"
 #include "Unit_SetColVisible.h"
+#include "common/ImCode.h"
+#include "platform/sql/SqlError.h"
 #include "common/Common.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sql/Dataset.h"
@@ -9,6 +13,8 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -135,6 +141,58 @@ TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
     }
 }
 
+bool TfrmBaseBaseInfoManager::refuseEmptyList(const QString &warning)
+{
+    Dataset *ds = DBGrid->dataset();
+    if (ds && ds->isActive() && !ds->isEmpty())
+        return false;
+    ShowWarning(warning, u"系统警告"_s);
+    return true;
+}
+
+void TfrmBaseBaseInfoManager::makeIMCodesFor(const QString &nameField, const QString &codeField,
+                                             const QString &updateSql, const QString &success)
+{
+    Dataset &d = *DBGrid->dataset();
+    QList<SqlParams> sets;
+    for (int r = 0; r < d.recordCount(); ++r) {
+        SqlParams p;
+        p.set(u"p1"_s, MakeIMCode(d.cell(r, d.fieldIndex(nameField)).toString(), 2, 255).trimmed());
+        p.set(u"p2"_s, d.cell(r, d.fieldIndex(codeField)).toString().trimmed());
+        sets << p;
+    }
+    try {
+        ExecBatch(Tdm::instance()->fdCon(), updateSql, sets);
+        ShowInfo(success, u"友情提示"_s);
+    } catch (const SqlError &e) {
+        ShowInfo(u"错误:"_s + e.message(), u"友情提示"_s);
+    }
+    d.first();
+}
+
+void TfrmBaseBaseInfoManager::addClassTree(const QString &classTable, const QString &refreshCaption,
+                                           const QString &refreshName, const QString &column)
+{
+    m_classTable = classTable;
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(u"tvClass"_s);
+    m_tree->header()->hide();
+    m_tree->setMaximumWidth(220);
+    m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *refresh = new QAction(refreshCaption, m_tree);
+    refresh->setObjectName(refreshName);
+    m_tree->addAction(refresh);
+    static_cast<QHBoxLayout *>(m_body->layout())->insertWidget(0, m_tree);
+    connect(refresh, &QAction::triggered, this, [this] { LoadClassTree(m_classTable, m_tree); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this, column](QTreeWidgetItem *node) { RefreshRecord(ClassFilter(node, column)); });
+    connect(btnClass, &QToolButton::clicked, this, [this] {
+        TfrmClassSelect dlg(this);
+        dlg.ShowMe(m_classTable);
+        LoadClassTree(m_classTable, m_tree);
+    });
+}
+
 void TfrmBaseBaseInfoManager::setToolVisible(QToolButton *button, bool visible)
 {
     for (QAction *a : ttBar->actions())
@@ -161,6 +219,8 @@ void TfrmBaseBaseInfoManager::FormShow()
     Tdm *dm = Tdm::instance();
     if (!dm)
         return;
+    if (m_tree)
+        LoadClassTree(m_classTable, m_tree);   // selecting the root loads the whole list
     RefreshRecord(QString());
     dm->GetDBGridCol(objectName(), DBGrid);
     if (!tableName().isEmpty())

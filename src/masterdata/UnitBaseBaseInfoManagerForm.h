@@ -1,6 +1,8 @@
 #pragma once
 
+#include "UnitBaseInputForm.h"
 #include "UnitBaseManagerForm.h"
+#include "common/Prompter.h"
 
 class QAction;
 class QMenu;
@@ -42,6 +44,33 @@ public:
     static bool twinAllows(QToolButton *button);
 
 protected:
+    // Shows the warning and returns true when the list's data set is closed or empty.
+    bool refuseEmptyList(const QString &warning);
+    // Opens an editor of the list in a mode ("打开窗体失败。" and the error on failure).
+    template <class Editor> void openEditor(TOpType mode, const QString &code = {})
+    {
+        try {
+            Editor ed(this);
+            if (mode == TOpType::otAdd)
+                ed.AddRecord();
+            else if (mode == TOpType::otEdit)
+                ed.EditRecord(code);
+            else
+                ed.ViewRecord(code);
+        } catch (const std::exception &e) {
+            ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        }
+    }
+    // "生成拼音简码": one array statement over all rows of the grid; the grid returns to its
+    // first row.
+    void makeIMCodesFor(const QString &nameField, const QString &codeField, const QString &updateSql,
+                        const QString &success);
+    // The class tree left of the grid, with its refresh item; selecting a class filters the list.
+    void addClassTree(const QString &classTable, const QString &refreshCaption, const QString &refreshName,
+                      const QString &column);
+    QString classTable() const { return m_classTable; }
+    class QTreeWidget *classTree() const { return m_tree; }
+
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     // Called once, when the list is first shown: load, layout, captions, rights.
@@ -51,4 +80,6 @@ protected:
 private:
     bool m_shown = false;
     QWidget *m_body;
+    QString m_classTable;
+    class QTreeWidget *m_tree = nullptr;
 };

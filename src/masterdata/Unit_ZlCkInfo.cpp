@@ -46,51 +46,24 @@ void TfrmZlCkInfo::RefreshRecord(const QString &AWhere)
     d.fieldByName(u"CKSTATE"_s).setDisplayFormat(u"启用;停用"_s);
 }
 
-void TfrmZlCkInfo::AddRecord()
-{
-    try {
-        TfrmEditCkInfo ed(this);
-        ed.AddRecord();
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
-    DBGrid->viewport()->update();
-}
+void TfrmZlCkInfo::AddRecord() { openEditor<TfrmEditCkInfo>(TOpType::otAdd); }
 
 void TfrmZlCkInfo::EditRecord()
 {
-    if (!cks().isActive() || cks().isEmpty()) {
-        ShowWarning(u"当前没有仓库信息。"_s, u"系统警告"_s);
-        return;
-    }
-    try {
-        TfrmEditCkInfo ed(this);
-        ed.EditRecord(cks().fieldByName(u"CKNAME"_s).asString().trimmed());
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
+    if (!refuseEmptyList(u"当前没有仓库信息。"_s))
+        openEditor<TfrmEditCkInfo>(TOpType::otEdit, cks().fieldByName(u"CKNAME"_s).asString().trimmed());
 }
 
 void TfrmZlCkInfo::ViewRecord()
 {
-    if (!cks().isActive() || cks().isEmpty()) {
-        ShowWarning(u"当前没有仓库信息。"_s, u"系统警告"_s);
-        return;
-    }
-    try {
-        TfrmEditCkInfo ed(this);
-        ed.ViewRecord(cks().fieldByName(u"CKNAME"_s).asString().trimmed());
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
+    if (!refuseEmptyList(u"当前没有仓库信息。"_s))
+        openEditor<TfrmEditCkInfo>(TOpType::otView, cks().fieldByName(u"CKNAME"_s).asString().trimmed());
 }
 
 void TfrmZlCkInfo::DelRecord()
 {
-    if (!cks().isActive() || cks().isEmpty()) {
-        ShowWarning(u"当前没有仓库信息。"_s, u"系统警告"_s);
+    if (refuseEmptyList(u"当前没有仓库信息。"_s))
         return;
-    }
     try {
         if (MasterDataOps::WarehouseInUse(cks().fieldByName(u"CKNAME"_s).asString())) {
             ShowWarning(u"该仓库已使用，不有删除"_s, u"系统警告"_s);

@@ -61,30 +61,9 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent)
     N9 = MoreMenu->addAction(u"生成拼音简码"_s);
     N9->setObjectName(u"N9"_s);
     connect(N9, &QAction::triggered, this, &TfrmZlCustom::makeIMCodes);
-    tvClass = new QTreeWidget(this);
-    tvClass->setObjectName(u"tvClass"_s);
-    tvClass->header()->hide();
-    tvClass->setMaximumWidth(220);
+    addClassTree(u"ZlCustomClass"_s, u"刷新类别"_s, u"N16"_s, u"ClassID"_s);
+    tvClass = classTree();
     tvClass->setToolTip(u"右键可进行类别的操作：新增、修改等"_s);
-    tvClass->setContextMenuPolicy(Qt::ActionsContextMenu);
-    N16 = new QAction(u"刷新类别"_s, tvClass);
-    N16->setObjectName(u"N16"_s);
-    tvClass->addAction(N16);
-    static_cast<QHBoxLayout *>(body()->layout())->insertWidget(0, tvClass);
-    connect(N16, &QAction::triggered, this, [this] { LoadClassTree(u"ZlCustomClass"_s, tvClass); });
-    connect(tvClass, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *node) { RefreshRecord(ClassFilter(node, u"ClassID"_s)); });
-    connect(btnClass, &QToolButton::clicked, this, [this] {
-        TfrmClassSelect dlg(this);
-        dlg.ShowMe(u"ZlCustomClass"_s);
-        LoadClassTree(u"ZlCustomClass"_s, tvClass);
-    });
-}
-
-void TfrmZlCustom::FormShow()
-{
-    LoadClassTree(u"ZlCustomClass"_s, tvClass);
-    TfrmBaseBaseInfoLeftManager::FormShow();
 }
 
 void TfrmZlCustom::FillSearchFields()
@@ -107,50 +86,24 @@ void TfrmZlCustom::RefreshRecord(const QString &AWhere)
     d.fieldByName(u"CUSSTATE"_s).setDisplayFormat(u"启用;停用"_s);
 }
 
-void TfrmZlCustom::AddRecord()
-{
-    try {
-        TfrmEditCustom ed(this);
-        ed.AddRecord();
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
-}
+void TfrmZlCustom::AddRecord() { openEditor<TfrmEditCustom>(TOpType::otAdd); }
 
 void TfrmZlCustom::EditRecord()
 {
-    if (!units().isActive() || units().isEmpty()) {
-        ShowWarning(u"当前没有往来单位资料记录。"_s, u"系统警告"_s);
-        return;
-    }
-    try {
-        TfrmEditCustom ed(this);
-        ed.EditRecord(units().fieldByName(u"CUSCODE"_s).asString().trimmed());
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
+    if (!refuseEmptyList(u"当前没有往来单位资料记录。"_s))
+        openEditor<TfrmEditCustom>(TOpType::otEdit, units().fieldByName(u"CUSCODE"_s).asString().trimmed());
 }
 
 void TfrmZlCustom::ViewRecord()
 {
-    if (!units().isActive() || units().isEmpty()) {
-        ShowWarning(u"当前没有记录。"_s, u"系统警告"_s);
-        return;
-    }
-    try {
-        TfrmEditCustom ed(this);
-        ed.ViewRecord(units().fieldByName(u"CUSCODE"_s).asString().trimmed());
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
+    if (!refuseEmptyList(u"当前没有记录。"_s))
+        openEditor<TfrmEditCustom>(TOpType::otView, units().fieldByName(u"CUSCODE"_s).asString().trimmed());
 }
 
 void TfrmZlCustom::DelRecord()
 {
-    if (!units().isActive() || units().isEmpty()) {
-        ShowWarning(u"当前没有记录。"_s, u"系统警告"_s);
+    if (refuseEmptyList(u"当前没有记录。"_s))
         return;
-    }
     try {
         if (MasterDataOps::CustomInUse(units().fieldByName(u"CUSCODE"_s).asString())) {
             ShowWarning(u"该往来单位已经开始使用，不能删除，如不使用请修改为停用状态。"_s, u"系统警告"_s);
@@ -166,25 +119,9 @@ void TfrmZlCustom::DelRecord()
 
 void TfrmZlCustom::makeIMCodes()
 {
-    Dataset &d = units();
-    if (!d.isActive() || d.isEmpty()) {
-        ShowWarning(u"当前没有往来单位记录。"_s, u"系统警告"_s);
-        return;
-    }
-    QList<SqlParams> sets;
-    for (int r = 0; r < d.recordCount(); ++r) {
-        SqlParams p;
-        p.set(u"p1"_s, MakeIMCode(d.cell(r, d.fieldIndex(u"cusName"_s)).toString(), 2, 255).trimmed());
-        p.set(u"p2"_s, d.cell(r, d.fieldIndex(u"cusCode"_s)).toString().trimmed());
-        sets << p;
-    }
-    try {
-        ExecBatch(Tdm::instance()->fdCon(), u"update zlcustom set imcode=:p1 where cuscode=:p2"_s, sets);
-        ShowInfo(u"生成拼音简码成功。刷新后可看到效果"_s, u"友情提示"_s);
-    } catch (const SqlError &e) {
-        ShowInfo(u"错误:"_s + e.message(), u"友情提示"_s);
-    }
-    d.first();
+    if (!refuseEmptyList(u"当前没有往来单位记录。"_s))
+        makeIMCodesFor(u"cusName"_s, u"cusCode"_s, u"update zlcustom set imcode=:p1 where cuscode=:p2"_s,
+                       u"生成拼音简码成功。刷新后可看到效果"_s);
 }
 
 TfrmEditCustom::TfrmEditCustom(QWidget *parent)

@@ -31,10 +31,7 @@ public:
     void makeIMCodes();
 
     QTreeWidget *tvClass;
-    QAction *N9, *N16;
-
-protected:
-    void FormShow() override;
+    QAction *N9;
 };
 
 // The trading-unit editor.

@@ -57,29 +57,8 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent)
     N9->setObjectName(u"N9"_s);
     connect(N9, &QAction::triggered, this, &TfrmZlEmployee::makeIMCodes);
 
-    tvClass = new QTreeWidget(this);
-    tvClass->setObjectName(u"tvClass"_s);
-    tvClass->header()->hide();
-    tvClass->setMaximumWidth(220);
-    tvClass->setContextMenuPolicy(Qt::ActionsContextMenu);
-    N16 = new QAction(u"刷新类别"_s, tvClass);
-    N16->setObjectName(u"N16"_s);
-    tvClass->addAction(N16);
-    static_cast<QHBoxLayout *>(body()->layout())->insertWidget(0, tvClass);
-    connect(N16, &QAction::triggered, this, [this] { LoadClassTree(u"ZlEmployeeClass"_s, tvClass); });
-    connect(tvClass, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *node) { RefreshRecord(ClassFilter(node, u"ClassID"_s)); });
-    connect(btnClass, &QToolButton::clicked, this, [this] {
-        TfrmClassSelect dlg(this);
-        dlg.ShowMe(u"ZlEmployeeClass"_s);
-        LoadClassTree(u"ZlEmployeeClass"_s, tvClass);
-    });
-}
-
-void TfrmZlEmployee::FormShow()
-{
-    LoadClassTree(u"ZlEmployeeClass"_s, tvClass);
-    TfrmBaseBaseInfoLeftManager::FormShow();
+    addClassTree(u"ZlEmployeeClass"_s, u"刷新类别"_s, u"N16"_s, u"ClassID"_s);
+    tvClass = classTree();
 }
 
 void TfrmZlEmployee::FillSearchFields()
@@ -100,50 +79,24 @@ void TfrmZlEmployee::RefreshRecord(const QString &AWhere)
     d.fieldByName(u"EMPSTATE"_s).setDisplayFormat(u"在职;离职"_s);
 }
 
-void TfrmZlEmployee::AddRecord()
-{
-    try {
-        TfrmEditEmployee ed(this);
-        ed.AddRecord();
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
-}
+void TfrmZlEmployee::AddRecord() { openEditor<TfrmEditEmployee>(TOpType::otAdd); }
 
 void TfrmZlEmployee::EditRecord()
 {
-    if (!emps().isActive() || emps().isEmpty()) {
-        ShowWarning(u"当前没有员工记录。"_s, u"系统警告"_s);
-        return;
-    }
-    try {
-        TfrmEditEmployee ed(this);
-        ed.EditRecord(emps().fieldByName(u"EMPCODE"_s).asString().trimmed());
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
+    if (!refuseEmptyList(u"当前没有员工记录。"_s))
+        openEditor<TfrmEditEmployee>(TOpType::otEdit, emps().fieldByName(u"EMPCODE"_s).asString().trimmed());
 }
 
 void TfrmZlEmployee::ViewRecord()
 {
-    if (!emps().isActive() || emps().isEmpty()) {
-        ShowWarning(u"当前没有职员记录。"_s, u"系统警告"_s);
-        return;
-    }
-    try {
-        TfrmEditEmployee ed(this);
-        ed.ViewRecord(emps().fieldByName(u"EMPCODE"_s).asString().trimmed());
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
+    if (!refuseEmptyList(u"当前没有职员记录。"_s))
+        openEditor<TfrmEditEmployee>(TOpType::otView, emps().fieldByName(u"EMPCODE"_s).asString().trimmed());
 }
 
 void TfrmZlEmployee::DelRecord()
 {
-    if (!emps().isActive() || emps().isEmpty()) {
-        ShowWarning(u"当前没有员工记录。"_s, u"系统警告"_s);
+    if (refuseEmptyList(u"当前没有员工记录。"_s))
         return;
-    }
     if (!AskYesNo(u"是否真的要删除该员工资料。"_s, u"系统询问"_s))
         return;
     try {
@@ -155,25 +108,9 @@ void TfrmZlEmployee::DelRecord()
 
 void TfrmZlEmployee::makeIMCodes()
 {
-    Dataset &d = emps();
-    if (!d.isActive() || d.isEmpty()) {
-        ShowWarning(u"当前没有职员记录。"_s, u"系统警告"_s);
-        return;
-    }
-    QList<SqlParams> sets;
-    for (int r = 0; r < d.recordCount(); ++r) {
-        SqlParams p;
-        p.set(u"p1"_s, MakeIMCode(d.cell(r, d.fieldIndex(u"EmpName"_s)).toString(), 2, 255).trimmed());
-        p.set(u"p2"_s, d.cell(r, d.fieldIndex(u"EmpCode"_s)).toString().trimmed());
-        sets << p;
-    }
-    try {
-        ExecBatch(Tdm::instance()->fdCon(), u"update zlemployee set imcode=:p1 where empcode=:p2"_s, sets);
-        ShowInfo(u"生成拼音简码成功。刷新数据后可看到效果"_s, u"友情提示"_s);
-    } catch (const SqlError &e) {
-        ShowInfo(u"错误:"_s + e.message(), u"友情提示"_s);
-    }
-    d.first();
+    if (!refuseEmptyList(u"当前没有职员记录。"_s))
+        makeIMCodesFor(u"EmpName"_s, u"EmpCode"_s, u"update zlemployee set imcode=:p1 where empcode=:p2"_s,
+                       u"生成拼音简码成功。刷新数据后可看到效果"_s);
 }
 
 TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)

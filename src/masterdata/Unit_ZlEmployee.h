@@ -32,10 +32,7 @@ public:
     void makeIMCodes();   // "生成拼音简码"
 
     QTreeWidget *tvClass;
-    QAction *N9, *N16;
-
-protected:
-    void FormShow() override;
+    QAction *N9;
 };
 
 // The employee editor.

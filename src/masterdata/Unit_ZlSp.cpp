@@ -102,29 +102,13 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     connect(RadioButton1, &QRadioButton::clicked, this, [this] { DBGrid->setAllChecked(true); });
     connect(RadioButton2, &QRadioButton::clicked, this, [this] { DBGrid->setAllChecked(false); });
 
-    tvClass = new QTreeWidget(this);
-    tvClass->setObjectName(u"tvClass"_s);
-    tvClass->header()->hide();
-    tvClass->setMaximumWidth(220);
-    tvClass->setContextMenuPolicy(Qt::ActionsContextMenu);
-    N20 = new QAction(u"刷新商品类别"_s, tvClass);
-    N20->setObjectName(u"N20"_s);
-    tvClass->addAction(N20);
-    static_cast<QHBoxLayout *>(body()->layout())->insertWidget(0, tvClass);
-    connect(N20, &QAction::triggered, this, [this] { LoadClassTree(u"ZlSpClass"_s, tvClass); });
-    connect(tvClass, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *node) { RefreshRecord(ClassFilter(node)); });
-    connect(btnClass, &QToolButton::clicked, this, [this] {
-        TfrmClassSelect dlg(this);
-        dlg.ShowMe(u"ZlSpClass"_s);
-        LoadClassTree(u"ZlSpClass"_s, tvClass);
-    });
+    addClassTree(u"ZlSpClass"_s, u"刷新商品类别"_s, u"N20"_s, u"CLASSID"_s);
+    tvClass = classTree();
 }
 
 void TfrmZlSp::FormShow()
 {
     btnState->setChecked(G().SpState == 1);
-    LoadClassTree(u"ZlSpClass"_s, tvClass);
     TfrmBaseBaseInfoLeftManager::FormShow();
 }
 
@@ -170,14 +154,7 @@ void TfrmZlSp::multiSelectClick()
         ShowInfo(u"多项选择后可以点击工具条的【更多】按钮执行批量操作菜单或批量删除"_s, u"友情提示"_s);
 }
 
-bool TfrmZlSp::refuseEmpty()
-{
-    if (!sps().isActive() || sps().isEmpty()) {
-        ShowWarning(kEmpty, u"系统警告"_s);
-        return true;
-    }
-    return false;
-}
+bool TfrmZlSp::refuseEmpty() { return refuseEmptyList(kEmpty); }
 
 QStringList TfrmZlSp::selectedCodes() const
 {
@@ -287,61 +264,25 @@ void TfrmZlSp::setClass()
 
 void TfrmZlSp::makeIMCodes()
 {
-    if (refuseEmpty())
-        return;
-    Dataset &d = sps();
-    QList<SqlParams> sets;
-    for (int r = 0; r < d.recordCount(); ++r) {
-        SqlParams p;
-        p.set(u"p1"_s, MakeIMCode(d.cell(r, d.fieldIndex(u"SpName"_s)).toString(), 2, 255).trimmed());
-        p.set(u"p2"_s, d.cell(r, d.fieldIndex(u"SPCODE"_s)).toString().trimmed());
-        sets << p;
-    }
-    try {
-        ExecBatch(Tdm::instance()->fdCon(), u"update zlspinfo set imcode=:p1 where spcode=:p2"_s, sets);
-        ShowInfo(u"生成拼音简码成功, 请刷新数据"_s, u"友情提示"_s);
-    } catch (const SqlError &e) {
-        ShowInfo(u"错误:"_s + e.message(), u"友情提示"_s);
-    }
-    d.first();
+    if (!refuseEmpty())
+        makeIMCodesFor(u"SpName"_s, u"SPCODE"_s, u"update zlspinfo set imcode=:p1 where spcode=:p2"_s,
+                       u"生成拼音简码成功, 请刷新数据"_s);
 }
 
 bool TfrmZlSp::CheckGoodsUse(const QString &sCode) { return MasterDataOps::CheckGoodsUse(sCode); }
 
-void TfrmZlSp::AddRecord()
-{
-    try {
-        TfrmEditSp ed(this);
-        ed.AddRecord();
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
-}
+void TfrmZlSp::AddRecord() { openEditor<TfrmEditSp>(TOpType::otAdd); }
 
 void TfrmZlSp::EditRecord()
 {
-    if (refuseEmpty())
-        return;
-    try {
-        TfrmEditSp ed(this);
-        ed.EditRecord(sps().fieldByName(u"SPCODE"_s).asString().trimmed());
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
+    if (!refuseEmpty())
+        openEditor<TfrmEditSp>(TOpType::otEdit, sps().fieldByName(u"SPCODE"_s).asString().trimmed());
 }
 
 void TfrmZlSp::ViewRecord()
 {
-    if (!sps().isActive() || sps().isEmpty()) {
-        ShowWarning(u"当前没有货品记录。"_s, u"系统警告"_s);
-        return;
-    }
-    try {
-        TfrmEditSp ed(this);
-        ed.ViewRecord(sps().fieldByName(u"SPCODE"_s).asString().trimmed());
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
+    if (!refuseEmptyList(u"当前没有货品记录。"_s))
+        openEditor<TfrmEditSp>(TOpType::otView, sps().fieldByName(u"SPCODE"_s).asString().trimmed());
 }
 
 void TfrmZlSp::DelRecord()

@@ -43,7 +43,7 @@ public:
     QCheckBox *CheckBox1, *btnState;
     QRadioButton *RadioButton1, *RadioButton2;
     QPushButton *btnPrintBarCode;
-    QAction *N9, *N11, *N15, *N16, *N17, *N18, *N20;
+    QAction *N9, *N11, *N15, *N16, *N17, *N18;
 
 protected:
     void FormShow() override;
