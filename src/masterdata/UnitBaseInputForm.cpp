@@ -2,6 +2,8 @@
 
 #include "common/Inputs.h"
 #include "common/Prompter.h"
+#include "platform/sql/Dataset.h"
+#include "platform/sql/SqlError.h"
 #include "store/AppState.h"
 #include "store/UnitDm.h"
 
@@ -74,6 +76,29 @@ TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent)
 }
 
 void TfrmBaseBaseInfoInput::showModal() { exec(); }
+
+bool TfrmBaseBaseInfoInput::postRecord(Dataset &ds, bool insert, const std::function<void()> &fill,
+                                       const QString &duplicateText, const QString &otherPrefix)
+{
+    try {
+        if (insert)
+            ds.append();
+        else
+            ds.edit();
+        fill();
+        ds.post();
+        return true;
+    } catch (const std::exception &e) {
+        ds.cancel();
+        const auto *se = dynamic_cast<const SqlError *>(&e);
+        const QString text = se ? se->message() : QString::fromUtf8(e.what());
+        if (!duplicateText.isEmpty() && text.toLower().contains(u"violation of primary or unique key"_s))
+            ShowWarning(duplicateText, u"系统警告"_s);
+        else
+            ShowWarning(otherPrefix + text, u"系统警告"_s);
+        return false;
+    }
+}
 
 void TfrmBaseBaseInfoInput::AddRecord()
 {

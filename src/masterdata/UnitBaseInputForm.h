@@ -2,6 +2,8 @@
 
 #include "common/UnitBaseForm.h"
 
+#include <functional>
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -55,6 +57,12 @@ public:
     TOpType FOpt = TOpType::otAdd;
 
 protected:
+    // Appends a row (insert) or edits the current one, lets fill() set its fields and posts it.
+    // A database error cancels the row and shows a warning: duplicateText when the error is a
+    // key violation and such a text is given, otherwise otherPrefix followed by the error.
+    bool postRecord(class Dataset &ds, bool insert, const std::function<void()> &fill,
+                    const QString &duplicateText = {}, const QString &otherPrefix = QStringLiteral("提示："));
+
     // Concrete editors fill defaults (add) or the current row (edit, view), then the base
     // shows the editor; tests may stop the showing.
     virtual void FillDefaults() {}

@@ -180,32 +180,17 @@ bool TfrmEditType::CheckInput()
 
 bool TfrmEditType::DoInsert()
 {
-    Dataset &t = types();
-    try {
-        t.append();
-        t.fieldByName(u"TypeName"_s).setValue(edtName->text().trimmed());
-        t.fieldByName(u"TYPE"_s).setValue(FType);
-        t.post();
+    const bool ok = postRecord(types(), true, [this] {
+        types().fieldByName(u"TypeName"_s).setValue(edtName->text().trimmed());
+        types().fieldByName(u"TYPE"_s).setValue(FType);
+    });
+    if (ok)
         edtName->setFocus();
-        return true;
-    } catch (const SqlError &e) {
-        t.cancel();
-        ShowWarning(u"提示："_s + e.message(), u"系统警告"_s);
-        return false;
-    }
+    return ok;
 }
 
 bool TfrmEditType::DoUpdate()
 {
-    Dataset &t = types();
-    try {
-        t.edit();
-        t.fieldByName(u"TypeName"_s).setValue(edtName->text().trimmed());
-        t.post();
-        return true;
-    } catch (const SqlError &e) {
-        t.cancel();
-        ShowWarning(u"提示："_s + e.message(), u"系统警告"_s);
-        return false;
-    }
+    return postRecord(types(), false,
+                      [this] { types().fieldByName(u"TypeName"_s).setValue(edtName->text().trimmed()); });
 }

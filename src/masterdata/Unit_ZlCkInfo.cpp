@@ -203,37 +203,11 @@ void TfrmEditCkInfo::writeRow(bool insert)
     btnDefault->setChecked(false);
 }
 
-bool TfrmEditCkInfo::DoInsert()
-{
-    Dataset &d = cks();
-    try {
-        d.append();
-        writeRow(true);
-        d.post();
-        return true;
-    } catch (const SqlError &e) {
-        d.cancel();
-        ShowWarning(u"提示："_s + e.message(), u"系统警告"_s);
-        return false;
-    }
-}
+bool TfrmEditCkInfo::DoInsert() { return postRecord(cks(), true, [this] { writeRow(true); }); }
 
 bool TfrmEditCkInfo::DoUpdate()
 {
-    Dataset &d = cks();
-    try {
-        d.edit();
-        writeRow(false);
-        d.post();
-        return true;
-    } catch (const SqlError &e) {
-        d.cancel();
-        if (e.message().toLower().contains(u"violation of primary or unique key"_s))
-            ShowWarning(u"系统已存在相同仓库，请重新输入。"_s, u"系统警告"_s);
-        else
-            ShowWarning(u"错误信息："_s + e.message(), u"系统警告"_s);
-        return false;
-    }
+    return postRecord(cks(), false, [this] { writeRow(false); }, u"系统已存在相同仓库，请重新输入。"_s, u"错误信息："_s);
 }
 
 void TfrmEditCkInfo::btnEditCodeClick()

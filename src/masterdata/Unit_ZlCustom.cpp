@@ -263,35 +263,9 @@ void TfrmEditCustom::writeRow(bool insert)
     d.fieldByName(u"OPERMAN"_s).setValue(G().UserName.trimmed());
 }
 
-bool TfrmEditCustom::DoInsert()
-{
-    Dataset &d = units();
-    try {
-        d.append();
-        writeRow(true);
-        d.post();
-        return true;
-    } catch (const SqlError &e) {
-        d.cancel();
-        ShowWarning(u"提示："_s + e.message(), u"系统警告"_s);
-        return false;
-    }
-}
+bool TfrmEditCustom::DoInsert() { return postRecord(units(), true, [this] { writeRow(true); }); }
 
-bool TfrmEditCustom::DoUpdate()
-{
-    Dataset &d = units();
-    try {
-        d.edit();
-        writeRow(false);
-        d.post();
-        return true;
-    } catch (const SqlError &e) {
-        d.cancel();
-        ShowWarning(u"提示："_s + e.message(), u"系统警告"_s);
-        return false;
-    }
-}
+bool TfrmEditCustom::DoUpdate() { return postRecord(units(), false, [this] { writeRow(false); }); }
 
 void TfrmEditCustom::btnEditCodeClick()
 {

@@ -280,35 +280,9 @@ void TfrmEditEmployee::writeRow(bool insert)
     btnDefault->setChecked(false);
 }
 
-bool TfrmEditEmployee::DoInsert()
-{
-    Dataset &d = emps();
-    try {
-        d.append();
-        writeRow(true);
-        d.post();
-        return true;
-    } catch (const SqlError &e) {
-        d.cancel();
-        ShowWarning(u"提示："_s + e.message(), u"系统警告"_s);
-        return false;
-    }
-}
+bool TfrmEditEmployee::DoInsert() { return postRecord(emps(), true, [this] { writeRow(true); }); }
 
 bool TfrmEditEmployee::DoUpdate()
 {
-    Dataset &d = emps();
-    try {
-        d.edit();
-        writeRow(false);
-        d.post();
-        return true;
-    } catch (const SqlError &e) {
-        d.cancel();
-        if (e.message().toLower().contains(u"violation of primary or unique key"_s))
-            ShowWarning(u"系统已存在相同工号，请重新输入。"_s, u"系统警告"_s);
-        else
-            ShowWarning(u"错误信息："_s + e.message(), u"系统警告"_s);
-        return false;
-    }
+    return postRecord(emps(), false, [this] { writeRow(false); }, u"系统已存在相同工号，请重新输入。"_s, u"错误信息："_s);
 }

@@ -596,38 +596,21 @@ void TfrmEditSp::writeRow(bool insert)
     set("OPERMAN", G().UserName.trimmed());
 }
 
-bool TfrmEditSp::DoInsert()
-{
-    Dataset &d = sps();
-    try {
-        d.append();
-        writeRow(true);
-        d.post();
-        return true;
-    } catch (const std::exception &e) {
-        d.cancel();
-        const auto *se = dynamic_cast<const SqlError *>(&e);
-        ShowWarning(u"提示："_s + (se ? se->message() : QString::fromUtf8(e.what())), u"系统警告"_s);
-        return false;
-    }
-}
+bool TfrmEditSp::DoInsert() { return postRecord(sps(), true, [this] { writeRow(true); }); }
 
 bool TfrmEditSp::DoUpdate()
 {
-    Dataset &d = sps();
+    // The row stays posted even when refreshing the stock copies fails afterwards.
+    if (!postRecord(sps(), false, [this] { writeRow(false); }))
+        return false;
     try {
-        d.edit();
-        writeRow(false);
-        d.post();
         MasterDataOps::RefreshStockCopies(edtCode->text(), edtName->text(), edtKG->text(), edtDW->text(),
                                           edtSn->text(), edtPinPai->text(), edtColor->text());
-        return true;
-    } catch (const std::exception &e) {
-        d.cancel();
-        const auto *se = dynamic_cast<const SqlError *>(&e);
-        ShowWarning(u"提示："_s + (se ? se->message() : QString::fromUtf8(e.what())), u"系统警告"_s);
+    } catch (const SqlError &e) {
+        ShowWarning(u"提示："_s + e.message(), u"系统警告"_s);
         return false;
     }
+    return true;
 }
 
 void TfrmEditSp::btnEditCodeClick()
