@@ -91,6 +91,7 @@ void TfrmSelectMaster::showEvent(QShowEvent *e)
         LoadClassTree(m_config.classTable, tvClass);
         if (!data().isActive())
             list();
+        Tdm::instance()->GetDBGridCol(objectName(), gdGrid);
         gdGrid->setFocus();
     }
 }
@@ -107,6 +108,15 @@ void TfrmSelectMaster::list(const QString &extra)
             state.setDisplayFormat(u"启用;停用"_s);
     } catch (const SqlError &e) {
         ShowInfo(m_config.errorPrefix + e.message(), u"友情提示"_s);
+    }
+}
+
+TfrmSelectMaster::~TfrmSelectMaster()
+{
+    try {
+        if (Tdm *dm = Tdm::instance())
+            dm->SaveDBGridCol(objectName(), gdGrid);
+    } catch (...) {
     }
 }
 

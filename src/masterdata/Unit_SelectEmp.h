@@ -26,6 +26,7 @@ public:
     };
 
     TfrmSelectMaster(const Config &config, QWidget *parent = nullptr);
+    ~TfrmSelectMaster() override;
     // Lists the employees in use, with an extra condition (" AND …") when given.
     void list(const QString &extra = {});
     void searchKeyword();
