@@ -2,6 +2,7 @@
 
 #include "common/Inputs.h"
 #include "common/Prompter.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/sql/Dataset.h"
 #include "platform/sql/SqlError.h"
 #include "store/AppState.h"
@@ -48,9 +49,11 @@ TfrmBaseInput::TfrmBaseInput(QWidget *parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmBaseInput::addField(const QString &label, QWidget *field, int column, int span)
+QLabel *TfrmBaseInput::addField(const QString &label, QWidget *field, int column, int span, const QString &fieldName)
 {
     auto *l = new QLabel(label, this);
+    if (!fieldName.isEmpty())
+        fieldLabels.insert(fieldName.toUpper(), l);
     l->setBuddy(field);
     const int row = m_nextRow[column];
     m_fields->addWidget(l, row, column * 2);
@@ -58,6 +61,16 @@ void TfrmBaseInput::addField(const QString &label, QWidget *field, int column, i
     m_nextRow[column] = row + 1;
     if (span > 1)
         m_nextRow[1 - column] = std::max(m_nextRow[1 - column], row + 1);
+    return l;
+}
+
+void TfrmBaseInput::applyListCaptions(DataGrid *listGrid)
+{
+    if (!listGrid || !listGrid->dataOpen())
+        return;
+    for (int c = 0; c < listGrid->columnCount(); ++c)
+        if (QLabel *l = fieldLabels.value(listGrid->columnField(c).toUpper()))
+            l->setText(listGrid->columnTitle(c));
 }
 
 void TfrmBaseInput::showEvent(QShowEvent *e)

@@ -2,6 +2,7 @@
 
 #include "common/UnitBaseForm.h"
 
+#include <QHash>
 #include <functional>
 
 class QGridLayout;
@@ -23,8 +24,13 @@ public:
     QLineEdit *edtCode;
     QPushButton *btnAdd, *btnSave, *btnClose;
     QGridLayout *fields() const { return m_fields; }
-    // Adds a labelled field in the next free row of the field grid.
-    void addField(const QString &label, QWidget *field, int column = 0, int span = 1);
+    // Adds a labelled field in the next free row of the field grid. With a column name the label
+    // later takes that column's caption from the open list (applyListCaptions).
+    QLabel *addField(const QString &label, QWidget *field, int column = 0, int span = 1,
+                     const QString &fieldName = {});
+    // Labels take the captions the user gave the list's columns (the same field's column).
+    void applyListCaptions(class DataGrid *listGrid);
+    QHash<QString, QLabel *> fieldLabels;   // by column name, upper case
 
 protected:
     void showEvent(QShowEvent *e) override;

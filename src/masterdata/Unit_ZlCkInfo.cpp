@@ -103,11 +103,12 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent)
     cbbState = new QComboBox(this);
     cbbState->setObjectName(u"cbbState"_s);
     cbbState->addItems({u"启用"_s, u"停用"_s});
-    addField(u"所在位置"_s, edtAddr);
-    addField(u"仓管员"_s, man);
-    addField(u"联系电话"_s, edtPhone);
-    addField(u"备注说明"_s, edtNote);
-    addField(u"使用状态"_s, cbbState);
+    addField(u"所在位置"_s, edtAddr, 0, 1, u"ADDR"_s);
+    addField(u"仓管员"_s, man, 0, 1, u"CKMAN"_s);
+    addField(u"联系电话"_s, edtPhone, 0, 1, u"CKPHONE"_s);
+    addField(u"备注说明"_s, edtNote, 0, 1, u"CKNOTE"_s);
+    addField(u"使用状态"_s, cbbState, 0, 1, u"CKSTATE"_s);
+    fieldLabels.insert(u"CKNAME"_s, lbCode);
     btnDefault = new QCheckBox(u"设为默认仓库"_s, this);
     btnDefault->setObjectName(u"btnDefault"_s);
     btnEditCode = new QPushButton(u"修改名称"_s, this);
@@ -118,6 +119,8 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent)
     resize(420, 300);
     connect(btnMan, &QPushButton::clicked, this, &TfrmEditCkInfo::pickKeeper);
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCkInfo::btnEditCodeClick);
+    if (TfrmZlCkInfo *list = TfrmZlCkInfo::frmZlCkInfo)
+        applyListCaptions(list->DBGrid);
 }
 
 void TfrmEditCkInfo::pickKeeper()

@@ -133,7 +133,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent)
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1StringView(f[1]));
         edits.insert(QLatin1StringView(f[0]), e);
-        addField(QString::fromUtf8(f[2]), e, i++ % 2);
+        addField(QString::fromUtf8(f[2]), e, i++ % 2, 1, QLatin1StringView(f[0]));
     }
     edtIMCode = new QLineEdit(this);
     edtIMCode->setObjectName(u"edtIMCode"_s);
@@ -152,9 +152,10 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent)
     cbbState = new QComboBox(this);
     cbbState->setObjectName(u"cbbState"_s);
     cbbState->addItems({u"启用"_s, u"停用"_s});
-    addField(u"拼音"_s, edtIMCode, 1);
+    addField(u"拼音"_s, edtIMCode, 1, 1, u"IMCODE"_s);
     addField(u"所属类别"_s, cls, 0);
-    addField(u"使用状态 "_s, cbbState, 1);
+    addField(u"使用状态 "_s, cbbState, 1, 1, u"CUSSTATE"_s);
+    fieldLabels.insert(u"CUSCODE"_s, lbCode);
     btnAutoCode = new QCheckBox(u"自动编码"_s, this);
     btnAutoCode->setObjectName(u"btnAutoCode"_s);
     btnEditCode = new QPushButton(u"修改编码"_s, this);
@@ -177,6 +178,8 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent)
             edtCode->setText(Tdm::instance()->GetAutoCode(u"ZlCustom"_s, u"CusCode"_s, u"K"_s));
     });
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCustom::btnEditCodeClick);
+    if (TfrmZlCustom *list = TfrmZlCustom::frmZlCustom)
+        applyListCaptions(list->DBGrid);
 }
 
 void TfrmEditCustom::FillDefaults()

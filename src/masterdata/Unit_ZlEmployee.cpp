@@ -157,17 +157,20 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
     btnDefault = new QCheckBox(u"设为单据的默认经手人"_s, this);
     btnDefault->setObjectName(u"btnDefault"_s);
     fields()->addWidget(btnAutoCode, 0, 2, 1, 2);
-    addField(u"职员姓名"_s, edtName);
-    addField(u"职员性别 "_s, cbbSex);
+    addField(u"职员姓名"_s, edtName, 0, 1, u"EMPNAME"_s);
+    addField(u"职员性别 "_s, cbbSex, 0, 1, u"EMPSEX"_s);
     addField(u"所属部门"_s, cls);
-    addField(u"在职状态"_s, cbbState);
-    addField(u"拼音简码"_s, edtIMCode, 1);
-    addField(u"联系电话"_s, edtPhone, 1);
-    addField(u"联系地址"_s, edtAddr, 1);
-    addField(u"入职日期"_s, dDate, 1);
-    addField(u"备注说明 "_s, mmNote, 0, 2);
+    addField(u"在职状态"_s, cbbState, 0, 1, u"EMPSTATE"_s);
+    addField(u"拼音简码"_s, edtIMCode, 1, 1, u"IMCODE"_s);
+    addField(u"联系电话"_s, edtPhone, 1, 1, u"EMPPHONE"_s);
+    addField(u"联系地址"_s, edtAddr, 1, 1, u"EMPADDR"_s);
+    addField(u"入职日期"_s, dDate, 1, 1, u"EMPINDATE"_s);
+    addField(u"备注说明 "_s, mmNote, 0, 2, u"EMPNOTE"_s);
+    fieldLabels.insert(u"EMPCODE"_s, lbCode);
     fields()->addWidget(btnDefault, 7, 1);
     resize(560, 330);
+    if (TfrmZlEmployee *list = TfrmZlEmployee::frmZlEmployee)
+        applyListCaptions(list->DBGrid);
     connect(edtName, &QLineEdit::textChanged, this, [this](const QString &t) { edtIMCode->setText(MakeIMCode(t, 2, 255)); });
     connect(btnClass, &QPushButton::clicked, this, [this] {
         TfrmClassSelect dlg(this);

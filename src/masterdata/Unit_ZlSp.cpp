@@ -332,7 +332,6 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
 {
     setObjectName(u"frmEditSp"_s);
     lbCode->setText(u"商品编码"_s);
-    labels.insert(u"SPCODE"_s, lbCode);
     auto edit = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1StringView(name));
@@ -385,13 +384,9 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
                 target->setText(dlg.FClassName);
         };
     };
+    fieldLabels.insert(u"SPCODE"_s, lbCode);
     auto add = [this](const char *field, const QString &caption, QWidget *w, int col) {
-        addField(caption, w, col);
-        // addField made the label; keep it by field for the list's captions.
-        const auto all = findChildren<QLabel *>();
-        for (QLabel *l : all)
-            if (l->buddy() == w || (l->buddy() && w->isAncestorOf(l->buddy())))
-                labels.insert(QLatin1StringView(field), l);
+        addField(caption, w, col, 1, QLatin1StringView(field));
     };
     add("SPNAME", u"商品名称"_s, edtName, 0);
     add("IMCODE", u"拼音简码"_s, edtIMCode, 1);
@@ -448,15 +443,8 @@ bool TfrmEditSp::eventFilter(QObject *obj, QEvent *e)
 
 void TfrmEditSp::takeListCaptions()
 {
-    TfrmZlSp *list = TfrmZlSp::frmZlSp;
-    if (!list || !list->DBGrid->dataOpen())
-        return;
-    for (int c = 0; c < list->DBGrid->columnCount(); ++c) {
-        const QString field = list->DBGrid->columnField(c).toUpper();
-        if (field == u"SPSTATE"_s || !labels.contains(field))
-            continue;
-        labels[field]->setText(list->DBGrid->columnTitle(c));
-    }
+    if (TfrmZlSp *list = TfrmZlSp::frmZlSp)
+        applyListCaptions(list->DBGrid);
 }
 
 void TfrmEditSp::FillDefaults()

@@ -74,7 +74,6 @@ public:
     QComboBox *cbbState;
     QCheckBox *btnAutoCode;
     QPushButton *btnEditCode;
-    QHash<QString, QLabel *> labels;   // by field, for the captions of the list
 
 protected:
     void FillDefaults() override;

@@ -71,7 +71,8 @@ private Q_SLOTS:
             QVERIFY(ed);
             QCOMPARE(ed->edtCode->text(), u"S00001"_s);
             QVERIFY(!ed->edtCode->isEnabled());
-            QCOMPARE(ed->labels[u"SPKG"_s]->text(), u"规格型号"_s);   // the list's caption
+            QCOMPARE(ed->fieldLabels[u"SPKG"_s]->text(), u"规格型号"_s);   // the list's caption
+            QCOMPARE(ed->fieldLabels[u"SPSTATE"_s]->text(), u"状态"_s);
             // A minus sign cannot be typed into a price.
             QTest::keyClicks(ed->edtInPrice, u"-12.5"_s);
             QCOMPARE(ed->edtInPrice->text(), u"12.5"_s);
