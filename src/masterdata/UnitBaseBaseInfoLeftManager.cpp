@@ -52,6 +52,12 @@ void TfrmBaseBaseInfoLeftManager::addSearchField(const QString &column, const QS
     cbbField->addItem(caption, QVariant::fromValue(TFieldObj{column, caption}));
 }
 
+void TfrmBaseBaseInfoLeftManager::addSearchFields(std::initializer_list<std::pair<const char *, const char *>> fields)
+{
+    for (const auto &[column, caption] : fields)
+        addSearchField(QString::fromLatin1(column), QString::fromUtf8(caption));
+}
+
 bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *obj, QEvent *e)
 {
     if (obj == cbbField && e->type() == QEvent::MouseButtonPress && !cbbField->view()->isVisible()) {

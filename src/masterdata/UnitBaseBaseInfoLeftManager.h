@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "UnitBaseBaseInfoManagerForm.h"
 
 class QCheckBox;
@@ -29,6 +32,8 @@ public:
     virtual void SearchRecords(const QString &column, const QString &key, bool exact);
 
     void addSearchField(const QString &column, const QString &caption);
+    // Column name and caption pairs, in the order the drop-down shows them.
+    void addSearchFields(std::initializer_list<std::pair<const char *, const char *>> fields);
     void btnSearchClick();
 
     QWidget *Panel2;

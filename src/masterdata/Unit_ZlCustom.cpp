@@ -68,13 +68,11 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent)
 
 void TfrmZlCustom::FillSearchFields()
 {
-    const char *const f[][2] = {{"CusCode", "编码"},     {"CusName", "名称"},     {"CusMan", "联系人"},
-                                {"CusAddr", "联系地址"}, {"CusPhone", "联系电话"}, {"CusEmail", "电子邮箱"},
-                                {"CusUrl", "公司网址"},  {"CusFax", "传真号码"},   {"CusBank", "开户行"},
-                                {"CusAccNo", "帐号"},    {"CusTaxNo", "税号"},     {"IMCode", "拼音简码"},
-                                {"CUSNOTE", "备注说明"}};
-    for (const auto &x : f)
-        addSearchField(QLatin1StringView(x[0]), QString::fromUtf8(x[1]));
+    addSearchFields({{"CusCode", "编码"},     {"CusName", "名称"},     {"CusMan", "联系人"},
+                     {"CusAddr", "联系地址"}, {"CusPhone", "联系电话"}, {"CusEmail", "电子邮箱"},
+                     {"CusUrl", "公司网址"},  {"CusFax", "传真号码"},   {"CusBank", "开户行"},
+                     {"CusAccNo", "帐号"},    {"CusTaxNo", "税号"},     {"IMCode", "拼音简码"},
+                     {"CUSNOTE", "备注说明"}});
 }
 
 void TfrmZlCustom::RefreshRecord(const QString &AWhere)

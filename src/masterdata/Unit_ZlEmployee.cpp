@@ -63,11 +63,9 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent)
 
 void TfrmZlEmployee::FillSearchFields()
 {
-    const char *const f[][2] = {{"EmpCode", "工号"}, {"EmpName", "姓名"}, {"EmpSex", "性别"},
-                                {"EmpPhone", "联系电话"}, {"EmpAddr", "联系地址"}, {"EmpState", "职员状态"},
-                                {"IMCode", "拼音简码"}, {"EmpNote", "备注说明"}};
-    for (const auto &x : f)
-        addSearchField(QLatin1StringView(x[0]), QString::fromUtf8(x[1]));
+    addSearchFields({{"EmpCode", "工号"}, {"EmpName", "姓名"}, {"EmpSex", "性别"},
+                     {"EmpPhone", "联系电话"}, {"EmpAddr", "联系地址"}, {"EmpState", "职员状态"},
+                     {"IMCode", "拼音简码"}, {"EmpNote", "备注说明"}});
 }
 
 void TfrmZlEmployee::RefreshRecord(const QString &AWhere)

@@ -114,11 +114,9 @@ void TfrmZlSp::FormShow()
 
 void TfrmZlSp::FillSearchFields()
 {
-    const char *const f[][2] = {{"SpCode", "商品编码"}, {"SpName", "商品名称"}, {"SpKg", "规格型号"},
-                                {"SpDW", "计量单位"},   {"SpPinPai", "品牌名称"}, {"SpColor", "颜色"},
-                                {"SpSn", "条形码"},     {"SpNote", "备注说明"}, {"IMCode", "拼音简码"}};
-    for (const auto &x : f)
-        addSearchField(QLatin1StringView(x[0]), QString::fromUtf8(x[1]));
+    addSearchFields({{"SpCode", "商品编码"}, {"SpName", "商品名称"}, {"SpKg", "规格型号"},
+                     {"SpDW", "计量单位"},   {"SpPinPai", "品牌名称"}, {"SpColor", "颜色"},
+                     {"SpSn", "条形码"},     {"SpNote", "备注说明"}, {"IMCode", "拼音简码"}});
 }
 
 void TfrmZlSp::RefreshRecord(const QString &AWhere)
