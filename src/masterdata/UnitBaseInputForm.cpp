@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,7 @@ QLabel *TfrmBaseInput::addField(const QString &label, QWidget *field, int column
     const int row = m_nextRow[column];
     m_fields->addWidget(l, row, column * 2);
     m_fields->addWidget(field, row, column * 2 + 1, 1, span * 2 - 1);
+    m_fieldOrder << field;
     m_nextRow[column] = row + 1;
     if (span > 1)
         m_nextRow[1 - column] = std::max(m_nextRow[1 - column], row + 1);
@@ -77,7 +79,48 @@ void TfrmBaseInput::showEvent(QShowEvent *e)
 {
     // The input method of the IME setting cannot be chosen per field on this platform; the
     // desktop's own input method serves every field.
+    if (!m_tabOrderSet) {
+        m_tabOrderSet = true;
+        orderFocusChain();
+    }
     TfrmBase::showEvent(e);
+}
+
+void TfrmBaseInput::orderFocusChain()
+{
+    // The buttons are made before the editors add their fields, so the default chain would run
+    // from the code box to the buttons. Enter and Tab go: code, the fields in the order they
+    // were added, check boxes placed beside them, then the buttons.
+    QList<QWidget *> chain;
+    auto take = [&chain](QWidget *w) {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            chain << w;
+            return;
+        }
+        // A compound field: its boxes. Its picker button stays out of the Enter sequence
+        // (Enter would open the picker); Tab still reaches it after the dialog's buttons.
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if ((c->focusPolicy() & Qt::TabFocus) && !c->focusProxy() && !qobject_cast<QPushButton *>(c))
+                chain << c;
+    };
+    take(edtCode);
+    for (QWidget *f : std::as_const(m_fieldOrder))
+        take(f);
+    QList<std::pair<std::pair<int, int>, QWidget *>> extras;
+    for (int i = 0; i < m_fields->count(); ++i) {
+        QWidget *w = m_fields->itemAt(i)->widget();
+        if (qobject_cast<QAbstractButton *>(w) && !qobject_cast<QPushButton *>(w) && !chain.contains(w)) {
+            int row, col, rs, cs;
+            m_fields->getItemPosition(i, &row, &col, &rs, &cs);
+            extras.append({{row, col}, w});
+        }
+    }
+    std::sort(extras.begin(), extras.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &x : extras)
+        chain << x.second;
+    chain << btnAdd << btnSave << btnClose;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent)

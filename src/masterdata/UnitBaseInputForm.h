@@ -36,7 +36,10 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void orderFocusChain();
     QGridLayout *m_fields;
+    QList<QWidget *> m_fieldOrder;
+    bool m_tabOrderSet = false;
     int m_nextRow[2] = {1, 1};
 };
 

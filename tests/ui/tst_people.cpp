@@ -246,6 +246,52 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT COUNT(*) FROM ZLEMPLOYEE WHERE EMPCODE='E00002'"_s), u"0"_s);
     }
 
+    void enterWalksTheEditors()
+    {
+        // Enter alone takes a clerk through every box of each editor, in the order the boxes
+        // stand, then the check boxes, to "保存" (not from the code box straight to the buttons).
+        ScriptedPrompter prompter;
+        G().AutoEmpCode = 1;
+        G().AutoCusCode = 1;
+        auto walk = [&](TfrmBaseBaseInfoInput &ed) {
+            QStringList seen;
+            WhenModal([&](QWidget *) {
+                ed.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&ed));
+                for (int step = 0; step < 40; ++step) {
+                    QWidget *f = ed.focusWidget();
+                    if (!f)
+                        break;
+                    seen << f->objectName();
+                    if (f == ed.btnSave)
+                        break;
+                    QTest::keyClick(f, Qt::Key_Return);
+                }
+                ed.reject();
+            });
+            ed.AddRecord();
+            return seen;
+        };
+        {
+            TfrmEditCkInfo ed;
+            QCOMPARE(walk(ed), (QStringList{u"edtCode"_s, u"edtAddr"_s, u"edtMan"_s, u"edtPhone"_s, u"edtNote"_s,
+                                            u"cbbState"_s, u"btnDefault"_s, u"btnSave"_s}));
+        }
+        {
+            TfrmEditEmployee ed;
+            QCOMPARE(walk(ed), (QStringList{u"edtCode"_s, u"edtName"_s, u"cbbSex"_s, u"edtClass"_s, u"cbbState"_s,
+                                            u"edtIMCode"_s, u"edtPhone"_s, u"edtAddr"_s, u"dDate"_s, u"mmNote"_s,
+                                            u"btnAutoCode"_s, u"btnDefault"_s, u"btnSave"_s}));
+        }
+        {
+            TfrmEditCustom ed;
+            QCOMPARE(walk(ed), (QStringList{u"edtCode"_s, u"edtName"_s, u"edtMan"_s, u"edtPhone"_s, u"edtAddr"_s,
+                                            u"edtFax"_s, u"edtEmail"_s, u"edtUrl"_s, u"edtBank"_s, u"edtAcc"_s,
+                                            u"edtTax"_s, u"edtRemark"_s, u"edtIMCode"_s, u"edtClass"_s, u"cbbState"_s,
+                                            u"btnAutoCode"_s, u"btnSave"_s}));
+        }
+    }
+
     void tradingUnits()
     {
         ScriptedPrompter prompter;
