@@ -2,6 +2,8 @@
 //   bench_data LARGE.FDB
 // - SELECT * FROM ZLSPINFO into a Dataset, and into a Dataset shown by a DataGrid, against a
 //   plain driver loop and against isql-fb fetching the same rows;
+// - the product list's and the picker's searches, through the engine and through the
+//   in-memory copy;
 // - GetBillCode and CheckStock per call;
 // - memory of the loaded rows.
 #include "common/GridExport.h"
@@ -9,6 +11,7 @@
 #include "platform/sql/Dataset.h"
 #include "platform/sql/SqlText.h"
 #include "store/AppState.h"
+#include "store/ProductSearch.h"
 #include "store/UnitDm.h"
 
 #include <QApplication>
@@ -158,6 +161,58 @@ int main(int argc, char *argv[])
                   u"SELECT * FROM ZLSPINFO WHERE SPSTATE=TRUE AND (SpCode LIKE "_s + p + u" or SpName LIKE "_s + p
                       + u" or Spkg LIKE "_s + p + u" OR SpSn LIKE "_s + p + u" OR UPPER(IMCode) LIKE UPPER("_s + p
                       + u") OR SPNOTE LIKE "_s + p + u" OR SpPinPai LIKE "_s + p + u" or SpColor LIKE "_s + p + u")"_s);
+    }
+
+    // The same searches as the windows run them now: products chosen from the in-memory copy,
+    // then read by code under the original condition.
+    {
+        ProductSearch &search = dm.productSearch();
+        search.reset();   // drop what the login's background load brought, to time the load itself
+        t.restart();
+        if (!search.sync()) {
+            std::printf("in-memory search: this account set has no change table\n");
+            return 1;
+        }
+        std::printf("search copy full load:    %8.1f ms  (%lld products, %.1f MB)\n", ms(t), (long long)search.size(),
+                    search.memoryBytes() / 1048576.0);
+        auto timeSearch = [&](const char *label, auto choose, const QString &cond) {
+            Dataset q;
+            const int rounds = 10;
+            int rows = 0;
+            double chooseMs = 0;
+            QElapsedTimer qt;
+            qt.start();
+            for (int i = 0; i < rounds; ++i) {
+                QElapsedTimer ct;
+                ct.start();
+                const std::optional<QStringList> codes = choose();
+                chooseMs += ms(ct);
+                q.setSql(u"SELECT first 50 * FROM ZLSPINFO WHERE "_s
+                         + (codes ? ProductSearch::inCondition(*codes) + u" AND "_s : QString()) + cond
+                         + u" ORDER BY SPCODE ASC"_s);
+                q.open();
+                rows = q.recordCount();
+            }
+            std::printf("%-26s %8.1f ms per search (%d rows; choosing %.1f ms)\n", label, ms(qt) / rounds, rows,
+                        chooseMs / rounds);
+        };
+        timeSearch("list search, common key:",
+                   [&] { return search.matchColumn(ProductSearch::Name, u"商品名称9"_s, false, false, 50); },
+                   u"SPNAME LIKE '%商品名称9%'"_s);
+        timeSearch("list search, rare key:",
+                   [&] { return search.matchColumn(ProductSearch::Name, u"商品名称99999"_s, false, false, 50); },
+                   u"SPNAME LIKE '%商品名称99999%'"_s);
+        const QString p = u"'%99999%'"_s;
+        timeSearch("picker keyword search:", [&] { return search.matchKeyword(u"99999"_s, 1000); },
+                   u"SPSTATE=TRUE AND (SpCode LIKE "_s + p + u" or SpName LIKE "_s + p + u" or Spkg LIKE "_s + p
+                       + u" OR SpSn LIKE "_s + p + u" OR UPPER(IMCode) LIKE UPPER("_s + p + u") OR SPNOTE LIKE "_s + p
+                       + u" OR SpPinPai LIKE "_s + p + u" or SpColor LIKE "_s + p + u")"_s);
+        // One product renamed elsewhere: the next search reads that one product again.
+        ExecSql(dm.fdCon(), u"UPDATE ZLSPINFO SET SPNAME = SPNAME || 'x' WHERE SPCODE = 'S000500'"_s);
+        t.restart();
+        (void)search.matchColumn(ProductSearch::Name, u"商品名称99999"_s, false, false, 50);
+        std::printf("rare key after a change:  %8.1f ms  (full loads so far: %d)\n", ms(t), search.fullLoads());
+        ExecSql(dm.fdCon(), u"UPDATE ZLSPINFO SET SPNAME = LEFT(SPNAME, CHAR_LENGTH(SPNAME) - 1) WHERE SPCODE = 'S000500'"_s);
     }
 
     const int calls = 200;

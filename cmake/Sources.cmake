@@ -17,6 +17,7 @@ add_library(vncore STATIC
   src/store/AppState.h src/store/AppState.cpp
   src/store/SysSettings.h src/store/SysSettings.cpp
   src/store/UnitDm.h src/store/UnitDm.cpp
+  src/store/ProductSearch.h src/store/ProductSearch.cpp
   src/store/AccountSets.h src/store/AccountSets.cpp
   src/store/Company.h src/store/Company.cpp
   src/masterdata/MasterDataOps.h src/masterdata/MasterDataOps.cpp

@@ -181,7 +181,15 @@ void TfrmSelectSp::searchKeyword()
         return;
     bIsSnScan = false;
     const QString p = QuotedStr(u'%' + key + u'%');
-    RefreshRecord(u" AND (SpCode LIKE "_s + p + u" or SpName LIKE "_s + p + u" or Spkg LIKE "_s + p + u" OR SpSn LIKE "_s
+    // Few matches are chosen in memory and read by code (the scan of the wide product table is
+    // what costs); many are left to the engine, where reading the rows is the cost anyway.
+    QString chosen;
+    try {
+        if (const auto codes = Tdm::instance()->productSearch().matchKeyword(key, 1000))
+            chosen = u" AND "_s + ProductSearch::inCondition(*codes);
+    } catch (const SqlError &) {
+    }
+    RefreshRecord(chosen + u" AND (SpCode LIKE "_s + p + u" or SpName LIKE "_s + p + u" or Spkg LIKE "_s + p + u" OR SpSn LIKE "_s
                   + p + u" OR UPPER(IMCode) LIKE UPPER("_s + p + u") OR SPNOTE LIKE "_s + p + u" OR SpPinPai LIKE "_s + p
                   + u" or SpColor LIKE "_s + p + u')');
 }

@@ -119,6 +119,26 @@ void TfrmZlSp::FillSearchFields()
                      {"SpSn", "条形码"},     {"SpNote", "备注说明"}, {"IMCode", "拼音简码"}});
 }
 
+// The containing search cannot use an index: the products are chosen from the in-memory copy
+// and read by code, still under the column condition, so the list is what the engine would give.
+void TfrmZlSp::SearchRecords(const QString &column, const QString &key, bool exact)
+{
+    const auto field = ProductSearch::fieldFromColumn(column);
+    if (!key.isEmpty() && field) {
+        try {
+            if (const auto codes = Tdm::instance()->productSearch().matchColumn(*field, key, exact,
+                                                                                btnState->isChecked(), 50)) {
+                RefreshRecord(u" WHERE "_s + ProductSearch::inCondition(*codes) + u" AND "_s + column
+                              + (exact ? u" = "_s + QuotedStr(key) : u" LIKE "_s + QuotedStr(u'%' + key + u'%')));
+                return;
+            }
+        } catch (const SqlError &) {
+            // The engine answers instead.
+        }
+    }
+    TfrmBaseBaseInfoLeftManager::SearchRecords(column, key, exact);
+}
+
 void TfrmZlSp::RefreshRecord(const QString &AWhere)
 {
     ProgressScope wait(u"正在获取数据...请稍后！"_s);

@@ -30,6 +30,7 @@ public:
     void ViewRecord() override;
     void RefreshRecord(const QString &AWhere) override;
     void FillSearchFields() override;
+    void SearchRecords(const QString &column, const QString &key, bool exact) override;
 
     void SetGoodsState(bool state);
     bool CheckGoodsUse(const QString &sCode);

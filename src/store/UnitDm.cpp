@@ -26,7 +26,7 @@ QString driverText(const QSqlError &e)
 Tdm *Tdm::instance() { return g_dm; }
 
 Tdm::Tdm(QObject *parent)
-    : QObject(parent), m_connection(QString::fromLatin1(kConnectionName))
+    : QObject(parent), m_connection(QString::fromLatin1(kConnectionName)), m_productSearch(m_connection)
 {
     setObjectName(u"dm"_s);
     g_dm = this;
@@ -173,11 +173,13 @@ bool Tdm::DataModuleCreate()
     }
     InitVar();
     applyFetchMode();
+    m_productSearch.preload();
     return true;
 }
 
 void Tdm::DataModuleDestroy()
 {
+    m_productSearch.reset();
     for (Dataset *d : std::as_const(m_sets))
         d->close();
     if (QSqlDatabase::contains(m_connection)) {
@@ -192,6 +194,7 @@ void Tdm::DataModuleDestroy()
 void Tdm::openDatabase(const QString &database, const QString &host, int port, const QString &user,
                        const QString &password)
 {
+    m_productSearch.reset();
     for (Dataset *d : std::as_const(m_sets))
         d->close();
     if (QSqlDatabase::contains(m_connection)) {

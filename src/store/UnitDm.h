@@ -2,6 +2,7 @@
 
 #include "platform/grid/GridColumns.h"
 #include "platform/sql/Dataset.h"
+#include "store/ProductSearch.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -81,6 +82,9 @@ public:
     Dataset *fdDaySale, *fdMonthSale, *fdYearSale, *fdDaySaleBill, *fdMonthSaleBill, *fdYearSaleBill;
     Dataset *fdKHSum, *fdEmpSum;
 
+    // The in-memory product search of this connection (emptied when the connection changes).
+    ProductSearch &productSearch() { return m_productSearch; }
+
     QList<Dataset *> dataSets() const;
     Dataset *dataSet(const QString &name) const;
 
@@ -93,4 +97,5 @@ private:
 
     QString m_connection;
     QList<Dataset *> m_sets;
+    ProductSearch m_productSearch;
 };

@@ -54,16 +54,19 @@ const char *const kExpected[] = {
     "REPORTS: REPORTNAME V500, ISVISIBLE B, REPORTOBJ BLOB, ORDERNO I, TYPE I",
     "TABLE_EX2: FIELD01 I, FIELD02 V500, FIELD03 V500, FIELD04 V500, FIELD05 V500, FIELD06 V500, "
     "FIELD07 V500, FIELD08 V500, FIELD09 V500, FIELD10 V500",
+    // Our own: the product changes the in-memory searches follow.
+    "ZLSPCHANGE: ID BIGINT, SPCODE V1000, CHGTIME TS",
 };
 
 QString typeCode(int type, int subType, int scale, int precision, int charLength)
 {
     switch (type) {
     case 37: return u"V"_s + QString::number(charLength);
-    case 16: return (scale == -4 && precision == 18) ? u"N"_s : u"BIGINT?"_s;
+    case 16: return (scale == -4 && precision == 18) ? u"N"_s : (scale == 0 && precision == 0 ? u"BIGINT"_s : u"?16"_s);
     case 23: return u"B"_s;
     case 8: return u"I"_s;
     case 12: return u"D"_s;
+    case 35: return u"TS"_s;
     case 261: return subType == 0 ? u"BLOB"_s : u"TEXTBLOB"_s;
     default: return u"?"_s + QString::number(type);
     }
@@ -190,6 +193,7 @@ private Q_SLOTS:
                          u"ZLCUSTOMCLASS|PRIMARY KEY|ID"_s,
                          u"ZLEMPLOYEE|UNIQUE|EMPCODE"_s,
                          u"ZLEMPLOYEECLASS|PRIMARY KEY|ID"_s,
+                         u"ZLSPCHANGE|PRIMARY KEY|ID"_s,
                          u"ZLSPCLASS|PRIMARY KEY|ID"_s,
                          u"ZLSPINFO|PRIMARY KEY|SPCODE"_s,
                      }));

@@ -149,6 +149,55 @@ private Q_SLOTS:
                  u"S00051,S00053"_s);
     }
 
+    // The list's search: the first 50 matches in code order, retired ones left out when
+    // "不显示已停用商品" is ticked, and a product renamed a moment ago found under its new name.
+    void listSearch()
+    {
+        ScriptedPrompter prompter;
+        QList<SqlParams> rows;
+        for (int i = 1; i <= 60; ++i) {
+            SqlParams p;
+            p.set(u"c"_s, u"S%1"_s.arg(i, 5, 10, QChar(u'0')));
+            p.set(u"n"_s, u"螺丝%1"_s.arg(i));
+            p.set(u"s"_s, i != 2);
+            rows << p;
+        }
+        ExecBatch(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID) VALUES (:c, :n, :s, 1)"_s, rows);
+        TfrmZlSp list;
+        list.show();
+        const auto shown = [&] {
+            Dataset &d = *m_dm->fdSpInfo;
+            d.fetchAllRows();
+            d.first();
+            const QString first = d.fieldByName(u"SPCODE"_s).asString();
+            d.last();
+            return QString::number(d.recordCount()) + u':' + first + u',' + d.fieldByName(u"SPCODE"_s).asString();
+        };
+        list.btnSearchClick();
+        QCOMPARE(prompter.last().text, u"请选择查询字段。"_s);
+        list.cbbField->setCurrentIndex(list.cbbField->findText(u"商品名称"_s));
+        list.edtKey->setText(u"螺丝1"_s);
+        list.btnSearchClick();
+        QCOMPARE(shown(), u"11:S00001,S00019"_s);
+        list.edtKey->setText(u"螺丝"_s);
+        list.btnSearchClick();
+        QCOMPARE(shown(), u"50:S00001,S00050"_s);
+        list.btnState->click();
+        list.btnSearchClick();
+        QCOMPARE(shown(), u"50:S00001,S00051"_s);
+        exec(u"UPDATE ZLSPINFO SET SPNAME = '扳手' WHERE SPCODE = 'S00060'"_s);
+        list.edtKey->setText(u"扳手"_s);
+        list.btnSearchClick();
+        QCOMPARE(shown(), u"1:S00060,S00060"_s);
+        list.cbxLike->setChecked(true);   // exact
+        list.edtKey->setText(u"螺丝1"_s);
+        list.btnSearchClick();
+        QCOMPARE(shown(), u"1:S00001,S00001"_s);
+        list.edtKey->setText(u"螺丝"_s);
+        list.btnSearchClick();
+        QCOMPARE(m_dm->fdSpInfo->recordCount(), 0);
+    }
+
     void productPicker()
     {
         ScriptedPrompter prompter;

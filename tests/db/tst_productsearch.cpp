@@ -1,0 +1,253 @@
+#include "TestAccountSet.h"
+#include "common/Common.h"
+#include "platform/sql/SqlError.h"
+#include "platform/sql/SqlText.h"
+#include "platform/sql/Transaction.h"
+#include "store/ProductSearch.h"
+#include "store/UnitDm.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The in-memory product search must choose exactly the products the engine would, and follow
+// changes made through any connection.
+class TestProductSearch : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestAccountSet> m_set;
+    Tdm *m_dm = nullptr;
+    QSqlDatabase m_other;   // a second workstation on the same account set
+
+    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
+    void other(const QString &sql) { ExecSql(m_other, sql); }
+    QStringList codes(const QString &sql)
+    {
+        QSqlQuery q(m_dm->fdCon());
+        if (!q.exec(sql))
+            throw SqlError(sql);
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    void addProduct(const QString &code, const QString &name, const QString &state = u"TRUE"_s,
+                    const QString &imcode = {})
+    {
+        SqlParams p;
+        p.set(u"c"_s, code);
+        p.set(u"n"_s, name);
+        p.set(u"i"_s, imcode.isEmpty() ? QVariant() : QVariant(imcode));
+        ExecSql(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, IMCODE, SPSTATE) VALUES (:c, :n, :i, "_s + state + u')', p);
+    }
+    ProductSearch &search() { return m_dm->productSearch(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<TestAccountSet>();
+        m_dm = m_set->connect();
+        QVERIFY(m_dm);
+        m_other = QSqlDatabase::addDatabase(u"QIBASE"_s, u"ws2"_s);
+        m_other.setDatabaseName(m_set->dbFile());
+        m_other.setUserName(u"SYSDBA"_s);
+        m_other.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
+        QVERIFY2(m_other.open(), qPrintable(m_other.lastError().text()));
+    }
+    void cleanup()
+    {
+        m_other.close();
+        m_other = {};
+        QSqlDatabase::removeDatabase(u"ws2"_s);
+        m_set.reset();
+    }
+
+    // Every case is answered by the engine too; both answers must agree row for row.
+    void choosesWhatTheEngineChooses()
+    {
+        QVERIFY(search().sync());   // loaded while empty: the products below arrive as changes
+        struct P { const char *code, *name, *kg, *imcode, *state; };
+        const P products[] = {
+            {"A001", "螺丝 M6", "M6 ", "LS", "TRUE"},
+            {"a001", "螺丝 m6", "m6", "ls", "TRUE"},
+            {"B002", "O'Ring 密封圈", nullptr, "ORMFQ", "TRUE"},
+            {"中01", "扳手", "大号", "BS", "FALSE"},
+            {"ｆ01", "全角ｆ", "ＫＧ", "ｑｊｆ", "TRUE"},
+            {"𠀀01", "生僻𠀀", nullptr, nullptr, nullptr},
+            {"a\x01", "控制符", "x", "KZF", "TRUE"},   // before "a": the engine pads with blanks
+            {"a", "单字母", "x", "DZM", "TRUE"},
+            {"Z9", "锤子", "", "CZ", "TRUE"},
+        };
+        for (const P &p : products) {
+            SqlParams v;
+            v.set(u"c"_s, QString::fromUtf8(p.code));
+            v.set(u"n"_s, QString::fromUtf8(p.name));
+            v.set(u"k"_s, p.kg ? QVariant(QString::fromUtf8(p.kg)) : QVariant());
+            v.set(u"i"_s, p.imcode ? QVariant(QString::fromUtf8(p.imcode)) : QVariant());
+            ExecSql(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, IMCODE, SPSTATE) VALUES (:c, :n, :k, :i, "_s
+                    + QString::fromUtf8(p.state ? p.state : "NULL") + u')', v);
+        }
+        for (int i = 0; i < 60; ++i)
+            addProduct(u"M%1"_s.arg(59 - i, 2, 10, QChar(u'0')), u"批量螺丝%1"_s.arg(i));
+
+        // Once with the products read as changes, once with everything loaded at once.
+        for (const bool reload : {false, true}) {
+            if (reload)
+                search().reset();
+            struct Case { const char *column, *key; bool exact, enabledOnly; };
+            const Case cases[] = {
+                {"SpName", "螺丝", false, false},      // more than 50: the first 50 in code order
+                {"SpName", "螺丝", false, true},
+                {"SpName", "M6", false, false},        // case matters
+                {"SpName", "'Ring", false, false},     // a quote is text
+                {"SpKg", "M6", true, false},           // trailing blank ignored by "="
+                {"SpKg", "M6 ", false, false},
+                {"SpCode", "a", false, false},
+                {"SpCode", "01", false, false},
+                {"SpCode", "𠀀", false, false},
+                {"SpKg", "ＫＧ", false, false},
+                {"IMCode", "LS", false, false},        // the list compares initials as stored
+                {"IMCode", "ls", true, false},
+                {"SpName", "批量螺丝1", true, false},
+                {"SpName", "不存在", false, false},
+                {"SpName", "扳手", false, true},       // retired
+                {"SpName", "生僻", false, true},       // state NULL is not "in use"
+            };
+            for (const Case &c : cases) {
+                const QString column = QString::fromUtf8(c.column), key = QString::fromUtf8(c.key);
+                const auto field = ProductSearch::fieldFromColumn(column);
+                QVERIFY(field);
+                const auto got = search().matchColumn(*field, key, c.exact, c.enabledOnly, 50);
+                const QString cond = c.exact ? column + u" = "_s + QuotedStr(key) : column + u" LIKE "_s + QuotedStr(u'%' + key + u'%');
+                const QStringList want = codes(u"SELECT FIRST 50 SPCODE FROM ZLSPINFO WHERE "_s + cond
+                                               + (c.enabledOnly ? u" AND SpState=true"_s : QString()) + u" ORDER BY SPCODE"_s);
+                // A quoted code with characters beyond the 16-bit range is not found again by the
+                // engine, so such products are left to the engine's own search.
+                if (want.contains(u"𠀀01"_s))
+                    QCOMPARE(got, std::nullopt);
+                else
+                    QCOMPARE(got, std::optional(want));
+            }
+
+            const char *keywords[] = {"螺丝", "ls", "LS", "Ｑｊ", "'R", "m6", "KG", "锤", "无"};
+            for (const char *k : keywords) {
+                const QString key = QString::fromUtf8(k), p = QuotedStr(u'%' + key + u'%');
+                auto got = search().matchKeyword(key, 1000);
+                QVERIFY(got);
+                QStringList want = codes(u"SELECT SPCODE FROM ZLSPINFO WHERE SpState=TRUE AND (SpCode LIKE "_s + p + u" or SpName LIKE "_s
+                                         + p + u" or Spkg LIKE "_s + p + u" OR SpSn LIKE "_s + p + u" OR UPPER(IMCode) LIKE UPPER("_s
+                                         + p + u") OR SPNOTE LIKE "_s + p + u" OR SpPinPai LIKE "_s + p + u" or SpColor LIKE "_s + p
+                                         + u") ORDER BY SPCODE"_s);
+                QCOMPARE(*got, want);
+            }
+        }
+        QCOMPARE(search().matchKeyword(u"螺丝"_s, 10), std::nullopt);   // too many to list by code
+        // The engine's wildcards are left to the engine.
+        QCOMPARE(search().matchColumn(ProductSearch::Name, u"螺%"_s, false, false, 50), std::nullopt);
+        QCOMPARE(search().matchKeyword(u"a_1"_s, 1000), std::nullopt);
+        QVERIFY(search().matchColumn(ProductSearch::Name, u"螺%"_s, true, false, 50));
+        QCOMPARE(ProductSearch::inCondition({}), u"1=0"_s);
+        QCOMPARE(ProductSearch::inCondition({u"a'b"_s, u"c"_s}), u"SPCODE IN ('a''b','c')"_s);
+        // Loaded at the start, again for the code beyond the 16-bit range, and after the reset.
+        QCOMPARE(search().fullLoads(), 3);
+    }
+
+    void followsChangesOfOtherWorkstations()
+    {
+        addProduct(u"S1"_s, u"扳手"_s);
+        QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), QStringList{u"S1"_s});
+        other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S2', '活动扳手', TRUE)"_s);
+        QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), (QStringList{u"S1"_s, u"S2"_s}));
+        other(u"UPDATE ZLSPINFO SET SPNAME = '钳子' WHERE SPCODE = 'S1'"_s);
+        QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), QStringList{u"S2"_s});
+        other(u"UPDATE ZLSPINFO SET SPCODE = 'A0' WHERE SPCODE = 'S2'"_s);   // a code change
+        QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), QStringList{u"A0"_s});
+        other(u"UPDATE ZLSPINFO SET SPSTATE = FALSE WHERE SPCODE = 'A0'"_s);
+        QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), QStringList{});
+        QCOMPARE(*search().matchColumn(ProductSearch::Name, u"扳手"_s, false, false, 50), QStringList{u"A0"_s});
+        other(u"DELETE FROM ZLSPINFO WHERE SPCODE = 'A0'"_s);
+        QCOMPARE(*search().matchColumn(ProductSearch::Name, u"扳手"_s, false, false, 50), QStringList{});
+        // Prices are not searched: changing them writes no change row.
+        const QString before = SelectValue(m_dm->fdCon(), u"SELECT COUNT(*) FROM ZLSPCHANGE"_s).toString();
+        other(u"UPDATE ZLSPINFO SET SPINPRICE = 2.5 WHERE SPCODE = 'S1'"_s);
+        QCOMPARE(SelectValue(m_dm->fdCon(), u"SELECT COUNT(*) FROM ZLSPCHANGE"_s).toString(), before);
+        QCOMPARE(search().fullLoads(), 1);
+        QCOMPARE(search().size(), 1);
+    }
+
+    // A transaction still open when a later one commits leaves a hole in the change numbers;
+    // its product is read as soon as it commits, and a hole nobody fills is given up in time.
+    void waitsForOpenTransactions()
+    {
+        addProduct(u"S1"_s, u"扳手"_s);
+        QVERIFY(search().sync());
+        {
+            Transaction slow(m_other);
+            other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S2', '慢扳手', TRUE)"_s);
+            addProduct(u"S3"_s, u"快扳手"_s);
+            QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), (QStringList{u"S1"_s, u"S3"_s}));
+            QCOMPARE(search().pendingChanges(), 1);
+            slow.commit();
+        }
+        QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), (QStringList{u"S1"_s, u"S2"_s, u"S3"_s}));
+        QCOMPARE(search().pendingChanges(), 0);
+        {
+            Transaction failed(m_other);
+            other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S4', '扳手', TRUE)"_s);
+            addProduct(u"S5"_s, u"扳手5"_s);
+            failed.rollback();
+        }
+        QCOMPARE(search().matchKeyword(u"扳手"_s, 100)->size(), 4);
+        QCOMPARE(search().pendingChanges(), 1);
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        search().now = [start] { return start.addSecs(ProductSearch::kGapSeconds + 1); };
+        QVERIFY(search().sync());
+        QCOMPARE(search().pendingChanges(), 0);
+        QCOMPARE(search().fullLoads(), 1);
+    }
+
+    // A workstation that slept while the change rows it had not read were removed loads again.
+    void reloadsWhenUnreadChangesWereRemoved()
+    {
+        addProduct(u"S1"_s, u"扳手"_s);
+        QVERIFY(search().sync());
+        other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S2', '扳手', TRUE)"_s);
+        other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S3', '钳子', TRUE)"_s);
+        other(u"DELETE FROM ZLSPCHANGE WHERE ID < (SELECT MAX(ID) FROM ZLSPCHANGE)"_s);
+        QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), (QStringList{u"S1"_s, u"S2"_s}));
+        QCOMPARE(search().fullLoads(), 2);
+        // Loading removes change rows older than a day, except the newest.
+        other(u"UPDATE ZLSPCHANGE SET CHGTIME = DATEADD(-2 DAY TO CURRENT_TIMESTAMP)"_s);
+        search().reset();
+        QVERIFY(search().sync());
+        QCOMPARE(SelectValue(m_dm->fdCon(), u"SELECT COUNT(*) FROM ZLSPCHANGE"_s).toInt(), 1);
+    }
+
+    // Account sets made before the change table existed are searched by the engine.
+    void olderAccountSetsUseTheEngine()
+    {
+        m_other.close();
+        m_set->disconnect();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"old"_s);
+            db.setDatabaseName(m_set->dbFile());
+            db.setUserName(u"SYSDBA"_s);
+            QVERIFY(db.open());
+            ExecSql(db, u"DROP TRIGGER ZLSPINFO_CHANGED"_s);
+            ExecSql(db, u"DROP TABLE ZLSPCHANGE"_s);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"old"_s);
+        m_dm = m_set->connect();
+        QVERIFY(m_dm);
+        addProduct(u"S1"_s, u"扳手"_s);
+        QVERIFY(!search().sync());
+        QCOMPARE(search().matchKeyword(u"扳手"_s, 100), std::nullopt);
+        QCOMPARE(search().matchColumn(ProductSearch::Name, u"扳手"_s, false, false, 50), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestProductSearch)
+#include "tst_productsearch.moc"
