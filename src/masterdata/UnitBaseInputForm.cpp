@@ -10,6 +10,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractButton>
@@ -73,6 +74,37 @@ void TfrmBaseInput::applyListCaptions(DataGrid *listGrid)
     for (int c = 0; c < listGrid->columnCount(); ++c)
         if (QLabel *l = fieldLabels.value(listGrid->columnField(c).toUpper()))
             l->setText(listGrid->columnTitle(c));
+}
+
+QWidget *TfrmBaseInput::pickerField(QLineEdit *box, QPushButton *button)
+{
+    auto *w = new QWidget(this);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    box->setParent(w);
+    button->setParent(w);
+    button->setFixedWidth(30);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(u"F4"_s);
+    box->setProperty("vnPicker", QVariant::fromValue(static_cast<QObject *>(button)));
+    box->installEventFilter(this);
+    l->addWidget(box, 1);
+    l->addWidget(button);
+    return w;
+}
+
+bool TfrmBaseInput::eventFilter(QObject *obj, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && obj->property("vnPicker").isValid()) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() == Qt::Key_F4 || (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
+            auto *b = qobject_cast<QPushButton *>(obj->property("vnPicker").value<QObject *>());
+            if (b && b->isEnabled())
+                b->click();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(obj, e);
 }
 
 void TfrmBaseInput::showEvent(QShowEvent *e)

@@ -28,12 +28,16 @@ public:
     // later takes that column's caption from the open list (applyListCaptions).
     QLabel *addField(const QString &label, QWidget *field, int column = 0, int span = 1,
                      const QString &fieldName = {});
+    // A box with its "..." picker button beside it, for addField. The button stays out of the
+    // Tab and Enter sequence; F4 or Alt+Down in the box presses it.
+    QWidget *pickerField(QLineEdit *box, QPushButton *button);
     // Labels take the captions the user gave the list's columns (the same field's column).
     void applyListCaptions(class DataGrid *listGrid);
     QHash<QString, QLabel *> fieldLabels;   // by column name, upper case
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
     void orderFocusChain();

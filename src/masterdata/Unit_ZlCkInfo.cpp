@@ -92,12 +92,7 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent)
     edtMan->setReadOnly(true);
     btnMan = new QPushButton(u"..."_s, this);
     btnMan->setObjectName(u"btnMan"_s);
-    btnMan->setFixedWidth(30);
-    auto *man = new QWidget(this);
-    auto *manLay = new QHBoxLayout(man);
-    manLay->setContentsMargins(0, 0, 0, 0);
-    manLay->addWidget(edtMan, 1);
-    manLay->addWidget(btnMan);
+    QWidget *man = pickerField(edtMan, btnMan);
     edtPhone = edit("edtPhone");
     edtNote = edit("edtNote");
     cbbState = new QComboBox(this);

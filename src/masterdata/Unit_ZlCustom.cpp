@@ -141,12 +141,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent)
     edtClass->setReadOnly(true);
     btnClass = new QPushButton(u"..."_s, this);
     btnClass->setObjectName(u"btnClass"_s);
-    btnClass->setFixedWidth(30);
-    auto *cls = new QWidget(this);
-    auto *clsLay = new QHBoxLayout(cls);
-    clsLay->setContentsMargins(0, 0, 0, 0);
-    clsLay->addWidget(edtClass, 1);
-    clsLay->addWidget(btnClass);
+    QWidget *cls = pickerField(edtClass, btnClass);
     cbbState = new QComboBox(this);
     cbbState->setObjectName(u"cbbState"_s);
     cbbState->addItems({u"启用"_s, u"停用"_s});

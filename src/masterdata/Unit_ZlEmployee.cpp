@@ -144,12 +144,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
     mmNote->setFixedHeight(60);
     btnClass = new QPushButton(u"..."_s, this);
     btnClass->setObjectName(u"btnClass"_s);
-    btnClass->setFixedWidth(30);
-    auto *cls = new QWidget(this);
-    auto *clsLay = new QHBoxLayout(cls);
-    clsLay->setContentsMargins(0, 0, 0, 0);
-    clsLay->addWidget(edtClass, 1);
-    clsLay->addWidget(btnClass);
+    QWidget *cls = pickerField(edtClass, btnClass);
     btnAutoCode = new QCheckBox(u"工号自动编码"_s, this);
     btnAutoCode->setObjectName(u"btnAutoCode"_s);
     btnDefault = new QCheckBox(u"设为单据的默认经手人"_s, this);

@@ -356,21 +356,10 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
         return e;
     };
     auto withButton = [this](QLineEdit *e, const std::function<void()> &onClick) {
-        auto *w = new QWidget(this);
-        auto *l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *b = new QPushButton(u"..."_s, w);
+        auto *b = new QPushButton(u"..."_s, this);
         b->setObjectName(e->objectName() + u"Btn"_s);
-        b->setFixedWidth(30);
-        // The box stays in the Enter/Tab sequence; F4 or Alt+Down in it opens its picker.
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setToolTip(u"F4"_s);
-        e->setProperty("vnPicker", QVariant::fromValue(static_cast<QObject *>(b)));
-        e->installEventFilter(this);
-        l->addWidget(e, 1);
-        l->addWidget(b);
         connect(b, &QPushButton::clicked, this, onClick);
-        return w;
+        return pickerField(e, b);
     };
     edtName = edit("edtName");
     edtPinPai = edit("edtPinPai");
@@ -444,19 +433,6 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
     });
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditSp::btnEditCodeClick);
     takeListCaptions();
-}
-
-bool TfrmEditSp::eventFilter(QObject *obj, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress && obj->property("vnPicker").isValid()) {
-        auto *ke = static_cast<QKeyEvent *>(e);
-        if (ke->key() == Qt::Key_F4 || (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
-            if (auto *b = qobject_cast<QPushButton *>(obj->property("vnPicker").value<QObject *>()))
-                b->click();
-            return true;
-        }
-    }
-    return TfrmBaseBaseInfoInput::eventFilter(obj, e);
 }
 
 void TfrmEditSp::takeListCaptions()

@@ -79,7 +79,6 @@ public:
 protected:
     void FillDefaults() override;
     void FillFromRecord() override;
-    bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
     void writeRow(bool insert);

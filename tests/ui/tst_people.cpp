@@ -7,6 +7,7 @@
 #include "masterdata/Unit_ZlCkInfo.h"
 #include "masterdata/Unit_ZlCustom.h"
 #include "masterdata/Unit_ZlEmployee.h"
+#include "masterdata/Unit_ZlSp.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlError.h"
@@ -289,6 +290,44 @@ private Q_SLOTS:
                                             u"edtFax"_s, u"edtEmail"_s, u"edtUrl"_s, u"edtBank"_s, u"edtAcc"_s,
                                             u"edtTax"_s, u"edtRemark"_s, u"edtIMCode"_s, u"edtClass"_s, u"cbbState"_s,
                                             u"btnAutoCode"_s, u"btnSave"_s}));
+        }
+    }
+
+    // In every editor F4 or Alt+Down in a box with a "..." button opens that box's picker.
+    void pickerKeys()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E1', '张三', TRUE)"_s);
+        auto opens = [&](TfrmBaseBaseInfoInput &ed, const char *box, QKeyCombination key) {
+            QString picker;
+            WhenModal([&](QWidget *) {
+                auto *b = ed.findChild<QWidget *>(QLatin1StringView(box));
+                b->setFocus();
+                WhenModal([&](QWidget *w) {
+                    picker = QString::fromLatin1(w->metaObject()->className());
+                    w->close();
+                }, &ed);
+                QTest::keyClick(b, key.key(), key.keyboardModifiers());
+                ed.reject();
+            });
+            ed.AddRecord();
+            return picker;
+        };
+        {
+            TfrmEditCkInfo ed;
+            QCOMPARE(opens(ed, "edtMan", Qt::Key_F4), u"TfrmSelectEmp"_s);
+        }
+        {
+            TfrmEditEmployee ed;
+            QCOMPARE(opens(ed, "edtClass", Qt::AltModifier | Qt::Key_Down), u"TfrmClassSelect"_s);
+        }
+        {
+            TfrmEditCustom ed;
+            QCOMPARE(opens(ed, "edtClass", Qt::Key_F4), u"TfrmClassSelect"_s);
+        }
+        {
+            TfrmEditSp ed;
+            QCOMPARE(opens(ed, "edtDW", Qt::Key_F4), u"TfrmGroup"_s);
         }
     }
 
