@@ -323,12 +323,16 @@ void ProductSearch::reread(QStringList codes)
     QSet<QString> gone(codes.begin(), codes.end());
     std::vector<Row> fresh;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const int chunk = 100;
-    for (qsizetype i = 0; i < codes.size(); i += chunk) {
-        const QString sql = kColumns + u" WHERE "_s + inCondition(codes.mid(i, chunk));
+    for (qsizetype i = 0; i < codes.size();) {
+        QStringList part;
+        qsizetype chars = 0;
+        while (i < codes.size() && part.size() < 100 && (part.isEmpty() || chars + codes[i].size() <= kMaxCodeChars)) {
+            chars += codes[i].size();
+            part << codes[i++];
+        }
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        exec(q, sql);
+        exec(q, kColumns + u" WHERE "_s + inCondition(part));
         while (q.next())
             fresh.push_back(rowFrom<Row>(q));
     }
@@ -363,12 +367,14 @@ std::optional<QStringList> ProductSearch::matchColumn(Field field, const QString
     const QByteArray k = key.toUtf8();
     const QByteArrayView kb = chopBlanks(k);
     QStringList out;
+    qsizetype chars = 0;
     for (const Row &r : m_rows) {
         if (enabledOnly && r.state != 1)
             continue;
         const QByteArrayView v = r.field(field);
         if (exact ? chopBlanks(v) == kb : v.indexOf(k) >= 0) {
-            if (beyondBmp(r.code))
+            chars += r.code.size();
+            if (beyondBmp(r.code) || chars > kMaxCodeChars)
                 return std::nullopt;
             out << r.code;
             if (out.size() >= limit)
@@ -385,13 +391,15 @@ std::optional<QStringList> ProductSearch::matchKeyword(const QString &key, int l
     const QByteArray k = key.toUtf8();
     const QByteArray ku = simpleUpper(key).toUtf8();
     QStringList out;
+    qsizetype chars = 0;
     for (const Row &r : m_rows) {
         if (r.state != 1)
             continue;
         // Code … Color lie next to each other; the '\0' between them never matches a key.
         const QByteArrayView words = QByteArrayView(r.text).sliced(0, r.start[DW]);
         if (words.indexOf(k) >= 0 || r.field(FieldCount).indexOf(ku) >= 0) {
-            if (out.size() >= limit || beyondBmp(r.code))
+            chars += r.code.size();
+            if (out.size() >= limit || beyondBmp(r.code) || chars > kMaxCodeChars)
                 return std::nullopt;
             out << r.code;
         }

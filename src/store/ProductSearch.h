@@ -42,7 +42,8 @@ public:
     void preload();
 
     // Codes of the products whose column contains the key (or equals it), in code order, at
-    // most `limit` of them; only enabled products when `enabledOnly`. nullopt: answer with SQL.
+    // most `limit` of them; only enabled products when `enabledOnly`. nullopt: answer with SQL
+    // (also when the codes would make the statement too long).
     std::optional<QStringList> matchColumn(Field field, const QString &key, bool exact, bool enabledOnly,
                                            int limit);
     // The picker's keyword: enabled products whose code, name, specification, barcode, note,
@@ -68,6 +69,9 @@ public:
     // A change number that is missing (its transaction still open, or rolled back) is looked
     // for again at each search for this long, then given up.
     static constexpr int kGapSeconds = 30 * 60;
+    // The codes chosen for one statement stay below this many characters: the engine takes
+    // statements of at most 64 KB, and a code may be 1,000 characters long.
+    static constexpr qsizetype kMaxCodeChars = 10000;
     // More changed products than this at once are read by loading everything again.
     static constexpr int kReloadAbove = 2000;
     // For tests: the clock that ages missing change numbers.

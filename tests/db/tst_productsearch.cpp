@@ -177,6 +177,20 @@ private Q_SLOTS:
         QCOMPARE(search().size(), 1);
     }
 
+    // Codes may be 1,000 characters long; the statements that name them stay within the
+    // engine's limit, or the search is left to the engine.
+    void longCodes()
+    {
+        QVERIFY(search().sync());
+        for (char c = 'a'; c < 'a' + 12; ++c)
+            addProduct(QString(999, u'L') + QLatin1Char(c), u"长编码"_s);
+        QCOMPARE(search().matchKeyword(u"长编码"_s, 1000), std::nullopt);
+        QCOMPARE(search().matchColumn(ProductSearch::Name, u"长编码"_s, false, false, 5),
+                 std::optional(codes(u"SELECT FIRST 5 SPCODE FROM ZLSPINFO ORDER BY SPCODE"_s)));
+        QCOMPARE(search().size(), 12);   // read again in two statements
+        QCOMPARE(search().fullLoads(), 1);
+    }
+
     // A transaction still open when a later one commits leaves a hole in the change numbers;
     // its product is read as soon as it commits, and a hole nobody fills is given up in time.
     void waitsForOpenTransactions()
