@@ -38,6 +38,7 @@ add_library(vnui STATIC
   src/platform/grid/DataGrid.h src/platform/grid/DataGrid.cpp
   src/common/GridExport.h src/common/GridExport.cpp
   src/common/Inputs.h src/common/Inputs.cpp
+  src/common/KeywordBox.h src/common/KeywordBox.cpp
   src/masterdata/UnitBaseManagerForm.h src/masterdata/UnitBaseManagerForm.cpp
   src/masterdata/UnitBaseBaseInfoManagerForm.h src/masterdata/UnitBaseBaseInfoManagerForm.cpp
   src/masterdata/UnitBaseBaseInfoLeftManager.h src/masterdata/UnitBaseBaseInfoLeftManager.cpp

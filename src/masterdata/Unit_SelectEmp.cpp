@@ -4,6 +4,7 @@
 #include "Unit_ZlCustom.h"
 #include "Unit_ZlEmployee.h"
 #include "common/Common.h"
+#include "common/KeywordBox.h"
 #include "common/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sql/SqlError.h"
@@ -32,7 +33,6 @@ TfrmSelectMaster::TfrmSelectMaster(const Config &config, QWidget *parent)
     tvClass->header()->hide();
     edtCustom = new QLineEdit(this);
     edtCustom->setObjectName(u"edtCustom"_s);
-    edtCustom->installEventFilter(this);
     gdGrid = new DataGrid(this);
     gdGrid->setObjectName(u"gdGrid"_s);
     gdGrid->setDataset(&data());
@@ -40,7 +40,6 @@ TfrmSelectMaster::TfrmSelectMaster(const Config &config, QWidget *parent)
         gdGrid->addColumn(config.columns[i], config.columns[i + 1], 90);
     gdGrid->installEventFilter(this);
     gdGrid->setProperty("vnOwnEnter", true);
-    edtCustom->setProperty("vnOwnEnter", true);
     btnSelect = new QPushButton(u"       选择       "_s, this);
     btnSelect->setObjectName(u"btnSelect"_s);
     btnAddUnit = new QPushButton(u"新增"_s, this);
@@ -71,7 +70,8 @@ TfrmSelectMaster::TfrmSelectMaster(const Config &config, QWidget *parent)
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(split);
     resize(820, 480);
-    showHint(true);
+    m_keyword = new KeywordBox(edtCustom, kHint, gdGrid);
+    connect(m_keyword, &KeywordBox::search, this, &TfrmSelectMaster::searchKeyword);
 
     connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectMaster::choose);
     connect(gdGrid, &QAbstractItemView::doubleClicked, this, &TfrmSelectMaster::choose);
@@ -120,43 +120,17 @@ TfrmSelectMaster::~TfrmSelectMaster()
     }
 }
 
-void TfrmSelectMaster::showHint(bool on)
-{
-    m_hint = on;
-    QPalette pal = edtCustom->palette();
-    pal.setColor(QPalette::Text, on ? Qt::gray : Qt::black);
-    edtCustom->setPalette(pal);
-    edtCustom->setText(on ? kHint : QString());
-}
 
 void TfrmSelectMaster::searchKeyword()
 {
-    const QString key = edtCustom->text().trimmed();
-    if (m_hint || key.isEmpty() || key == kHint)
+    const QString key = m_keyword->keyword();
+    if (key.isEmpty())
         return;
     list(QString(m_config.keywordCondition).replace(u"%P%"_s, QuotedStr(u'%' + key + u'%')));
 }
 
 bool TfrmSelectMaster::eventFilter(QObject *obj, QEvent *e)
 {
-    if (obj == edtCustom) {
-        if (e->type() == QEvent::FocusIn && m_hint)
-            showHint(false);
-        else if (e->type() == QEvent::FocusOut && edtCustom->text().trimmed().isEmpty())
-            showHint(true);
-        else if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                searchKeyword();
-                return true;
-            }
-            if (key == Qt::Key_Down) {
-                showHint(true);
-                gdGrid->setFocus();
-                return true;
-            }
-        }
-    }
     if (obj == gdGrid && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -45,9 +45,8 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
-    void showHint(bool on);
     Config m_config;
-    bool m_hint = true;
+    class KeywordBox *m_keyword;
     bool m_loaded = false;
 };
 

@@ -3,6 +3,7 @@
 #include "ClassTree.h"
 #include "Unit_ZlSp.h"
 #include "common/Common.h"
+#include "common/KeywordBox.h"
 #include "common/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sql/SqlError.h"
@@ -38,7 +39,6 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     tvClass->header()->hide();
     edtSpKey = new QLineEdit(this);
     edtSpKey->setObjectName(u"edtSpKey"_s);
-    edtSpKey->installEventFilter(this);
     gdGrid = new DataGrid(this);
     gdGrid->setObjectName(u"gdGrid"_s);
     gdGrid->setEmptyText(u"无商品数据"_s);
@@ -91,7 +91,8 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(split);
     resize(960, 540);
-    showHint(true);
+    m_keyword = new KeywordBox(edtSpKey, kHint, gdGrid);
+    connect(m_keyword, &KeywordBox::search, this, &TfrmSelectSp::searchKeyword);
 
     connect(tvClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         const QString filter = ClassFilter(node, u"CLASSID"_s);
@@ -165,19 +166,10 @@ void TfrmSelectSp::RefreshRecord(const QString &condition)
     d.fieldByName(u"SPSTATE"_s).setDisplayFormat(u"启用;停用"_s);
 }
 
-void TfrmSelectSp::showHint(bool on)
-{
-    m_hint = on;
-    QPalette pal = edtSpKey->palette();
-    pal.setColor(QPalette::Text, on ? Qt::gray : Qt::black);
-    edtSpKey->setPalette(pal);
-    edtSpKey->setText(on ? kHint : QString());
-}
-
 void TfrmSelectSp::searchKeyword()
 {
-    const QString key = edtSpKey->text().trimmed();
-    if (m_hint || key.isEmpty() || key == kHint)
+    const QString key = m_keyword->keyword();
+    if (key.isEmpty())
         return;
     bIsSnScan = false;
     const QString p = QuotedStr(u'%' + key + u'%');
@@ -240,24 +232,6 @@ void TfrmSelectSp::addProduct()
 
 bool TfrmSelectSp::eventFilter(QObject *obj, QEvent *e)
 {
-    if (obj == edtSpKey) {
-        if (e->type() == QEvent::FocusIn && m_hint)
-            showHint(false);
-        else if (e->type() == QEvent::FocusOut && edtSpKey->text().trimmed().isEmpty())
-            showHint(true);
-        else if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                searchKeyword();
-                return true;
-            }
-            if (key == Qt::Key_Down) {
-                showHint(true);
-                gdGrid->setFocus();
-                return true;
-            }
-        }
-    }
     if (obj == gdGrid && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -44,6 +44,5 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void showHint(bool on);
-    bool m_hint = true;
+    class KeywordBox *m_keyword;
 };

@@ -452,6 +452,11 @@ private Q_SLOTS:
         picker.edtCustom->setText(u"WW"_s);
         QTest::keyClick(picker.edtCustom, Qt::Key_Return);
         QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);
+        QTest::keyClick(picker.edtCustom, Qt::Key_Down);   // back to the hint, on to the grid
+        QCOMPARE(picker.edtCustom->text(), TfrmSelectEmp::kHint);
+        QCOMPARE(picker.edtCustom->palette().color(QPalette::Text), QColor(Qt::gray));
+        QTest::keyClick(picker.edtCustom, Qt::Key_Return);   // the hint itself is no keyword
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);
         QTest::keyClick(picker.gdGrid, Qt::Key_Return);   // Enter in the grid chooses
         QVERIFY(picker.FIsSelect);
         QCOMPARE(m_dm->fdSelectEmp->fieldByName(u"EMPNAME"_s).asString(), u"王五"_s);
