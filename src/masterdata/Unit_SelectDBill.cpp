@@ -37,24 +37,20 @@ TfrmSelectDBill::TfrmSelectDBill(QWidget *parent)
     f.setPointSize(G().FontSize > 0 ? G().FontSize : 8);
     DBGrid->setFont(f);
     DBGrid->setDataset(FDQuery1);
-    const char *const bills[][2] = {
+    DBGrid->addColumns({
         {"BILLCODE", "单据编号"}, {"DDATE", "业务日期"}, {"BILLMAN", "经手人"}, {"CUSCODE", "单位编号"},
         {"CUSNAME", "单位名称"}, {"CUSADDR", "地址"}, {"CUSPHONE", "电话"}, {"CUSMAN", "联系人"},
         {"BILLMONEY", "单据金额"}, {"BILLQTY", "单据数量"}, {"DBILLCODE", "订单号码"}, {"BILLNOTE", "摘要说明"},
         {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"SHMAN", "审核人"}, {"MONEYTYPE", "结算方式"},
-        {"MYBILLCODE", "自定义单号"}, {"CKNAME", "仓库名称"}};
-    for (const auto &c : bills)
-        DBGrid->addColumn(QLatin1StringView(c[0]), QString::fromUtf8(c[1]));
+        {"MYBILLCODE", "自定义单号"}, {"CKNAME", "仓库名称"}});
     DBGridDetail = new DataGrid(this);
     DBGridDetail->setObjectName(u"DBGridDetail"_s);
     DBGridDetail->setDataset(fdQuery2);
-    const char *const lines[][2] = {{"SpCode", "商品编码"}, {"SpName", "商品名称"}, {"SpKg", "规格型号"},
+    DBGridDetail->addColumns({{"SpCode", "商品编码"}, {"SpName", "商品名称"}, {"SpKg", "规格型号"},
                                     {"Sppinpai", "品牌"},    {"SpColor", "颜色"},    {"SpDW", "单位"},
                                     {"SPSN", "条形码"},      {"SpQty", "数量"},      {"SpPrice", "单价"},
                                     {"JK", "折扣"},          {"JKPrice", "折后价"},  {"SpMoney", "金额"},
-                                    {"SpNote", "备注"}};
-    for (const auto &c : lines)
-        DBGridDetail->addColumn(QLatin1StringView(c[0]), QString::fromUtf8(c[1]));
+                                    {"SpNote", "备注"}});
     DBGridDetail->setMultiSelect(true);
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);

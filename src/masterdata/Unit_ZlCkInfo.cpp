@@ -30,11 +30,9 @@ TfrmZlCkInfo::TfrmZlCkInfo(QWidget *parent)
     setWindowTitle(u"仓库设置"_s);
     setToolVisible(btnClass, false);
     DBGrid->setDataset(&cks());
-    const char *const cols[][2] = {{"CKNAME", "仓库名称"}, {"ADDR", "所在位置"}, {"CKMAN", "仓库员"},
+    DBGrid->addColumns({{"CKNAME", "仓库名称"}, {"ADDR", "所在位置"}, {"CKMAN", "仓库员"},
                                    {"CKPHONE", "联系电话"}, {"CKSTATE", "使用状态"}, {"CKNOTE", "备注说明"},
-                                   {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"}};
-    for (const auto &c : cols)
-        DBGrid->addColumn(QLatin1StringView(c[0]), QString::fromUtf8(c[1]));
+                                   {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"}});
 }
 
 void TfrmZlCkInfo::RefreshRecord(const QString &AWhere)

@@ -43,19 +43,13 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent)
     setObjectName(u"frmZlCustom"_s);
     setWindowTitle(u"往来单位资料管理"_s);
     DBGrid->setDataset(&units());
-    const char *const cols[][2] = {{"CUSCODE", "编码"},       {"CUSNAME", "名称"},       {"CUSADDR", "联系地址"},
+    DBGrid->addColumns({{"CUSCODE", "编码"},       {"CUSNAME", "名称"},       {"CUSADDR", "联系地址"},
                                    {"CUSPHONE", "联系电话"},  {"CUSEMAIL", "电子邮箱"},  {"CUSURL", "公司网址"},
                                    {"CUSFAX", "传真号码"},    {"CUSNOTE", "备注说明"},   {"CUSBANK", "开户行名称"},
                                    {"CUSACCNO", "开户账号"},  {"CUSTAXNO", "税号"},      {"CUSSTATE", "状态"},
                                    {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"},
-                                   {"CUSMAN", "联系人"},      {"IMCODE", "拼音简码"}};
-    for (const auto &c : cols)
-        DBGrid->addColumn(QLatin1StringView(c[0]), QString::fromUtf8(c[1]));
-    DBGrid->setRowColorHook([](int row) {
-        Dataset &d = units();
-        const QVariant state = d.cell(row, d.fieldIndex(u"CUSSTATE"_s));
-        return state.isValid() && !state.toBool() ? QColor(Qt::gray) : QColor();
-    });
+                                   {"CUSMAN", "联系人"},      {"IMCODE", "拼音简码"}});
+    DBGrid->greyRowsWhereFalse(u"CUSSTATE"_s);
     btnPrint->setText(u"导入"_s);
     MoreMenu->addSeparator();
     N9 = MoreMenu->addAction(u"生成拼音简码"_s);

@@ -39,18 +39,11 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent)
     setObjectName(u"frmZlEmployee"_s);
     setWindowTitle(u"员工资料管理"_s);
     DBGrid->setDataset(&emps());
-    const char *const cols[][2] = {{"EMPCODE", "工号"}, {"EMPNAME", "姓名"}, {"EMPSEX", "性别"},
+    DBGrid->addColumns({{"EMPCODE", "工号"}, {"EMPNAME", "姓名"}, {"EMPSEX", "性别"},
                                    {"EMPPHONE", "联系电话"}, {"EMPADDR", "联系地址"}, {"EMPINDATE", "入职日期"},
                                    {"EMPNOTE", "备注说明"}, {"EMPSTATE", "在职状态"}, {"OPERMAN", "操作员"},
-                                   {"IMCODE", "拼音简码"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}};
-    for (const auto &c : cols)
-        DBGrid->addColumn(QLatin1StringView(c[0]), QString::fromUtf8(c[1]));
-    // Employees who have left are drawn in grey.
-    DBGrid->setRowColorHook([](int row) {
-        Dataset &d = emps();
-        const QVariant state = d.cell(row, d.fieldIndex(u"EMPSTATE"_s));
-        return state.isValid() && !state.toBool() ? QColor(Qt::gray) : QColor();
-    });
+                                   {"IMCODE", "拼音简码"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}});
+    DBGrid->greyRowsWhereFalse(u"EMPSTATE"_s);
     btnPrint->setText(u"导入"_s);
     MoreMenu->addSeparator();
     N9 = MoreMenu->addAction(u"生成拼音简码"_s);

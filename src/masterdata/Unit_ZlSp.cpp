@@ -43,19 +43,13 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     setObjectName(u"frmZlSp"_s);
     setWindowTitle(u"商品资料管理"_s);
     DBGrid->setDataset(&sps());
-    const char *const cols[][2] = {{"SPCODE", "商品编码"},  {"SPNAME", "商品名称"},    {"SPPINPAI", "品牌名称"},
+    DBGrid->addColumns({{"SPCODE", "商品编码"},  {"SPNAME", "商品名称"},    {"SPPINPAI", "品牌名称"},
                                    {"SPCOLOR", "商品颜色"}, {"SPKG", "规格型号"},      {"SPSN", "条形码"},
                                    {"SPDW", "计量单位"},    {"SPNOTE", "备注说明"},    {"INPUTDATE", "录入时间"},
                                    {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"}, {"SPSTATE", "状态"},
                                    {"IMCODE", "拼音简码"},  {"SPLOW", "库存下限"},     {"SPHI", "库存上限"},
-                                   {"SPINPRICE", "预设入库价"}, {"SPOUTPRICE", "预设出库价"}};
-    for (const auto &c : cols)
-        DBGrid->addColumn(QLatin1StringView(c[0]), QString::fromUtf8(c[1]));
-    DBGrid->setRowColorHook([](int row) {
-        Dataset &d = sps();
-        const QVariant state = d.cell(row, d.fieldIndex(u"SPSTATE"_s));
-        return state.isValid() && !state.toBool() ? QColor(Qt::gray) : QColor();
-    });
+                                   {"SPINPRICE", "预设入库价"}, {"SPOUTPRICE", "预设出库价"}});
+    DBGrid->greyRowsWhereFalse(u"SPSTATE"_s);
     btnPrint->setText(u"导入"_s);
     btnPrintBarCode = new QPushButton(u"打印标签条码"_s, this);
     btnPrintBarCode->setObjectName(u"btnPrintBarCode"_s);

@@ -89,9 +89,7 @@ private Q_SLOTS:
         ds.fieldByName(u"SPINPRICE"_s).setDisplayFormat(u"0.00"_s);
         QCOMPARE(price.data().toString(), u"0.13"_s);
 
-        grid.setRowColorHook([&](int row) {
-            return ds.cell(row, ds.fieldIndex(u"SPSTATE"_s)).toBool() ? QColor() : QColor(Qt::gray);
-        });
+        grid.greyRowsWhereFalse(u"SPSTATE"_s);
         QCOMPARE(grid.datasetModel()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
         QVERIFY(!grid.datasetModel()->index(0, 1).data(Qt::ForegroundRole).isValid());
     }

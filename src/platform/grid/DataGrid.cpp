@@ -250,6 +250,24 @@ void DataGrid::addColumn(const QString &field, const QString &title, int width)
     onDataReset();
 }
 
+void DataGrid::addColumns(std::initializer_list<std::pair<const char *, const char *>> columns, int width)
+{
+    for (const auto &[field, title] : columns)
+        addColumn(QString::fromUtf8(field), QString::fromUtf8(title), width);
+}
+
+void DataGrid::greyRowsWhereFalse(const QString &field)
+{
+    setRowColorHook([this, field](int row) {
+        Dataset *d = dataset();
+        const int col = d ? d->fieldIndex(field) : -1;
+        if (col < 0)
+            return QColor();
+        const QVariant state = d->cell(row, col);
+        return state.isValid() && !state.toBool() ? QColor(Qt::gray) : QColor();   // NULL counts as not in use
+    });
+}
+
 void DataGrid::clearColumns()
 {
     m_model->setColumns({});

@@ -69,6 +69,8 @@ public:
 
     // Columns by field and title; without any, every field of the data set is shown.
     void addColumn(const QString &field, const QString &title, int width = 100);
+    // Columns from (field, title) pairs, in order.
+    void addColumns(std::initializer_list<std::pair<const char *, const char *>> columns, int width = 100);
     void clearColumns();
 
     void setEmptyText(const QString &text);
@@ -85,6 +87,9 @@ public:
     // Font colour per row (grey for retired records, red for unapproved bills, …).
     void setRowColorHook(std::function<QColor(int row)> hook) { m_rowColor = std::move(hook); }
     QColor rowColor(int row) const { return m_rowColor ? m_rowColor(row) : QColor(); }
+    // Rows whose boolean field holds false are drawn grey (retired products, disabled units,
+    // staff who have left).
+    void greyRowsWhereFalse(const QString &field);
 
     // Footer texts in display order (for the program and its tests).
     QString footerText(int col) const;
