@@ -11,76 +11,61 @@ using namespace Qt::StringLiterals;
 
 namespace MasterDataOps {
 
-bool WarehouseInUse(const QString &name)
+namespace {
+
+// Whether any of the tables has a row whose column holds the value (trimmed).
+bool AnyRow(const QStringList &tables, const QString &column, const QString &value)
 {
     QSqlDatabase db = Tdm::instance()->fdCon();
     SqlParams p;
-    p.set(u"n"_s, name.trimmed());
-    return SelectValue(db, u"SELECT FIRST 1 CkName FROM BusBill WHERE CkName=:n"_s, p).isValid()
-           || SelectValue(db, u"SELECT FIRST 1 CkName FROM STOCKINFO WHERE CkName=:n"_s, p).isValid();
+    p.set(u"v"_s, value.trimmed());
+    for (const QString &t : tables)
+        if (SelectValue(db, u"SELECT FIRST 1 "_s + column + u" FROM "_s + t + u" WHERE "_s + column + u"=:v"_s, p)
+                .isValid())
+            return true;
+    return false;
 }
+
+// Gives a key value a new value in every table that names it, the master table last, in one
+// transaction. False, with nothing written, when the master table has the new value already.
+bool RenameKey(const QString &master, const QString &column, const QStringList &users, const QString &oldValue,
+               const QString &newValue)
+{
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    SqlParams p;
+    p.set(u"newValue"_s, newValue);
+    p.set(u"oldValue"_s, oldValue);
+    if (SelectValue(db, u"SELECT "_s + column + u" FROM "_s + master + u" WHERE "_s + column + u"=:newValue"_s, p)
+            .isValid())
+        return false;
+    Transaction tx(db);
+    for (const QString &t : users + QStringList{master})
+        ExecSql(db, u"UPDATE "_s + t + u" SET "_s + column + u"=:newValue WHERE "_s + column + u"=:oldValue"_s, p);
+    tx.commit();
+    return true;
+}
+
+} // namespace
+
+bool WarehouseInUse(const QString &name) { return AnyRow({u"BUSBILL"_s, u"STOCKINFO"_s}, u"CKNAME"_s, name); }
 
 bool RenameWarehouse(const QString &oldName, const QString &newName)
 {
-    QSqlDatabase db = Tdm::instance()->fdCon();
-    SqlParams p;
-    p.set(u"newName"_s, newName);
-    p.set(u"oldName"_s, oldName);
-    if (SelectValue(db, u"Select CKNAME FROM ZlCkInfo WHERE CKNAME=:newName"_s, p).isValid())
-        return false;
-    Transaction tx(db);
-    ExecSql(db, u"UPDATE BUSBILL SET CKNAME=:newName WHERE CKNAME=:oldName"_s, p);
-    ExecSql(db, u"UPDATE STOCKINFO SET CKNAME=:newName WHERE CKNAME=:oldName"_s, p);
-    ExecSql(db, u"UPDATE ZLCKINFO SET CKNAME=:newName WHERE CKNAME=:oldName"_s, p);
-    tx.commit();
-    return true;
+    return RenameKey(u"ZLCKINFO"_s, u"CKNAME"_s, {u"BUSBILL"_s, u"STOCKINFO"_s}, oldName, newName);
 }
 
-bool CustomInUse(const QString &code)
-{
-    SqlParams p;
-    p.set(u"c"_s, code.trimmed());
-    return SelectValue(Tdm::instance()->fdCon(), u"SELECT FIRST 1 CUSCODE FROM BUSBILL WHERE CUSCODE=:c"_s, p).isValid();
-}
+bool CustomInUse(const QString &code) { return AnyRow({u"BUSBILL"_s}, u"CUSCODE"_s, code); }
 
 bool ChangeCustomCode(const QString &oldCode, const QString &newCode)
 {
-    QSqlDatabase db = Tdm::instance()->fdCon();
-    SqlParams p;
-    p.set(u"newCode"_s, newCode);
-    p.set(u"oldCode"_s, oldCode);
-    if (SelectValue(db, u"Select CusCode FROM ZlCustom WHERE CusCode=:newCode"_s, p).isValid())
-        return false;
-    Transaction tx(db);
-    ExecSql(db, u"UPDATE BUSBILL SET CUSCODE=:newCode WHERE CUSCODE=:oldCode"_s, p);
-    ExecSql(db, u"UPDATE ZlCustom SET CusCode=:newCode WHERE CusCode=:oldCode"_s, p);
-    tx.commit();
-    return true;
+    return RenameKey(u"ZLCUSTOM"_s, u"CUSCODE"_s, {u"BUSBILL"_s}, oldCode, newCode);
 }
 
-bool CheckGoodsUse(const QString &code)
-{
-    QSqlDatabase db = Tdm::instance()->fdCon();
-    SqlParams p;
-    p.set(u"c"_s, code.trimmed());
-    return SelectValue(db, u"SELECT FIRST 1 SpCode FROM BusBill_2 WHERE SpCode=:c"_s, p).isValid()
-           || SelectValue(db, u"SELECT FIRST 1 SpCode FROM StockInfo WHERE SpCode=:c"_s, p).isValid();
-}
+bool CheckGoodsUse(const QString &code) { return AnyRow({u"BUSBILL_2"_s, u"STOCKINFO"_s}, u"SPCODE"_s, code); }
 
 bool ChangeProductCode(const QString &oldCode, const QString &newCode)
 {
-    QSqlDatabase db = Tdm::instance()->fdCon();
-    SqlParams p;
-    p.set(u"newCode"_s, newCode);
-    p.set(u"oldCode"_s, oldCode);
-    if (SelectValue(db, u"Select SpCode FROM ZlSpInfo WHERE SpCode=:newCode"_s, p).isValid())
-        return false;
-    Transaction tx(db);
-    ExecSql(db, u"UPDATE BUSBILL_2 SET SpCODE=:newCode WHERE SpCODE=:oldCode"_s, p);
-    ExecSql(db, u"UPDATE STOCKINFO SET SpCODE=:newCode WHERE SpCODE=:oldCode"_s, p);
-    ExecSql(db, u"UPDATE ZLSPINFO SET SpCode=:newCode WHERE SpCode=:oldCode"_s, p);
-    tx.commit();
-    return true;
+    return RenameKey(u"ZLSPINFO"_s, u"SPCODE"_s, {u"BUSBILL_2"_s, u"STOCKINFO"_s}, oldCode, newCode);
 }
 
 void RefreshStockCopies(const QString &code, const QString &name, const QString &kg, const QString &dw,
