@@ -1,5 +1,8 @@
 #include "Inputs.h"
 
+#include "common/Common.h"
+
+#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,5 +38,18 @@ void LockInputs(QWidget *window)
             || w->inherits("QAbstractSpinBox") || w->inherits("QComboBox") || w->inherits("QPlainTextEdit")
             || w->inherits("QTextEdit") || w->inherits("QAbstractItemView"))
             w->setEnabled(false);
+    }
+}
+
+void MakeMonthRange(QWidget *parent, QDateEdit *&from, QDateEdit *&to)
+{
+    const QDate today = QDate::currentDate();
+    from = new QDateEdit(QDate(today.year(), today.month(), 1), parent);
+    from->setObjectName(QStringLiteral("dt1"));
+    to = new QDateEdit(MonthEnd(today), parent);
+    to->setObjectName(QStringLiteral("dt2"));
+    for (QDateEdit *d : {from, to}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
 }

@@ -1,6 +1,7 @@
 #include "Unit_QueryPrice.h"
 
 #include "common/Common.h"
+#include "common/Inputs.h"
 #include "common/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sql/SqlError.h"
@@ -24,15 +25,7 @@ TfrmQueryPrice::TfrmQueryPrice(QWidget *parent)
 {
     setObjectName(u"frmQueryPrice"_s);
     setWindowTitle(u"近期价格比较"_s);
-    const QDate today = QDate::currentDate();
-    dt1 = new QDateEdit(QDate(today.year(), today.month(), 1), this);
-    dt1->setObjectName(u"dt1"_s);
-    dt2 = new QDateEdit(MonthEnd(today), this);
-    dt2->setObjectName(u"dt2"_s);
-    for (QDateEdit *d : {dt1, dt2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
+    MakeMonthRange(this, dt1, dt2);
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
     DBGridEh1->setDataset(&prices());

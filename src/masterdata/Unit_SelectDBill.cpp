@@ -1,6 +1,7 @@
 #include "Unit_SelectDBill.h"
 
 #include "common/Common.h"
+#include "common/Inputs.h"
 #include "common/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sql/SqlError.h"
@@ -22,15 +23,7 @@ TfrmSelectDBill::TfrmSelectDBill(QWidget *parent)
     setObjectName(u"frmSelectDBill"_s);
     setWindowTitle(u"单据选择"_s);
     setWindowState(windowState() | Qt::WindowMaximized);
-    const QDate today = QDate::currentDate();
-    dt1 = new QDateEdit(QDate(today.year(), today.month(), 1), this);
-    dt1->setObjectName(u"dt1"_s);
-    dt2 = new QDateEdit(MonthEnd(today), this);
-    dt2->setObjectName(u"dt2"_s);
-    for (QDateEdit *d : {dt1, dt2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
+    MakeMonthRange(this, dt1, dt2);
     DBGrid = new DataGrid(this);
     DBGrid->setObjectName(u"DBGrid"_s);
     QFont f = DBGrid->font();
