@@ -297,7 +297,9 @@ bool ProductSearch::syncOnce()
             codes << q.value(1).toString();
         }
     }
-    if (codes.size() > kReloadAbove) {
+    // Very many changes, or very many missing numbers (a large import rolled back), are cheaper
+    // to take in with one load than one by one.
+    if (codes.size() > kReloadAbove || maxId - m_lastId - fresh.size() > kReloadAbove) {
         fullLoad();
         return true;
     }

@@ -222,6 +222,28 @@ private Q_SLOTS:
         QCOMPARE(search().fullLoads(), 1);
     }
 
+    // A large import rolled back leaves thousands of missing numbers: one load, not a list of
+    // numbers to look for at every search.
+    void largeRollbackMeansOneLoad()
+    {
+        QVERIFY(search().sync());
+        {
+            Transaction import(m_other);
+            QList<SqlParams> rows;
+            for (int i = 0; i < ProductSearch::kReloadAbove + 10; ++i) {
+                SqlParams p;
+                p.set(u"c"_s, u"I%1"_s.arg(i));
+                rows << p;
+            }
+            ExecBatch(m_other, u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES (:c, '导入', TRUE)"_s, rows);
+            import.rollback();
+        }
+        addProduct(u"S1"_s, u"导入后"_s);
+        QCOMPARE(*search().matchKeyword(u"导入"_s, 100), QStringList{u"S1"_s});
+        QCOMPARE(search().fullLoads(), 2);
+        QVERIFY(search().pendingChanges() <= 500);
+    }
+
     // A workstation that slept while the change rows it had not read were removed loads again.
     void reloadsWhenUnreadChangesWereRemoved()
     {
