@@ -226,6 +226,7 @@ private Q_SLOTS:
     // numbers to look for at every search.
     void largeRollbackMeansOneLoad()
     {
+        addProduct(u"S0"_s, u"扳手"_s);
         QVERIFY(search().sync());
         {
             Transaction import(m_other);
