@@ -46,7 +46,7 @@ public:
     // (also when the codes would make the statement too long).
     std::optional<QStringList> matchColumn(Field field, const QString &key, bool exact, bool enabledOnly,
                                            int limit);
-    // The picker's keyword: enabled products whose code, name, specification, barcode, note,
+    // The picker's keyword: enabled products whose code, name, model (规格), barcode, note,
     // brand or colour contains the key, or whose pinyin initials contain it in any case.
     // nullopt when more than `limit` match (listing them costs more than the scan) or the key
     // is left to the engine.
