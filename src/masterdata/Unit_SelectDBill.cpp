@@ -40,10 +40,10 @@ TfrmSelectDBill::TfrmSelectDBill(QWidget *parent)
     DBGridDetail->setObjectName(u"DBGridDetail"_s);
     DBGridDetail->setDataset(fdQuery2);
     DBGridDetail->addColumns({{"SpCode", "商品编码"}, {"SpName", "商品名称"}, {"SpKg", "规格型号"},
-                                    {"Sppinpai", "品牌"},    {"SpColor", "颜色"},    {"SpDW", "单位"},
-                                    {"SPSN", "条形码"},      {"SpQty", "数量"},      {"SpPrice", "单价"},
-                                    {"JK", "折扣"},          {"JKPrice", "折后价"},  {"SpMoney", "金额"},
-                                    {"SpNote", "备注"}});
+                             {"Sppinpai", "品牌"},    {"SpColor", "颜色"},    {"SpDW", "单位"},
+                             {"SPSN", "条形码"},      {"SpQty", "数量"},      {"SpPrice", "单价"},
+                             {"JK", "折扣"},          {"JKPrice", "折后价"},  {"SpMoney", "金额"},
+                             {"SpNote", "备注"}});
     DBGridDetail->setMultiSelect(true);
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);

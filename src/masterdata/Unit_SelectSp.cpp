@@ -44,10 +44,10 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     gdGrid->setEmptyText(u"无商品数据"_s);
     gdGrid->setDataset(&sps());
     gdGrid->addColumns({{"SPCODE", "商品编码"},    {"SPNAME", "商品名称"},   {"SPPINPAI", "品牌名称"},
-                                   {"SPCOLOR", "颜色"},       {"SPKG", "规格型号"},     {"SPSN", "条形码"},
-                                   {"SPDW", "计量单位"},      {"SPOUTPRICE", "预设出库价"}, {"SPINPRICE", "预设入库价"},
-                                   {"SPNOTE", "备注说明"},    {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"},
-                                   {"SPSTATE", "使用状态"},   {"IMCODE", "拼音简码"}}, 90);
+                       {"SPCOLOR", "颜色"},       {"SPKG", "规格型号"},     {"SPSN", "条形码"},
+                       {"SPDW", "计量单位"},      {"SPOUTPRICE", "预设出库价"}, {"SPINPRICE", "预设入库价"},
+                       {"SPNOTE", "备注说明"},    {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"},
+                       {"SPSTATE", "使用状态"},   {"IMCODE", "拼音简码"}}, 90);
     gdGrid->setMultiSelect(true);
     gdGrid->installEventFilter(this);
     Label1 = new QLabel(u"当前仓库该商品库存数量："_s, this);

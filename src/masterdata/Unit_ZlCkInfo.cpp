@@ -31,8 +31,8 @@ TfrmZlCkInfo::TfrmZlCkInfo(QWidget *parent)
     setToolVisible(btnClass, false);
     DBGrid->setDataset(&cks());
     DBGrid->addColumns({{"CKNAME", "仓库名称"}, {"ADDR", "所在位置"}, {"CKMAN", "仓库员"},
-                                   {"CKPHONE", "联系电话"}, {"CKSTATE", "使用状态"}, {"CKNOTE", "备注说明"},
-                                   {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"}});
+                       {"CKPHONE", "联系电话"}, {"CKSTATE", "使用状态"}, {"CKNOTE", "备注说明"},
+                       {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"}});
 }
 
 void TfrmZlCkInfo::RefreshRecord(const QString &AWhere)

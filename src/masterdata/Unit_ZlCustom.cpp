@@ -44,11 +44,11 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent)
     setWindowTitle(u"往来单位资料管理"_s);
     DBGrid->setDataset(&units());
     DBGrid->addColumns({{"CUSCODE", "编码"},       {"CUSNAME", "名称"},       {"CUSADDR", "联系地址"},
-                                   {"CUSPHONE", "联系电话"},  {"CUSEMAIL", "电子邮箱"},  {"CUSURL", "公司网址"},
-                                   {"CUSFAX", "传真号码"},    {"CUSNOTE", "备注说明"},   {"CUSBANK", "开户行名称"},
-                                   {"CUSACCNO", "开户账号"},  {"CUSTAXNO", "税号"},      {"CUSSTATE", "状态"},
-                                   {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"},
-                                   {"CUSMAN", "联系人"},      {"IMCODE", "拼音简码"}});
+                       {"CUSPHONE", "联系电话"},  {"CUSEMAIL", "电子邮箱"},  {"CUSURL", "公司网址"},
+                       {"CUSFAX", "传真号码"},    {"CUSNOTE", "备注说明"},   {"CUSBANK", "开户行名称"},
+                       {"CUSACCNO", "开户账号"},  {"CUSTAXNO", "税号"},      {"CUSSTATE", "状态"},
+                       {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"},
+                       {"CUSMAN", "联系人"},      {"IMCODE", "拼音简码"}});
     DBGrid->greyRowsWhereFalse(u"CUSSTATE"_s);
     btnPrint->setText(u"导入"_s);
     MoreMenu->addSeparator();

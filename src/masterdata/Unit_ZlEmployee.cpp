@@ -40,9 +40,9 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent)
     setWindowTitle(u"员工资料管理"_s);
     DBGrid->setDataset(&emps());
     DBGrid->addColumns({{"EMPCODE", "工号"}, {"EMPNAME", "姓名"}, {"EMPSEX", "性别"},
-                                   {"EMPPHONE", "联系电话"}, {"EMPADDR", "联系地址"}, {"EMPINDATE", "入职日期"},
-                                   {"EMPNOTE", "备注说明"}, {"EMPSTATE", "在职状态"}, {"OPERMAN", "操作员"},
-                                   {"IMCODE", "拼音简码"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}});
+                       {"EMPPHONE", "联系电话"}, {"EMPADDR", "联系地址"}, {"EMPINDATE", "入职日期"},
+                       {"EMPNOTE", "备注说明"}, {"EMPSTATE", "在职状态"}, {"OPERMAN", "操作员"},
+                       {"IMCODE", "拼音简码"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}});
     DBGrid->greyRowsWhereFalse(u"EMPSTATE"_s);
     btnPrint->setText(u"导入"_s);
     MoreMenu->addSeparator();

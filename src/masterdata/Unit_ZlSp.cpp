@@ -44,11 +44,11 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     setWindowTitle(u"商品资料管理"_s);
     DBGrid->setDataset(&sps());
     DBGrid->addColumns({{"SPCODE", "商品编码"},  {"SPNAME", "商品名称"},    {"SPPINPAI", "品牌名称"},
-                                   {"SPCOLOR", "商品颜色"}, {"SPKG", "规格型号"},      {"SPSN", "条形码"},
-                                   {"SPDW", "计量单位"},    {"SPNOTE", "备注说明"},    {"INPUTDATE", "录入时间"},
-                                   {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"}, {"SPSTATE", "状态"},
-                                   {"IMCODE", "拼音简码"},  {"SPLOW", "库存下限"},     {"SPHI", "库存上限"},
-                                   {"SPINPRICE", "预设入库价"}, {"SPOUTPRICE", "预设出库价"}});
+                       {"SPCOLOR", "商品颜色"}, {"SPKG", "规格型号"},      {"SPSN", "条形码"},
+                       {"SPDW", "计量单位"},    {"SPNOTE", "备注说明"},    {"INPUTDATE", "录入时间"},
+                       {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"}, {"SPSTATE", "状态"},
+                       {"IMCODE", "拼音简码"},  {"SPLOW", "库存下限"},     {"SPHI", "库存上限"},
+                       {"SPINPRICE", "预设入库价"}, {"SPOUTPRICE", "预设出库价"}});
     DBGrid->greyRowsWhereFalse(u"SPSTATE"_s);
     btnPrint->setText(u"导入"_s);
     btnPrintBarCode = new QPushButton(u"打印标签条码"_s, this);
