@@ -6,13 +6,13 @@
 //   in-memory copy;
 // - GetBillCode and CheckStock per call;
 // - memory of the loaded rows.
-#include "common/GridExport.h"
-#include "platform/grid/DataGrid.h"
-#include "platform/sql/Dataset.h"
-#include "platform/sql/SqlText.h"
-#include "store/AppState.h"
-#include "store/ProductSearch.h"
-#include "store/UnitDm.h"
+#include "ui/widgets/GridExport.h"
+#include "ui/widgets/DataGrid.h"
+#include "core/sql/Dataset.h"
+#include "core/sql/SqlText.h"
+#include "core/store/AppState.h"
+#include "core/store/ProductSearch.h"
+#include "core/store/UnitDm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

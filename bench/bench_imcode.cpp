@@ -1,5 +1,5 @@
 // Pinyin initials of 10,000 product names, as the bulk "生成拼音简码" command computes them.
-#include "common/ImCode.h"
+#include "core/base/ImCode.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -1,29 +1,29 @@
 # Core library: no widgets. Platform layers without widgets, money and text routines,
 # settings, the data module and every business operation.
 add_library(vncore STATIC
-  src/common/Money.h src/common/Money.cpp
-  src/common/Common.h src/common/Common.cpp
-  src/common/ImCode.h src/common/ImCode.cpp
-  src/common/Prompter.h src/common/Prompter.cpp
-  src/platform/ini/IniFile.h src/platform/ini/IniFile.cpp
-  src/platform/sql/FieldNames.h src/platform/sql/FieldNames.cpp
-  src/platform/linenet/LineClient.h src/platform/linenet/LineClient.cpp
-  src/platform/sheet/XlsWriter.h src/platform/sheet/XlsWriter.cpp
-  src/platform/sheet/XlsReader.h src/platform/sheet/XlsReader.cpp
-  src/platform/sql/SqlError.h
-  src/platform/sql/SqlText.h src/platform/sql/SqlText.cpp
-  src/platform/sql/Transaction.h src/platform/sql/Transaction.cpp
-  src/platform/sql/Dataset.h src/platform/sql/Dataset.cpp
-  src/store/AppState.h src/store/AppState.cpp
-  src/store/SysSettings.h src/store/SysSettings.cpp
-  src/store/UnitDm.h src/store/UnitDm.cpp
-  src/store/ProductSearch.h src/store/ProductSearch.cpp
-  src/store/AccountSets.h src/store/AccountSets.cpp
-  src/store/Company.h src/store/Company.cpp
-  src/masterdata/MasterDataOps.h src/masterdata/MasterDataOps.cpp
-  src/platform/grid/GridColumns.h
-  src/shell/SingleInstance.h src/shell/SingleInstance.cpp
-  src/shell/Security.h src/shell/Security.cpp
+  src/core/base/Money.h src/core/base/Money.cpp
+  src/core/base/Common.h src/core/base/Common.cpp
+  src/core/base/ImCode.h src/core/base/ImCode.cpp
+  src/core/base/Prompter.h src/core/base/Prompter.cpp
+  src/core/base/IniFile.h src/core/base/IniFile.cpp
+  src/core/sql/FieldNames.h src/core/sql/FieldNames.cpp
+  src/core/base/LineClient.h src/core/base/LineClient.cpp
+  src/core/base/XlsWriter.h src/core/base/XlsWriter.cpp
+  src/core/base/XlsReader.h src/core/base/XlsReader.cpp
+  src/core/sql/SqlError.h
+  src/core/sql/SqlText.h src/core/sql/SqlText.cpp
+  src/core/sql/Transaction.h src/core/sql/Transaction.cpp
+  src/core/sql/Dataset.h src/core/sql/Dataset.cpp
+  src/core/store/AppState.h src/core/store/AppState.cpp
+  src/core/store/SysSettings.h src/core/store/SysSettings.cpp
+  src/core/store/UnitDm.h src/core/store/UnitDm.cpp
+  src/core/store/ProductSearch.h src/core/store/ProductSearch.cpp
+  src/core/store/AccountSets.h src/core/store/AccountSets.cpp
+  src/core/store/Company.h src/core/store/Company.cpp
+  src/core/masterdata/MasterDataOps.h src/core/masterdata/MasterDataOps.cpp
+  src/core/sql/GridColumns.h
+  src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
+  src/core/security/Security.h src/core/security/Security.cpp
 )
 target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
@@ -31,38 +31,38 @@ target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
 
 # UI library: windows, dialogs, grids, preview and designer.
 add_library(vnui STATIC
-  src/common/Unit_MsgDialog.h src/common/Unit_MsgDialog.cpp
-  src/common/Unit_Process.h src/common/Unit_Process.cpp
-  src/common/UnitBaseForm.h src/common/UnitBaseForm.cpp
-  src/common/WidgetPrompter.h src/common/WidgetPrompter.cpp
-  src/platform/grid/DataGrid.h src/platform/grid/DataGrid.cpp
-  src/common/GridExport.h src/common/GridExport.cpp
-  src/common/Inputs.h src/common/Inputs.cpp
-  src/common/KeywordBox.h src/common/KeywordBox.cpp
-  src/masterdata/UnitBaseManagerForm.h src/masterdata/UnitBaseManagerForm.cpp
-  src/masterdata/UnitBaseBaseInfoManagerForm.h src/masterdata/UnitBaseBaseInfoManagerForm.cpp
-  src/masterdata/UnitBaseBaseInfoLeftManager.h src/masterdata/UnitBaseBaseInfoLeftManager.cpp
-  src/masterdata/UnitBaseInputForm.h src/masterdata/UnitBaseInputForm.cpp
-  src/masterdata/Unit_SetColVisible.h src/masterdata/Unit_SetColVisible.cpp
-  src/masterdata/ClassTree.h src/masterdata/ClassTree.cpp
-  src/masterdata/Unit_ClassSelect.h src/masterdata/Unit_ClassSelect.cpp
-  src/masterdata/Unit_KgPinPaiColor.h src/masterdata/Unit_KgPinPaiColor.cpp
-  src/masterdata/MasterDataCommands.h src/masterdata/MasterDataCommands.cpp
-  src/masterdata/Unit_ZlCkInfo.h src/masterdata/Unit_ZlCkInfo.cpp
-  src/masterdata/Unit_ZlEmployee.h src/masterdata/Unit_ZlEmployee.cpp
-  src/masterdata/Unit_ZlCustom.h src/masterdata/Unit_ZlCustom.cpp
-  src/masterdata/Unit_ZlSp.h src/masterdata/Unit_ZlSp.cpp
-  src/masterdata/Unit_SelectEmp.h src/masterdata/Unit_SelectEmp.cpp
-  src/masterdata/Unit_SelectSp.h src/masterdata/Unit_SelectSp.cpp
-  src/masterdata/Unit_QueryPrice.h src/masterdata/Unit_QueryPrice.cpp
-  src/masterdata/Unit_SelectDBill.h src/masterdata/Unit_SelectDBill.cpp
-  src/shell/StartUp.h src/shell/StartUp.cpp
-  src/store/Unit_SelectDB.h src/store/Unit_SelectDB.cpp
-  src/shell/UnitLogin.h src/shell/UnitLogin.cpp
-  src/shell/UnitMain.h src/shell/UnitMain.cpp
-  src/shell/UnitUI.h src/shell/UnitUI.cpp
-  src/store/Unit_SysSet.h src/store/Unit_SysSet.cpp
-  src/bills/Unit_ShowStockWarning.h src/bills/Unit_ShowStockWarning.cpp
-  src/store/Unit_NetConfig.h src/store/Unit_NetConfig.cpp
+  src/ui/widgets/Unit_MsgDialog.h src/ui/widgets/Unit_MsgDialog.cpp
+  src/ui/widgets/Unit_Process.h src/ui/widgets/Unit_Process.cpp
+  src/ui/widgets/UnitBaseForm.h src/ui/widgets/UnitBaseForm.cpp
+  src/ui/widgets/WidgetPrompter.h src/ui/widgets/WidgetPrompter.cpp
+  src/ui/widgets/DataGrid.h src/ui/widgets/DataGrid.cpp
+  src/ui/widgets/GridExport.h src/ui/widgets/GridExport.cpp
+  src/ui/widgets/Inputs.h src/ui/widgets/Inputs.cpp
+  src/ui/widgets/KeywordBox.h src/ui/widgets/KeywordBox.cpp
+  src/ui/masterdata/UnitBaseManagerForm.h src/ui/masterdata/UnitBaseManagerForm.cpp
+  src/ui/masterdata/UnitBaseBaseInfoManagerForm.h src/ui/masterdata/UnitBaseBaseInfoManagerForm.cpp
+  src/ui/masterdata/UnitBaseBaseInfoLeftManager.h src/ui/masterdata/UnitBaseBaseInfoLeftManager.cpp
+  src/ui/masterdata/UnitBaseInputForm.h src/ui/masterdata/UnitBaseInputForm.cpp
+  src/ui/masterdata/Unit_SetColVisible.h src/ui/masterdata/Unit_SetColVisible.cpp
+  src/ui/masterdata/ClassTree.h src/ui/masterdata/ClassTree.cpp
+  src/ui/masterdata/Unit_ClassSelect.h src/ui/masterdata/Unit_ClassSelect.cpp
+  src/ui/masterdata/Unit_KgPinPaiColor.h src/ui/masterdata/Unit_KgPinPaiColor.cpp
+  src/ui/masterdata/MasterDataCommands.h src/ui/masterdata/MasterDataCommands.cpp
+  src/ui/masterdata/Unit_ZlCkInfo.h src/ui/masterdata/Unit_ZlCkInfo.cpp
+  src/ui/masterdata/Unit_ZlEmployee.h src/ui/masterdata/Unit_ZlEmployee.cpp
+  src/ui/masterdata/Unit_ZlCustom.h src/ui/masterdata/Unit_ZlCustom.cpp
+  src/ui/masterdata/Unit_ZlSp.h src/ui/masterdata/Unit_ZlSp.cpp
+  src/ui/masterdata/Unit_SelectEmp.h src/ui/masterdata/Unit_SelectEmp.cpp
+  src/ui/masterdata/Unit_SelectSp.h src/ui/masterdata/Unit_SelectSp.cpp
+  src/ui/masterdata/Unit_QueryPrice.h src/ui/masterdata/Unit_QueryPrice.cpp
+  src/ui/masterdata/Unit_SelectDBill.h src/ui/masterdata/Unit_SelectDBill.cpp
+  src/ui/shell/StartUp.h src/ui/shell/StartUp.cpp
+  src/ui/shell/Unit_SelectDB.h src/ui/shell/Unit_SelectDB.cpp
+  src/ui/shell/UnitLogin.h src/ui/shell/UnitLogin.cpp
+  src/ui/shell/UnitMain.h src/ui/shell/UnitMain.cpp
+  src/ui/shell/UnitUI.h src/ui/shell/UnitUI.cpp
+  src/ui/shell/Unit_SysSet.h src/ui/shell/Unit_SysSet.cpp
+  src/ui/bills/Unit_ShowStockWarning.h src/ui/bills/Unit_ShowStockWarning.cpp
+  src/ui/shell/Unit_NetConfig.h src/ui/shell/Unit_NetConfig.cpp
 )
 target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

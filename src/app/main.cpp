@@ -1,7 +1,7 @@
-#include "common/Unit_Process.h"
-#include "common/WidgetPrompter.h"
-#include "shell/SingleInstance.h"
-#include "shell/StartUp.h"
+#include "ui/widgets/Unit_Process.h"
+#include "ui/widgets/WidgetPrompter.h"
+#include "core/system/SingleInstance.h"
+#include "ui/shell/StartUp.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -2,8 +2,8 @@
 #include "AccountSetService.h"
 #include "ServiceProcess.h"
 #include "TestPaths.h"
-#include "common/Common.h"
-#include "platform/linenet/LineClient.h"
+#include "core/base/Common.h"
+#include "core/base/LineClient.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
-#include "platform/sql/Dataset.h"
-#include "platform/sql/SqlError.h"
-#include "platform/sql/Transaction.h"
-#include "store/AppState.h"
-#include "store/UnitDm.h"
+#include "core/sql/Dataset.h"
+#include "core/sql/SqlError.h"
+#include "core/sql/Transaction.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,9 +1,9 @@
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
-#include "platform/ini/IniFile.h"
-#include "platform/sql/SqlError.h"
-#include "store/AppState.h"
-#include "store/UnitDm.h"
+#include "core/base/IniFile.h"
+#include "core/sql/SqlError.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
 
 #include <QDir>
 #include <QFile>

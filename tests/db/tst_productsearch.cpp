@@ -1,10 +1,10 @@
 #include "TestAccountSet.h"
-#include "common/Common.h"
-#include "platform/sql/SqlError.h"
-#include "platform/sql/SqlText.h"
-#include "platform/sql/Transaction.h"
-#include "store/ProductSearch.h"
-#include "store/UnitDm.h"
+#include "core/base/Common.h"
+#include "core/sql/SqlError.h"
+#include "core/sql/SqlText.h"
+#include "core/sql/Transaction.h"
+#include "core/store/ProductSearch.h"
+#include "core/store/UnitDm.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 // The generated template account set must carry exactly the tables and columns the program
 // relies on, in the order a SELECT * returns them, with its seed rows and no business rows.
 #include "TestPaths.h"
-#include "platform/sql/FieldNames.h"
+#include "core/sql/FieldNames.h"
 
 #include <QDir>
 #include <QFile>

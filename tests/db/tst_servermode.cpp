@@ -1,15 +1,15 @@
 // Connections in the two server modes against a real Firebird server started by the test.
 #include "FirebirdServer.h"
 #include "ServiceProcess.h"
-#include "store/AccountSets.h"
+#include "core/store/AccountSets.h"
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
 #include "TestPaths.h"
-#include "platform/ini/IniFile.h"
-#include "platform/sql/SqlText.h"
-#include "store/AppState.h"
-#include "store/SysSettings.h"
-#include "store/UnitDm.h"
+#include "core/base/IniFile.h"
+#include "core/sql/SqlText.h"
+#include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
+#include "core/store/UnitDm.h"
 
 #include <QDir>
 #include <QSqlDatabase>

@@ -1,8 +1,8 @@
 #include "TestAccountSet.h"
 
 #include "TestPaths.h"
-#include "store/AppState.h"
-#include "store/UnitDm.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
-#include "platform/grid/DataGrid.h"
-#include "platform/ini/IniFile.h"
-#include "platform/sql/SqlText.h"
-#include "store/AccountSets.h"
-#include "store/AppState.h"
-#include "store/SysSettings.h"
-#include "store/Unit_NetConfig.h"
-#include "store/Unit_SelectDB.h"
+#include "ui/widgets/DataGrid.h"
+#include "core/base/IniFile.h"
+#include "core/sql/SqlText.h"
+#include "core/store/AccountSets.h"
+#include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
+#include "ui/shell/Unit_NetConfig.h"
+#include "ui/shell/Unit_SelectDB.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

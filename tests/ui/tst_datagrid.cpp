@@ -1,10 +1,10 @@
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
-#include "platform/grid/DataGrid.h"
-#include "platform/ini/IniFile.h"
-#include "platform/sql/Dataset.h"
-#include "store/AppState.h"
-#include "store/UnitDm.h"
+#include "ui/widgets/DataGrid.h"
+#include "core/base/IniFile.h"
+#include "core/sql/Dataset.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

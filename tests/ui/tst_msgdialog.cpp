@@ -1,7 +1,7 @@
 #include "ScriptedPrompter.h"
-#include "common/Unit_MsgDialog.h"
-#include "common/Unit_Process.h"
-#include "common/UnitBaseForm.h"
+#include "ui/widgets/Unit_MsgDialog.h"
+#include "ui/widgets/Unit_Process.h"
+#include "ui/widgets/UnitBaseForm.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "ScriptedPrompter.h"
-#include "shell/SingleInstance.h"
-#include "shell/StartUp.h"
-#include "store/AppState.h"
+#include "core/system/SingleInstance.h"
+#include "ui/shell/StartUp.h"
+#include "core/store/AppState.h"
 
 #include <QDir>
 #include <QFile>

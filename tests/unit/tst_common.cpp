@@ -1,4 +1,4 @@
-#include "common/Common.h"
+#include "core/base/Common.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

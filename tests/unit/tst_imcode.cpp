@@ -1,4 +1,4 @@
-#include "common/ImCode.h"
+#include "core/base/ImCode.h"
 
 #include <QtTest>
 

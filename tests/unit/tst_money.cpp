@@ -1,4 +1,4 @@
-#include "common/Money.h"
+#include "core/base/Money.h"
 
 #include <QtTest>
 

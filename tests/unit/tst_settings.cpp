@@ -1,6 +1,6 @@
-#include "platform/ini/IniFile.h"
-#include "store/AppState.h"
-#include "store/SysSettings.h"
+#include "core/base/IniFile.h"
+#include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

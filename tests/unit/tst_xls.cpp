@@ -1,6 +1,6 @@
 // Our .xls writer, read back with FreeXL.
-#include "platform/sheet/XlsReader.h"
-#include "platform/sheet/XlsWriter.h"
+#include "core/base/XlsReader.h"
+#include "core/base/XlsWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "AccountSetService.h"
 
-#include "common/Common.h"
+#include "core/base/Common.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,8 +2,8 @@
 //   vn_datagen TEMPLATE.FDB OUT.FDB [products=100000] [bills=100000] [linesPerBill=10]
 // Rows are generated inside the engine (EXECUTE BLOCK), so a million bill lines take
 // seconds, not minutes.
-#include "platform/sql/SqlText.h"
-#include "platform/sql/Transaction.h"
+#include "core/sql/SqlText.h"
+#include "core/sql/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

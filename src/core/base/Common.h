@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/base/Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// Process-wide number and date formats. They are fixed at start-up and never follow the
+// desktop's regional settings.
+struct FormatSettings
+{
+    QChar dateSeparator = u'-';
+    QString shortDateFormat = QStringLiteral("yyyy-MM-dd");
+    QChar timeSeparator = u':';
+    QString longTimeFormat = QStringLiteral("hh:mm:ss");
+    QString currencyString = QStringLiteral("￥");
+    QChar thousandSeparator = u',';
+    QChar decimalSeparator = u'.';
+};
+
+const FormatSettings &ProcessFormats();
+// Fixes the process formats and the default locale used by Qt widgets.
+void InitProcessFormats();
+
+QString DateToStr(const QDate &d);                 // 2024-03-15
+QString TimeToStr(const QTime &t);                 // 08:05:09
+QString DateTimeToStr(const QDateTime &dt);        // 2024-03-15 08:05:09
+QString NowText();                                 // DateTimeToStr of now
+QDate StrToDateDef(const QString &text, const QDate &def = {});
+
+// Amount in Chinese capital numerals: 105.50 → 壹佰零拾伍元伍角零分. Empty for amounts of
+// 10^12 or more, whose positions have no unit word.
+QString SmallToBig(Money value);
+QString SmallToBig(double value);
+// Number in capital numerals with 点: 12.5 → 壹拾贰点伍. Empty for negative numbers, numbers
+// whose shortest text has an exponent, and integer parts of 10^12 or more.
+QString SmallToBigforQty(Money value);
+QString SmallToBigforQty(double value);
+
+QDate MonthEnd(const QDate &d);
+bool IsValidDate(const QString &text);
+
+// Text behind the first character of the first occurrence of the delimiter; empty if absent.
+QString TextAfter(const QString &text, const QString &delimiter);
+// Text in front of the first occurrence of the delimiter; empty if absent.
+QString TextBefore(const QString &text, const QString &delimiter);
+// The part of a SQL text in front of its first WHERE (any case), or the whole text.
+QString SqlBeforeWhere(const QString &sql);
+// SQL string literal: single quotes doubled, wrapped in single quotes.
+QString QuotedStr(const QString &value);
+
+// Backup stream: 4-byte little-endian uncompressed length followed by a zlib (RFC 1950)
+// stream at maximum compression. Both replace the content in place and return false on an
+// empty stream or any error, leaving the content as it was.
+bool CompressStream(QByteArray &stream);
+bool DecompressStream(QByteArray &stream);
+
+// Version of an executable file of this program ("1.0.0.1"), read from the version record
+// the build puts into it; empty when the file has none.
+QString FileVersionText(const QString &filePath);
+QString FileVersionShort(const QString &filePath);   // "1.0"

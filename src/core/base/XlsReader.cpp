@@ -1,0 +1,61 @@
+#include "core/base/XlsReader.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+
+#include <freexl.h>
+
+using namespace Qt::StringLiterals;
+
+bool XlsReader::read(const QString &fileName)
+{
+    m_sheets.clear();
+    const void *handle = nullptr;
+    const QByteArray path = QFile::encodeName(fileName);
+    int rc = freexl_open(path.constData(), &handle);
+    if (rc != FREEXL_OK) {
+        m_error = u"无法读取文件（错误 %1）。"_s.arg(rc);
+        if (handle)
+            freexl_close(handle);
+        return false;
+    }
+    unsigned int count = 0;
+    freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count);
+    for (unsigned short s = 0; s < count; ++s) {
+        XlsSheet sheet;
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(handle, s, &name) == FREEXL_OK && name)
+            sheet.name = QString::fromUtf8(name);
+        if (freexl_select_active_worksheet(handle, s) != FREEXL_OK)
+            continue;
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        freexl_worksheet_dimensions(handle, &rows, &cols);
+        sheet.rows.reserve(rows);
+        for (unsigned int r = 0; r < rows; ++r) {
+            QVector<QVariant> row(cols);
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
+                    continue;
+                switch (v.type) {
+                case FREEXL_CELL_INT: row[c] = double(v.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: row[c] = v.value.double_value; break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT: row[c] = QString::fromUtf8(v.value.text_value); break;
+                case FREEXL_CELL_DATE: row[c] = QDate::fromString(QString::fromUtf8(v.value.text_value), u"yyyy-MM-dd"_s); break;
+                case FREEXL_CELL_DATETIME:
+                    row[c] = QDateTime::fromString(QString::fromUtf8(v.value.text_value), u"yyyy-MM-dd hh:mm:ss"_s);
+                    break;
+                case FREEXL_CELL_TIME: row[c] = QString::fromUtf8(v.value.text_value); break;
+                default: break;
+                }
+            }
+            sheet.rows.append(row);
+        }
+        m_sheets.append(sheet);
+    }
+    freexl_close(handle);
+    return true;
+}

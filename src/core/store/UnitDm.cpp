@@ -1,0 +1,622 @@
+#include "core/store/UnitDm.h"
+
+#include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
+#include "core/base/Common.h"
+#include "core/base/Prompter.h"
+#include "core/base/IniFile.h"
+#include "core/sql/SqlError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Tdm *g_dm = nullptr;
+
+QString driverText(const QSqlError &e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+} // namespace
+
+Tdm *Tdm::instance() { return g_dm; }
+
+Tdm::Tdm(QObject *parent)
+    : QObject(parent), m_connection(QString::fromLatin1(kConnectionName)), m_productSearch(m_connection)
+{
+    setObjectName(u"dm"_s);
+    g_dm = this;
+
+    fdBase = make("fdBase");
+    fdCommon = make("fdCommon");
+    fdCommon2 = make("fdCommon2");
+    fdCommon3 = make("fdCommon3");
+    fdSQLScript = make("fdSQLScript");
+    fdUserRight = make("fdUserRight");
+    FDMemRight = make("FDMemRight");
+    fdMemRight_2 = make("fdMemRight_2");
+    fdMemField = make("fdMemField");
+    fdLog = make("fdLog", u"SELECT * FROM TABLE_EX2 where 1=2"_s, u"TABLE_EX2"_s, {u"FIELD01"_s});
+    fdReports = make("fdReports", u"select * from Reports"_s, u"REPORTS"_s, {u"REPORTNAME"_s});
+    fdReportSQL = make("fdReportSQL");
+    fdShowWarning = make("fdShowWarning",
+                         u"SELECT b.SpCode, b.SpName, b.SpKg,b.SpDW, b.SpColor, b.SpPinPai, b.SpSn, a.SpLow, "
+                         u"a.SpHi, b.ckname, b.SpQty FROM ZlSpInfo a, StockInfo b"_s);
+    fmBarCode = make("fmBarCode");
+    fmPrintBarCode = make("fmPrintBarCode");
+    for (Dataset *m : {fmBarCode, fmPrintBarCode}) {
+        for (const char *f : {"SpCode", "SpName", "Spkg", "SpPinPai", "SpColor", "SpDW", "SpSn"})
+            m->addField(QLatin1StringView(f), FieldType::String);
+        m->addField(u"SpOutPrice"_s, FieldType::Money);
+        m->addField(u"SpNote"_s, FieldType::String);
+        m->addField(u"SpPrintQty"_s, FieldType::Integer);
+    }
+
+    fdZlType = make("fdZlType", {}, u"ZLTYPE"_s, {u"ID"_s});
+    fdZlType->addField(u"ID"_s, FieldType::Integer);
+    fdZlType->addField(u"TYPENAME"_s, FieldType::String);
+    fdZlType->addField(u"TYPE"_s, FieldType::Integer);
+    fdZlEmployee = make("fdZlEmployee", u"SELECT * FROM ZLEMPLOYEE"_s, u"ZLEMPLOYEE"_s, {u"EMPCODE"_s});
+    fdSelectEmp = make("fdSelectEmp", u"SELECT * FROM ZLEMPLOYEE"_s, u"ZLEMPLOYEE"_s, {u"EMPCODE"_s});
+    fdSpInfo = make("fdSpInfo", u"SELECT first 50 * FROM ZLSPINFO"_s, u"ZLSPINFO"_s, {u"SPCODE"_s});
+    fdSelectSP = make("fdSelectSP", u"SELECT * FROM ZLSPINFO"_s, u"ZLSPINFO"_s, {u"SPCODE"_s});
+    fdZlCustom = make("fdZlCustom", u"SELECT * FROM ZLCUSTOM"_s, u"ZLCUSTOM"_s, {u"CUSCODE"_s});
+    fdSelectCustom = make("fdSelectCustom", u"SELECT * FROM ZLCUSTOM"_s, u"ZLCUSTOM"_s, {u"CUSCODE"_s});
+    fdZlCkInfo = make("fdZlCkInfo", u"SELECT * FROM ZLCKINFO"_s, u"ZLCKINFO"_s, {u"CKNAME"_s});
+    fdUser = make("fdUser", u"SELECT * FROM ZLUSERINFO"_s, u"ZLUSERINFO"_s, {u"USERNAME"_s, u"USERCODE"_s});
+    fdCKJH = make("fdCKJH", u"SELECT * FROM BUSBILL WHERE BILLTYPE='RK'"_s, u"BUSBILL"_s, {u"BILLCODE"_s});
+    fdSXCH1 = make("fdSXCH1", u"SELECT first 20 * FROM BUSBILL WHERE BILLTYPE='CK'"_s, u"BUSBILL"_s,
+                   {u"BILLCODE"_s});
+    for (Dataset *d : {fdCKJH, fdSXCH1}) {
+        d->addCalcField(u"NOGET"_s, FieldType::Money);
+        d->setOnCalcFields([this](Dataset &ds) { CalcFields(ds); });
+    }
+    fdSelectBill = make("fdSelectBill");
+    fdQueryPrice = make("fdQueryPrice");
+    fdQueryPrice->addField(u"BILLCODE"_s, FieldType::String);
+    fdQueryPrice->addField(u"DDATE"_s, FieldType::Date);
+    fdQueryPrice->addField(u"BILLMAN"_s, FieldType::String);
+    fdQueryPrice->addField(u"SpPrice"_s, FieldType::Money);
+    fdViewStock = make("fdViewStock", {}, u"STOCKINFO"_s, {u"CKNAME"_s, u"SPCODE"_s});
+    fdViewStock->addCalcField(u"SPMONEY"_s, FieldType::Money);
+    fdViewStock->setOnCalcFields([this](Dataset &ds) { fdViewStockCalcFields(ds); });
+    fdInOutSum = make("fdInOutSum");
+    fdInOutDetail = make("fdInOutDetail");
+    fdInOutDetailByUnit = make("fdInOutDetailByUnit");
+    fdCKJHDetail = make("fdCKJHDetail", u"select a.*, b.*, c.ClassID from busbill a, busbill_2 b, ZLSPINFO C "_s);
+    fdSXCHDetail = make("fdSXCHDetail", u"select a.*, b.*, c.ClassID from busbill a, busbill_2 b, ZLSPINFO C "_s);
+    fdCKCount = make("fdCKCount");
+    fdXSCount = make("fdXSCount");
+    fdCountNoGet = make("fdCountNoGet");
+    fdCountNotPay = make("fdCountNotPay");
+    fdSPLR = make("fdSPLR");
+    fdBillLR = make("fdBillLR");
+    fdDaySale = make("fdDaySale");
+    fdMonthSale = make("fdMonthSale");
+    fdYearSale = make("fdYearSale");
+    fdDaySaleBill = make("fdDaySaleBill");
+    fdMonthSaleBill = make("fdMonthSaleBill");
+    fdYearSaleBill = make("fdYearSaleBill");
+    fdKHSum = make("fdKHSum");
+    fdEmpSum = make("fdEmpSum");
+}
+
+Tdm::~Tdm()
+{
+    DataModuleDestroy();
+    for (Dataset *d : std::as_const(m_sets))
+        d->close();
+    if (g_dm == this)
+        g_dm = nullptr;
+}
+
+Dataset *Tdm::make(const char *name, const QString &sql, const QString &table, const QStringList &keys)
+{
+    auto *d = new Dataset(this, QString::fromLatin1(name));
+    d->setConnectionName(m_connection);
+    d->setSql(sql);
+    if (!table.isEmpty())
+        d->setUpdateTable(table, keys);
+    m_sets.append(d);
+    return d;
+}
+
+QList<Dataset *> Tdm::dataSets() const { return m_sets; }
+
+Dataset *Tdm::dataSet(const QString &name) const
+{
+    for (Dataset *d : m_sets)
+        if (d->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+QSqlDatabase Tdm::fdCon() const { return QSqlDatabase::database(m_connection, false); }
+
+bool Tdm::connected() const
+{
+    const QSqlDatabase db = fdCon();
+    return db.isValid() && db.isOpen();
+}
+
+void Tdm::applyFetchMode()
+{
+    const bool all = G().iPage != 1;
+    for (Dataset *d : std::as_const(m_sets))
+        d->setFetchAll(all);
+    for (Dataset *d : {fdBase, fdCommon, fdCommon2})
+        d->setFetchAll(true);
+}
+
+bool Tdm::DataModuleCreate()
+{
+    AppState &g = G();
+    if (g.AppPath.isEmpty()) {
+        g.AppPath = QDir::cleanPath(QCoreApplication::applicationDirPath()) + u'/';
+    } else if (!g.AppPath.endsWith(u'/')) {
+        g.AppPath += u'/';
+    }
+    try {
+        switch (g.DBType) {
+        case 326: ConnToLocalFireBird(); break;
+        case 929: ConnToNetFireBird(); break;
+        case 912: ConnToYunFireBird(); break;
+        default: break;
+        }
+    } catch (const ConnectError &e) {
+        ShowError(e.message(), u"错误提示"_s);
+        return false;
+    }
+    InitVar();
+    applyFetchMode();
+    m_productSearch.preload();
+    return true;
+}
+
+void Tdm::DataModuleDestroy()
+{
+    m_productSearch.reset();
+    for (Dataset *d : std::as_const(m_sets))
+        d->close();
+    if (QSqlDatabase::contains(m_connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+void Tdm::openDatabase(const QString &database, const QString &host, int port, const QString &user,
+                       const QString &password)
+{
+    m_productSearch.reset();
+    for (Dataset *d : std::as_const(m_sets))
+        d->close();
+    if (QSqlDatabase::contains(m_connection)) {
+        {
+            QSqlDatabase old = QSqlDatabase::database(m_connection, false);
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, m_connection);
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    if (!password.isEmpty())
+        db.setPassword(password);
+    if (!host.isEmpty()) {
+        db.setHostName(host);
+        if (port > 0)
+            db.setPort(port);
+    }
+    db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
+    if (!db.open()) {
+        const QString msg = driverText(db.lastError());
+        db.close();
+        throw SqlError(msg);
+    }
+}
+
+void Tdm::ConnToLocalFireBird()
+{
+    const QString file = G().AppPath + u"data/"_s + G().DBName + u".FDB"_s;
+    if (!QFile::exists(file))
+        throw ConnectError(u"账套文件不存在，不能启动应用程序！"_s);
+    ProgressScope progress(u"正在连接到账套文件..."_s);
+    try {
+        openDatabase(QFileInfo(file).absoluteFilePath(), {}, 0, u"SYSDBA"_s, {});
+    } catch (const SqlError &e) {
+        throw ConnectError(u"连接到账套文件失败。"_s + e.message());
+    }
+}
+
+void Tdm::ConnToNetFireBird()
+{
+    ProgressScope progress(u"正在连接到账套..."_s);
+    const IniFile ini(SysSettings::iniPath(G().AppPath));
+    const QString sc = u"Servercfg"_s;
+    const QString host = ini.readString(sc, u"ServerIP"_s, u"127.0.0.1"_s).trimmed();
+    const QString port = ini.readString(sc, u"ServerPort"_s, u"9291"_s).trimmed();
+    const QString user = ini.readString(sc, u"LoginNetName"_s, u"SYSDBA"_s).trimmed();
+    const QString password = ini.valueExists(sc, u"PWD"_s)
+                                 ? SysSettings::decodePassword(ini.readString(sc, u"PWD"_s))
+                                 : ini.readString(sc, u"DefaultPWD"_s,
+                                                  QString::fromUtf16(SysSettings::kDefaultServerPassword));
+    try {
+        bool ok = false;
+        const int p = port.toInt(&ok);
+        if (!ok)
+            throw SqlError(u"端口“%1”无效。"_s.arg(port));
+        openDatabase(G().ServerDir + G().DBName + u".FDB"_s, host, p, user, password.trimmed());
+    } catch (const SqlError &e) {
+        throw ConnectError(u"连接到远程服务器失败。"_s + e.message());
+    }
+}
+
+void Tdm::ConnToYunFireBird()
+{
+    ProgressScope progress(u"正在连接到账套..."_s);
+    const QString decoded = QString::fromUtf8(QByteArray::fromBase64(G().CloudKey.trimmed().toLatin1()));
+    const QStringList items = decoded.split(u' ', Qt::SkipEmptyParts);
+    try {
+        if (items.size() < 5)
+            throw SqlError(u"访问密钥无效。"_s);
+        openDatabase(G().ServerDir + G().DBName + u".FDB"_s, items[3].trimmed(), yunServerPort, u"SYSDBA"_s,
+                     items[4].trimmed());
+    } catch (const SqlError &e) {
+        throw ConnectError(u"连接到远程服务器失败。"_s + e.message());
+    }
+}
+
+void Tdm::InitVar()
+{
+    AppState &g = G();
+    const QString ini = SysSettings::iniPath(g.AppPath);
+    const bool exists = QFile::exists(ini);
+    ProgressScope progress(u"正在载入软件环境信息..."_s);
+    if (!exists)
+        SysSettings::writeFirstStart(ini, g);
+    SysSettings::load(ini, g);
+
+    progress.setText(u"正在载入全局信息..."_s);
+    fdBase->setSql(u"SELECT * FROM ZlCompany"_s);
+    fdBase->open();
+    if (!fdBase->isEmpty()) {
+        auto col = [&](const char *name) { return fdBase->fieldByName(QLatin1StringView(name)).asString().trimmed(); };
+        g.CompanyName = col("CompanyName");
+        g.CompanyAddr = col("CompanyAddr");
+        g.CompanyPhone = col("CompanyPhone");
+        g.CompanyFax = col("CompanyFax");
+        g.CompanyMan = col("CompanyMan");
+        g.CompanyEmail = col("CompanyEmail");
+        g.CompanyURL = col("CompanyURL");
+        g.CompanyNote = col("CompanyNote");
+        g.CompanyYB = col("CompanyYB");
+    }
+    progress.setText(u"正在载入自定义字段信息..."_s);
+    fdBase->setSql(u"SELECT * FROM SYSFIELDINFO"_s);
+    fdBase->open();
+    fdMemField->copyFrom(*fdBase);
+    fdBase->close();
+}
+
+QString Tdm::GetBillCode(const QString &ATableName, const QString &AFieldName, const QString &ABillCodeHeader)
+{
+    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() || ABillCodeHeader.trimmed().isEmpty())
+        return {};
+    const QString prefix = ABillCodeHeader.trimmed() + QDate::currentDate().toString(u"yyyyMMdd"_s);
+    fdBase->setSql(u"SELECT MAX("_s + AFieldName + u") AS MAXNO FROM "_s + ATableName + u" WHERE "_s + AFieldName
+                   + u" LIKE "_s + QuotedStr(prefix + u'%'));
+    fdBase->open();
+    const QString maxNo = fdBase->fieldByName(u"MAXNO"_s).asString().trimmed();
+    fdBase->close();
+    if (maxNo.isEmpty())
+        return prefix + u"-00001"_s;
+    bool ok = false;
+    const int seq = maxNo.mid(12, 5).toInt(&ok);
+    if (!ok)
+        throw SqlError(u"单据编号“%1”的格式无法识别。"_s.arg(maxNo));
+    return prefix + u'-' + QString::number(seq + 1).rightJustified(5, u'0');
+}
+
+QString Tdm::GetAutoCode(const QString &ATableName, const QString &AFieldName, const QString &ABillCodeHeader)
+{
+    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() || ABillCodeHeader.trimmed().isEmpty())
+        return {};
+    try {
+        const QString header = ABillCodeHeader.trimmed();
+        fdBase->setSql(u"SELECT MAX("_s + AFieldName + u") AS MAXNO FROM "_s + ATableName + u" WHERE "_s
+                       + AFieldName + u" LIKE "_s + QuotedStr(header + u'%'));
+        fdBase->open();
+        const QString maxNo = fdBase->fieldByName(u"MAXNO"_s).asString().trimmed();
+        fdBase->close();
+        if (maxNo.isEmpty())
+            return header + u"00001"_s;
+        bool ok = false;
+        const int seq = maxNo.mid(1, 5).toInt(&ok);
+        if (!ok)
+            throw SqlError(maxNo);
+        return header + QString::number(seq + 1).rightJustified(5, u'0');
+    } catch (const std::exception &) {
+        ShowInfo(u"获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"_s, u"友情提示"_s);
+        return {};
+    }
+}
+
+bool Tdm::CheckStock(const QString &sSpCode, const QString &ckName, Money spQty)
+{
+    SqlParams p;
+    p.set(u"sCode"_s, sSpCode.trimmed());
+    p.set(u"sname"_s, ckName.trimmed());
+    p.set(u"sQty"_s, QVariant::fromValue(spQty));
+    return SelectValue(fdCon(),
+                       u"SELECT FIRST 1 SpQty FROM StockInfo WHERE SpCode=:sCode AND CKNAME=:sname "
+                       u"AND COALESCE(SpQty,0)<:sQty"_s,
+                       p)
+        .isValid();
+}
+
+bool Tdm::IfShowStockWarning()
+{
+    fdShowWarning->setSql(
+        SqlBeforeWhere(fdShowWarning->sql())
+        + u" WHERE a.SpState=true and a.SpCode=b.SpCode and (((COALESCE(b.SpQty,0) < COALESCE(a.SpLow,0)) "
+          u"and (COALESCE(a.Splow,0)<>0)) OR ((COALESCE(b.SpQty,0) > COALESCE(a.SpHi,0)) and "
+          u"(COALESCE(a.SpHI,0) <> 0)))"_s);
+    fdShowWarning->open();
+    for (const char *f : {"SpQty", "SPLOW", "SPHI"})
+        fdShowWarning->fieldByName(QLatin1StringView(f)).setDisplayFormat(G().CountSet);
+    return !fdShowWarning->isEmpty();
+}
+
+QString Tdm::GetDefaultEmp()
+{
+    if (G().ManType != 0)
+        return G().UserName;
+    SqlParams p;
+    p.set(u"sName"_s, G().DefaultEmp.trimmed());
+    return SelectValue(fdCon(), u"SELECT EmpName FROM ZlEmployee WHERE EmpName=:sName"_s, p).toString();
+}
+
+QString Tdm::GetDefaultCK()
+{
+    SqlParams p;
+    p.set(u"sName"_s, G().DefaultCK.trimmed());
+    return SelectValue(fdCon(), u"SELECT CKName FROM ZLCKINFO WHERE CKName=:sName"_s, p).toString();
+}
+
+QString Tdm::GetDepotName(int DepotID)
+{
+    SqlParams p;
+    p.set(u"iID"_s, DepotID);
+    return SelectValue(fdCon(), u"SELECT ClassName FROM ZlEmployeeClass WHERE id=:iID"_s, p).toString().trimmed();
+}
+
+QString Tdm::GetZlClassCodeAndName(const QString &strTableName, int iID)
+{
+    // The table name comes from code, never from the user.
+    const QVariant v = SelectValue(fdCon(), u"SELECT ClassName FROM "_s + strTableName + u" WHERE ID="_s
+                                                + QString::number(iID));
+    if (!v.isValid())
+        return {};
+    return QString::number(iID) + u')' + v.toString().trimmed();
+}
+
+bool Tdm::HaveValue(const QString &ATableName, const QString &AFieldName, const QString &AFieldValue)
+{
+    fdBase->setSql(u"SELECT FIRST 1 "_s + AFieldName + u" FROM "_s + ATableName.trimmed() + u" WHERE "_s
+                   + AFieldName.trimmed() + u'=' + QuotedStr(AFieldValue.trimmed()));
+    fdBase->open();
+    return !fdBase->isEmpty();
+}
+
+QString Tdm::GetFieldInfo(GridColumns *dbGrid, const QString &FilterStr)
+{
+    QString result;
+    try {
+        fdMemField->setFilter(FilterStr);
+        fdMemField->setFiltered(true);
+        if (dbGrid) {
+            for (fdMemField->first(); !fdMemField->eof(); fdMemField->next()) {
+                const QString field = fdMemField->fieldByName(u"FFIELDNAME"_s).asString().trimmed();
+                for (int c = 0; c < dbGrid->columnCount(); ++c)
+                    if (dbGrid->columnField(c).compare(field, Qt::CaseInsensitive) == 0) {
+                        dbGrid->setColumnTitle(c, fdMemField->fieldByName(u"SHOWNAME"_s).asString().trimmed());
+                        break;
+                    }
+            }
+        } else if (!fdMemField->isEmpty()) {
+            fdMemField->first();
+            result = fdMemField->fieldByName(u"SHOWNAME"_s).asString();
+        }
+    } catch (const std::exception &) {
+        result.clear();
+    }
+    try {
+        fdMemField->setFiltered(false);
+    } catch (const std::exception &) {
+    }
+    return result;
+}
+
+namespace {
+QString layoutFile(const QString &name)
+{
+    return G().AppPath + u"GridDB/"_s + name + u".db"_s;
+}
+} // namespace
+
+void Tdm::SaveDBGridCol(const QString &AFileName, GridColumns *AGrid)
+{
+    if (!AGrid || !AGrid->dataOpen())
+        return;
+    QDir().mkpath(G().AppPath + u"GridDB"_s);
+    IniFile ini(layoutFile(AFileName));
+    ini.eraseSection(u"DBGridParams"_s);
+    ini.writeInteger(u"DBGridParams"_s, u"ColumnCount"_s, AGrid->columnCount());
+    for (int c = 0; c < AGrid->columnCount(); ++c)
+        ini.writeString(u"DBGridParams"_s, u"Column"_s + QString::number(c),
+                        u"%1,%2,%3"_s.arg(AGrid->columnField(c)).arg(AGrid->columnWidth(c)).arg(AGrid->columnVisible(c) ? 1 : 0));
+    ini.sync();
+}
+
+void Tdm::GetDBGridCol(const QString &AFileName, GridColumns *AGrid)
+{
+    if (!AGrid)
+        return;
+    const QString path = layoutFile(AFileName);
+    if (!AGrid->dataOpen() || !QFile::exists(path)) {
+        for (int c = 0; c < AGrid->columnCount(); ++c) {
+            AGrid->setColumnWidth(c, 100);
+            QCoreApplication::processEvents();
+        }
+        return;
+    }
+    const IniFile ini(path);
+    const int n = ini.readInteger(u"DBGridParams"_s, u"ColumnCount"_s, 0);
+    int place = 0;
+    for (int i = 0; i < n; ++i) {
+        const QStringList parts = ini.readString(u"DBGridParams"_s, u"Column"_s + QString::number(i)).split(u',');
+        if (parts.size() < 3)
+            continue;
+        int at = -1;
+        for (int c = place; c < AGrid->columnCount(); ++c)
+            if (AGrid->columnField(c).compare(parts[0], Qt::CaseInsensitive) == 0) {
+                at = c;
+                break;
+            }
+        if (at < 0)
+            continue;
+        if (at != place)
+            AGrid->moveColumn(at, place);
+        bool ok = false;
+        const int w = parts[1].toInt(&ok);
+        if (ok)
+            AGrid->setColumnWidth(place, w);
+        AGrid->setColumnVisible(place, parts[2].trimmed() != u"0"_s);
+        ++place;
+    }
+    for (int c = 0; c < AGrid->columnCount(); ++c) {
+        if (AGrid->columnWidth(c) > 800)
+            AGrid->setColumnWidth(c, 100);
+        QCoreApplication::processEvents();
+    }
+}
+
+namespace {
+void collectNamed(QObject *root, QList<QObject *> &out)
+{
+    for (QObject *child : root->children()) {
+        if (!child->objectName().isEmpty())
+            out << child;
+        collectNamed(child, out);
+    }
+}
+} // namespace
+
+void Tdm::MenuPop(QObject *menuBar)
+{
+    if (G().isAdmin() || !menuBar)
+        return;
+    try {
+        fdUserRight->setSql(u"Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule Where UserCode=:sCode"_s);
+        fdUserRight->setParam(u"sCode"_s, G().UserCode.trimmed());
+        fdUserRight->setFetchAll(true);
+        fdUserRight->open();
+        FDMemRight->copyFrom(*fdUserRight);
+        fdMemRight_2->copyFrom(*fdUserRight);
+        fdUserRight->close();
+        FDMemRight->setFilter(u"IFFORM=1"_s);
+        FDMemRight->setFiltered(true);
+        QList<QObject *> items;
+        collectNamed(menuBar, items);
+        for (FDMemRight->first(); !FDMemRight->eof(); FDMemRight->next()) {
+            const QString name = FDMemRight->fieldByName(u"ModuleEnName"_s).asString().trimmed();
+            const bool allowed = FDMemRight->fieldByName(u"CanPop"_s).asInteger() == 1;
+            for (QObject *o : std::as_const(items))
+                if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                    o->setProperty("enabled", allowed);
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+void Tdm::ModuleIfTrue(const QString &AParentName, QObject *Frm)
+{
+    if (G().isAdmin() || !Frm)
+        return;
+    try {
+        if (!fdMemRight_2->isActive() || !FDMemRight->isActive())
+            return;
+        fdMemRight_2->setFilter(u"ModuleEnName="_s + QuotedStr(AParentName));
+        fdMemRight_2->setFiltered(true);
+        if (fdMemRight_2->isEmpty())
+            return;
+        const int key = fdMemRight_2->fieldByName(u"MAINKEY"_s).asInteger();
+        FDMemRight->setFilter(u"UPKEY="_s + QString::number(key));
+        FDMemRight->setFiltered(true);
+        QList<QObject *> controls;
+        collectNamed(Frm, controls);
+        for (FDMemRight->first(); !FDMemRight->eof(); FDMemRight->next()) {
+            if (FDMemRight->fieldByName(u"CanPop"_s).asInteger() != 0)
+                continue;
+            const QString name = FDMemRight->fieldByName(u"ModuleEnName"_s).asString().trimmed();
+            for (QObject *o : std::as_const(controls))
+                if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                    o->setProperty("enabled", false);
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+void Tdm::DBGridEhSum(GridColumns *gdGrid, const QString &AstrFieldNameList, GridColumns::FooterKind FvtType)
+{
+    if (!gdGrid)
+        return;
+    const QStringList pieces = AstrFieldNameList.split(u',', Qt::SkipEmptyParts);
+    gdGrid->setFooterVisible(true);
+    for (const QString &p : pieces)
+        for (int c = 0; c < gdGrid->columnCount(); ++c)
+            if (gdGrid->columnTitle(c).compare(p.trimmed(), Qt::CaseInsensitive) == 0)
+                gdGrid->setFooterKind(c, FvtType);
+}
+
+void Tdm::CalcFields(Dataset &DataSet)
+{
+    const Field ys = DataSet.fieldByName(u"YSMONEY"_s);
+    if (ys.isNull())
+        return;
+    DataSet.fieldByName(u"NOGET"_s).setValue(QVariant::fromValue(ys.asMoney() - DataSet.fieldByName(u"GETEDMONEY"_s).asMoney()));
+}
+
+void Tdm::fdViewStockCalcFields(Dataset &DataSet)
+{
+    const Field qty = DataSet.findField(u"SpQty"_s), price = DataSet.findField(u"SpPrice"_s);
+    if (!qty.isValid() || !price.isValid() || qty.isNull() || price.isNull())
+        return;
+    DataSet.fieldByName(u"SpMoney"_s).setValue(QVariant::fromValue(qty.asMoney() * price.asMoney()));
+}
+
+void Tdm::WriteLog(const QString &LogText)
+{
+    try {
+        fdLog->open();
+        fdLog->append();
+        fdLog->fieldByName(u"FIELD02"_s).setValue(G().UserName);
+        fdLog->fieldByName(u"FIELD03"_s).setValue(NowText());
+        fdLog->fieldByName(u"FIELD04"_s).setValue(LogText.trimmed());
+        fdLog->post();
+        fdLog->close();
+    } catch (const std::exception &) {
+        try {
+            fdLog->cancel();
+            fdLog->close();
+        } catch (...) {
+        }
+    }
+}

@@ -1,0 +1,242 @@
+#include "ui/masterdata/UnitBaseBaseInfoManagerForm.h"
+
+#include "ui/masterdata/ClassTree.h"
+#include "ui/masterdata/Unit_ClassSelect.h"
+#include "ui/masterdata/Unit_SetColVisible.h"
+#include "core/base/ImCode.h"
+#include "core/sql/SqlError.h"
+#include "core/base/Common.h"
+#include "ui/widgets/DataGrid.h"
+#include "core/sql/Dataset.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
+    : TfrmBaseManager(parent)
+{
+    ttBar = new QToolBar(this);
+    ttBar->setObjectName(u"ttBar"_s);
+    ttBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto tool = [this](const char *name, const QString &caption) {
+        auto *b = new QToolButton(ttBar);
+        b->setObjectName(QLatin1StringView(name));
+        b->setText(caption);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoRaise(true);
+        ttBar->addWidget(b);
+        return b;
+    };
+    btnClass = tool("btnClass", u" 分类操作 "_s);
+    btnAdd = tool("btnAdd", u"       新增       "_s);
+    btnMod = tool("btnMod", u"修改"_s);
+    btnDel = tool("btnDel", u"删除"_s);
+    btnView = tool("btnView", u"查看"_s);
+    btnRefresh = tool("btnRefresh", u"刷新"_s);
+    btnExcel = tool("btnExcel", u"导出"_s);
+    btnPrint = tool("btnPrint", u"打印"_s);
+    btnSet = tool("btnSet", u"更多"_s);
+    btnClose = tool("btnClose", u"退出"_s);
+
+    DBGrid = new DataGrid(this);
+    DBGrid->setObjectName(u"DBGrid"_s);
+    DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QFont f = DBGrid->font();
+    f.setPointSize(G().FontSize > 0 ? G().FontSize : 8);
+    DBGrid->setFont(f);
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(u"PopupMenu"_s);
+    auto item = [](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QLatin1StringView(name));
+        return a;
+    };
+    N1 = item(PopupMenu, "N1", u"新增记录"_s);
+    N2 = item(PopupMenu, "N2", u"修改记录"_s);
+    N3 = item(PopupMenu, "N3", u"删除记当"_s);
+    N4 = item(PopupMenu, "N4", u"查看记录"_s);
+    N5 = item(PopupMenu, "N5", u"刷新记录"_s);
+    PopupMenu->addSeparator();
+    N6 = item(PopupMenu, "N6", u"导出EXCEL文件"_s);
+    N7 = item(PopupMenu, "N7", u"打印报表"_s);
+    PopupMenu->addSeparator();
+    N12 = item(PopupMenu, "N12", u"关闭当前窗口"_s);
+    MoreMenu = new QMenu(this);
+    MoreMenu->setObjectName(u"MoreMenu"_s);
+    N8 = item(MoreMenu, "N8", u"表格列设置"_s);
+    mmDefault = item(MoreMenu, "mmDefault", u"恢复默认表格列宽度"_s);
+    btnSet->setMenu(MoreMenu);
+    btnSet->setPopupMode(QToolButton::InstantPopup);
+
+    connect(btnAdd, &QToolButton::clicked, this, [this] { AddRecord(); });
+    connect(btnMod, &QToolButton::clicked, this, [this] { EditRecord(); });
+    connect(btnDel, &QToolButton::clicked, this, [this] { DelRecord(); });
+    connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(QString()); });
+    connect(btnExcel, &QToolButton::clicked, this, [this] { ToExcel(DBGrid, DBGrid->dataset(), windowTitle().trimmed()); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    auto twin = [this](QAction *a, QToolButton *b) {
+        connect(a, &QAction::triggered, this, [b] {
+            if (twinAllows(b))
+                b->click();
+        });
+    };
+    twin(N1, btnAdd);
+    twin(N2, btnMod);
+    twin(N3, btnDel);
+    twin(N4, btnView);
+    twin(N5, btnRefresh);
+    twin(N6, btnExcel);
+    twin(N7, btnPrint);
+    twin(N12, btnClose);
+    connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (twinAllows(btnMod))
+            EditRecord();
+    });
+    connect(DBGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu->popup(DBGrid->viewport()->mapToGlobal(p)); });
+    connect(N8, &QAction::triggered, this, [this] {
+        TfrmSetCol dlg(this);
+        dlg.ShowMe(DBGrid, tableName(), objectName(), true);
+    });
+    connect(mmDefault, &QAction::triggered, this, [this] {
+        if (!DBGrid->dataOpen())
+            return;
+        for (int c = 0; c < DBGrid->columnCount(); ++c)
+            if (DBGrid->columnVisible(c))
+                DBGrid->setColumnWidth(c, 120);
+        if (Tdm *dm = Tdm::instance())
+            dm->SaveDBGridCol(objectName(), DBGrid);
+    });
+
+    m_body = new QWidget(this);
+    m_body->setObjectName(u"pnlBody"_s);
+    auto *bodyLay = new QHBoxLayout(m_body);
+    bodyLay->setContentsMargins(0, 0, 0, 0);
+    bodyLay->addWidget(DBGrid, 1);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(ttBar);
+    lay->addWidget(m_body, 1);
+}
+
+TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
+{
+    try {
+        if (Dataset *ds = DBGrid->dataset())
+            ds->close();
+    } catch (...) {
+    }
+}
+
+bool TfrmBaseBaseInfoManager::refuseEmptyList(const QString &warning)
+{
+    Dataset *ds = DBGrid->dataset();
+    if (ds && ds->isActive() && !ds->isEmpty())
+        return false;
+    ShowWarning(warning, u"系统警告"_s);
+    return true;
+}
+
+void TfrmBaseBaseInfoManager::makeIMCodesFor(const QString &nameField, const QString &codeField,
+                                             const QString &updateSql, const QString &success)
+{
+    Dataset &d = *DBGrid->dataset();
+    QList<SqlParams> sets;
+    for (int r = 0; r < d.recordCount(); ++r) {
+        SqlParams p;
+        p.set(u"p1"_s, MakeIMCode(d.cell(r, d.fieldIndex(nameField)).toString(), 2, 255).trimmed());
+        p.set(u"p2"_s, d.cell(r, d.fieldIndex(codeField)).toString().trimmed());
+        sets << p;
+    }
+    try {
+        ExecBatch(Tdm::instance()->fdCon(), updateSql, sets);
+        ShowInfo(success, u"友情提示"_s);
+    } catch (const SqlError &e) {
+        ShowInfo(u"错误:"_s + e.message(), u"友情提示"_s);
+    }
+    d.first();
+}
+
+void TfrmBaseBaseInfoManager::addClassTree(const QString &classTable, const QString &refreshCaption,
+                                           const QString &refreshName, const QString &column)
+{
+    m_classTable = classTable;
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(u"tvClass"_s);
+    m_tree->header()->hide();
+    m_tree->setMaximumWidth(220);
+    m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *refresh = new QAction(refreshCaption, m_tree);
+    refresh->setObjectName(refreshName);
+    m_tree->addAction(refresh);
+    static_cast<QHBoxLayout *>(m_body->layout())->insertWidget(0, m_tree);
+    connect(refresh, &QAction::triggered, this, [this] { LoadClassTree(m_classTable, m_tree); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this, column](QTreeWidgetItem *node) { RefreshRecord(ClassFilter(node, column)); });
+    connect(btnClass, &QToolButton::clicked, this, [this] {
+        TfrmClassSelect dlg(this);
+        dlg.ShowMe(m_classTable);
+        LoadClassTree(m_classTable, m_tree);
+    });
+}
+
+void TfrmBaseBaseInfoManager::setToolVisible(QToolButton *button, bool visible)
+{
+    for (QAction *a : ttBar->actions())
+        if (ttBar->widgetForAction(a) == button)
+            a->setVisible(visible);
+}
+
+bool TfrmBaseBaseInfoManager::twinAllows(QToolButton *button)
+{
+    return button && button->isEnabled() && button->isVisibleTo(button->window());
+}
+
+void TfrmBaseBaseInfoManager::showEvent(QShowEvent *e)
+{
+    TfrmBaseManager::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmBaseBaseInfoManager::FormShow()
+{
+    Tdm *dm = Tdm::instance();
+    if (!dm)
+        return;
+    if (m_tree)
+        LoadClassTree(m_classTable, m_tree);   // selecting the root loads the whole list
+    RefreshRecord(QString());
+    dm->GetDBGridCol(objectName(), DBGrid);
+    if (!tableName().isEmpty())
+        dm->GetFieldInfo(DBGrid, u"FTABLENAME="_s + QuotedStr(tableName()));
+    if (!moduleName().isEmpty())
+        dm->ModuleIfTrue(moduleName(), this);
+}
+
+void TfrmBaseBaseInfoManager::closeEvent(QCloseEvent *e)
+{
+    TfrmBaseManager::closeEvent(e);
+    if (!e->isAccepted())
+        return;
+    try {
+        if (Tdm *dm = Tdm::instance())
+            dm->SaveDBGridCol(objectName(), DBGrid);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,272 @@
+#include "ui/masterdata/UnitBaseInputForm.h"
+
+#include "ui/widgets/Inputs.h"
+#include "core/base/Prompter.h"
+#include "ui/widgets/DataGrid.h"
+#include "core/sql/Dataset.h"
+#include "core/sql/SqlError.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmBaseInput::TfrmBaseInput(QWidget *parent)
+    : TfrmBase(parent)
+{
+    lbCode = new QLabel(u"编码"_s, this);
+    lbCode->setObjectName(u"lbCode"_s);
+    edtCode = new QLineEdit(this);
+    edtCode->setObjectName(u"edtCode"_s);
+    lbCode->setBuddy(edtCode);
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1StringView(name));
+        return b;
+    };
+    btnAdd = button("btnAdd", u"新增(&A)"_s);
+    btnSave = button("btnSave", u"保存(&S)"_s);
+    btnClose = button("btnClose", u"关闭(&C)"_s);
+    m_fields = new QGridLayout;
+    m_fields->setHorizontalSpacing(8);
+    m_fields->addWidget(lbCode, 0, 0);
+    m_fields->addWidget(edtCode, 0, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnClose);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(m_fields);
+    lay->addStretch();
+    lay->addLayout(buttons);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QLabel *TfrmBaseInput::addField(const QString &label, QWidget *field, int column, int span, const QString &fieldName)
+{
+    auto *l = new QLabel(label, this);
+    if (!fieldName.isEmpty())
+        fieldLabels.insert(fieldName.toUpper(), l);
+    l->setBuddy(field);
+    const int row = m_nextRow[column];
+    m_fields->addWidget(l, row, column * 2);
+    m_fields->addWidget(field, row, column * 2 + 1, 1, span * 2 - 1);
+    m_fieldOrder << field;
+    m_nextRow[column] = row + 1;
+    if (span > 1)
+        m_nextRow[1 - column] = std::max(m_nextRow[1 - column], row + 1);
+    return l;
+}
+
+void TfrmBaseInput::applyListCaptions(DataGrid *listGrid)
+{
+    if (!listGrid || !listGrid->dataOpen())
+        return;
+    for (int c = 0; c < listGrid->columnCount(); ++c)
+        if (QLabel *l = fieldLabels.value(listGrid->columnField(c).toUpper()))
+            l->setText(listGrid->columnTitle(c));
+}
+
+QWidget *TfrmBaseInput::pickerField(QLineEdit *box, QPushButton *button)
+{
+    auto *w = new QWidget(this);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    box->setParent(w);
+    button->setParent(w);
+    button->setFixedWidth(30);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(u"F4"_s);
+    box->setProperty("vnPicker", QVariant::fromValue(static_cast<QObject *>(button)));
+    box->installEventFilter(this);
+    l->addWidget(box, 1);
+    l->addWidget(button);
+    return w;
+}
+
+bool TfrmBaseInput::eventFilter(QObject *obj, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && obj->property("vnPicker").isValid()) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() == Qt::Key_F4 || (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
+            auto *b = qobject_cast<QPushButton *>(obj->property("vnPicker").value<QObject *>());
+            if (b && b->isEnabled())
+                b->click();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(obj, e);
+}
+
+void TfrmBaseInput::showEvent(QShowEvent *e)
+{
+    // The input method of the IME setting cannot be chosen per field on this platform; the
+    // desktop's own input method serves every field.
+    if (!m_tabOrderSet) {
+        m_tabOrderSet = true;
+        orderFocusChain();
+    }
+    TfrmBase::showEvent(e);
+}
+
+void TfrmBaseInput::orderFocusChain()
+{
+    // The buttons are made before the editors add their fields, so the default chain would run
+    // from the code box to the buttons. Enter and Tab go: code, the fields in the order they
+    // were added, check boxes placed beside them, then the buttons.
+    QList<QWidget *> chain;
+    auto take = [&chain](QWidget *w) {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            chain << w;
+            return;
+        }
+        // A compound field: its boxes. Its picker button stays out of the Enter sequence
+        // (Enter would open the picker); Tab still reaches it after the dialog's buttons.
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if ((c->focusPolicy() & Qt::TabFocus) && !c->focusProxy() && !qobject_cast<QPushButton *>(c))
+                chain << c;
+    };
+    take(edtCode);
+    for (QWidget *f : std::as_const(m_fieldOrder))
+        take(f);
+    QList<std::pair<std::pair<int, int>, QWidget *>> extras;
+    for (int i = 0; i < m_fields->count(); ++i) {
+        QWidget *w = m_fields->itemAt(i)->widget();
+        if (qobject_cast<QAbstractButton *>(w) && !qobject_cast<QPushButton *>(w) && !chain.contains(w)) {
+            int row, col, rs, cs;
+            m_fields->getItemPosition(i, &row, &col, &rs, &cs);
+            extras.append({{row, col}, w});
+        }
+    }
+    std::sort(extras.begin(), extras.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &x : extras)
+        chain << x.second;
+    chain << btnAdd << btnSave << btnClose;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
+TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent)
+    : TfrmBaseInput(parent)
+{
+    btnAdd->setEnabled(false);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::btnSaveClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::NewRecord);
+}
+
+void TfrmBaseBaseInfoInput::showModal() { exec(); }
+
+bool TfrmBaseBaseInfoInput::postRecord(Dataset &ds, bool insert, const std::function<void()> &fill,
+                                       const QString &duplicateText, const QString &otherPrefix)
+{
+    try {
+        if (insert)
+            ds.append();
+        else
+            ds.edit();
+        fill();
+        ds.post();
+        return true;
+    } catch (const std::exception &e) {
+        ds.cancel();
+        const auto *se = dynamic_cast<const SqlError *>(&e);
+        const QString text = se ? se->message() : QString::fromUtf8(e.what());
+        if (!duplicateText.isEmpty() && text.toLower().contains(u"violation of primary or unique key"_s))
+            ShowWarning(duplicateText, u"系统警告"_s);
+        else
+            ShowWarning(otherPrefix + text, u"系统警告"_s);
+        return false;
+    }
+}
+
+void TfrmBaseBaseInfoInput::AddRecord()
+{
+    FOpt = TOpType::otAdd;
+    setWindowTitle(u"新增记录"_s);
+    ClearInputs(this);
+    NewRecord();
+    FillDefaults();
+    showModal();
+}
+
+void TfrmBaseBaseInfoInput::EditRecord(const QString &)
+{
+    FOpt = TOpType::otEdit;
+    btnAdd->setEnabled(false);
+    setWindowTitle(u"修改记录"_s);
+    FillFromRecord();
+    showModal();
+}
+
+void TfrmBaseBaseInfoInput::ViewRecord(const QString &)
+{
+    FillFromRecord();
+    LockInputs(this);
+    FOpt = TOpType::otView;
+    setWindowTitle(u"查看记录"_s);
+    showModal();
+}
+
+void TfrmBaseBaseInfoInput::NewRecord()
+{
+    FOpt = TOpType::otAdd;
+    setWindowTitle(u"新增记录"_s);
+    ClearInputs(this);
+    if (edtCode->isVisibleTo(this) && edtCode->isEnabled())
+        edtCode->setFocus();
+    btnSave->setEnabled(true);
+    btnAdd->setEnabled(false);
+    struct Auto { const char *form; int AppState::*flag; const char *table, *column, *prefix; };
+    static const Auto autos[] = {{"frmeditsp", &AppState::AutoSpCode, "ZlSpInfo", "SpCode", "S"},
+                                 {"frmeditcustom", &AppState::AutoCusCode, "ZlCustom", "CusCode", "K"},
+                                 {"frmeditemployee", &AppState::AutoEmpCode, "ZlEmployee", "EmpCode", "E"}};
+    for (const Auto &a : autos) {
+        if (objectName().compare(QLatin1StringView(a.form), Qt::CaseInsensitive) != 0)
+            continue;
+        if (G().*a.flag == 1)
+            if (Tdm *dm = Tdm::instance())
+                edtCode->setText(dm->GetAutoCode(QLatin1StringView(a.table), QLatin1StringView(a.column),
+                                                 QLatin1StringView(a.prefix)));
+    }
+}
+
+void TfrmBaseBaseInfoInput::btnSaveClick()
+{
+    if (!CheckInput())
+        return;
+    switch (FOpt) {
+    case TOpType::otAdd:
+        try {
+            if (DoInsert()) {
+                ShowInfo(u"保存成功，可继续录入下笔记录。"_s, u"友情提示"_s);
+                NewRecord();
+                FillDefaults();
+            }
+        } catch (const std::exception &e) {
+            ShowError(u"保存失败，错误信息："_s + QString::fromUtf8(e.what()), u"错误提示"_s);
+        }
+        break;
+    case TOpType::otEdit:
+        try {
+            if (DoUpdate()) {
+                ShowInfo(u"保存成功，即将关闭该窗口。"_s, u"友情提示"_s);
+                accept();
+            }
+        } catch (const std::exception &e) {
+            ShowError(u"修改失败，错误信息："_s + QString::fromUtf8(e.what()), u"错误提示"_s);
+        }
+        break;
+    case TOpType::otView:
+        ShowError(u"保存失败，不是新增或修改状态。"_s, u"错误提示"_s);
+        break;
+    }
+}

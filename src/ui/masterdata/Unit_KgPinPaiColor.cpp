@@ -1,0 +1,196 @@
+#include "ui/masterdata/Unit_KgPinPaiColor.h"
+
+#include "core/base/Prompter.h"
+#include "ui/widgets/DataGrid.h"
+#include "core/sql/SqlError.h"
+#include "core/store/UnitDm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Dataset &types() { return *Tdm::instance()->fdZlType; }
+}
+
+TfrmGroup::TfrmGroup(QWidget *parent)
+    : TfrmBase(parent)
+{
+    setObjectName(u"frmGroup"_s);
+    DBGrid = new DataGrid(this);
+    DBGrid->setObjectName(u"DBGrid"_s);
+    if (Tdm::instance())
+        DBGrid->setDataset(&types());
+    DBGrid->addColumn(u"ID"_s, u"ID"_s);
+    DBGrid->addColumn(u"TYPENAME"_s, u"名称"_s, 300);
+    DBGrid->addColumn(u"TYPE"_s, u"TYPE"_s);
+    DBGrid->setColumnVisible(0, false);
+    DBGrid->setColumnVisible(2, false);
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1StringView(name));
+        return b;
+    };
+    btnAdd = button("btnAdd", u"新增(&A)"_s);
+    btnMod = button("btnMod", u"修改(&M)"_s);
+    btnDel = button("btnDel", u"删除(&D)"_s);
+    BitBtn1 = button("BitBtn1", u"选择(&S)"_s);
+    btnClose = button("btnClose", u"关闭(&C)"_s);
+    auto *side = new QVBoxLayout;
+    for (QPushButton *b : {btnAdd, btnMod, btnDel})
+        side->addWidget(b);
+    side->addSpacing(12);
+    side->addWidget(BitBtn1);
+    side->addStretch();
+    side->addWidget(btnClose);
+    auto *lay = new QHBoxLayout(this);
+    lay->addWidget(DBGrid, 1);
+    lay->addLayout(side);
+    resize(460, 400);
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmGroup::btnAddClick);
+    connect(btnMod, &QPushButton::clicked, this, &TfrmGroup::btnModClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmGroup::btnDelClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmGroup::choose);
+    connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TfrmGroup::choose);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmGroup::~TfrmGroup()
+{
+    if (Tdm::instance())
+        types().close();
+}
+
+QString TfrmGroup::captionOf(int TableType)
+{
+    static const char *const captions[] = {nullptr,        "商品颜色管理", "商品品牌管理", "规格型号管理",
+                                           "出库类型管理", "入库类型管理", "计量单位管理", "结算方式管理",
+                                           "送货方式管理", "送货车号管理", "入库类型管理", "出库类型管理"};
+    return TableType >= 1 && TableType <= 11 ? QString::fromUtf8(captions[TableType]) : QString();
+}
+
+void TfrmGroup::load(int TableType)
+{
+    FTableType = TableType;
+    setWindowTitle(captionOf(TableType));
+    Dataset &t = types();
+    t.close();
+    t.setSql(u"SELECT * FROM ZLTYPE WHERE TYPE = "_s + QString::number(TableType));
+    t.open();
+    DBGrid->setColumnVisible(0, false);
+    DBGrid->setColumnVisible(2, false);
+    DBGrid->setColumnWidth(1, 300);
+}
+
+void TfrmGroup::ShowME(int TableType, const QString &moduleName)
+{
+    try {
+        load(TableType);
+    } catch (const SqlError &e) {
+        ShowError(e.message(), u"错误提示"_s);
+        return;
+    }
+    if (!moduleName.isEmpty())
+        Tdm::instance()->ModuleIfTrue(moduleName, this);
+    exec();
+}
+
+void TfrmGroup::btnAddClick()
+{
+    try {
+        TfrmEditType editor(this);
+        editor.FType = FTableType;
+        editor.AddRecord();
+    } catch (const std::exception &e) {
+        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
+    }
+}
+
+void TfrmGroup::btnModClick()
+{
+    if (!types().isActive() || types().isEmpty()) {
+        ShowWarning(u"当前没有数据。"_s, u"系统警告"_s);
+        return;
+    }
+    try {
+        TfrmEditType editor(this);
+        editor.FType = FTableType;
+        editor.EditRecord(QString());
+    } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()), u"错误提示"_s);
+    }
+}
+
+void TfrmGroup::btnDelClick()
+{
+    if (!types().isActive() || types().isEmpty())
+        return;
+    if (!AskYesNo(u"确定要删除选中的项目吗？"_s, u"系统询问"_s))
+        return;
+    try {
+        types().del();
+    } catch (const SqlError &e) {
+        ShowError(e.message(), u"错误提示"_s);
+    }
+}
+
+void TfrmGroup::choose()
+{
+    if (!types().isActive() || types().isEmpty())
+        return;
+    const QString name = types().fieldByName(u"TypeName"_s).asString().trimmed();
+    if (name.isEmpty())
+        return;
+    FClassName = name;
+    accept();
+}
+
+TfrmEditType::TfrmEditType(QWidget *parent)
+    : TfrmBaseBaseInfoInput(parent)
+{
+    setObjectName(u"frmEditType"_s);
+    lbCode->hide();
+    edtCode->hide();
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(u"edtName"_s);
+    edtName->setMinimumWidth(240);
+    addField(u"输入名称"_s, edtName);
+    setEnterMovesFocus(false);
+    connect(edtName, &QLineEdit::returnPressed, this, &TfrmEditType::btnSaveClick);
+}
+
+void TfrmEditType::FillFromRecord()
+{
+    edtName->setText(types().fieldByName(u"TYPENAME"_s).asString().trimmed());
+}
+
+bool TfrmEditType::CheckInput()
+{
+    if (edtName->text().trimmed().isEmpty()) {
+        ShowWarning(u"名称不能为空。"_s, u"系统警告"_s);
+        edtName->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TfrmEditType::DoInsert()
+{
+    const bool ok = postRecord(types(), true, [this] {
+        types().fieldByName(u"TypeName"_s).setValue(edtName->text().trimmed());
+        types().fieldByName(u"TYPE"_s).setValue(FType);
+    });
+    if (ok)
+        edtName->setFocus();
+    return ok;
+}
+
+bool TfrmEditType::DoUpdate()
+{
+    return postRecord(types(), false,
+                      [this] { types().fieldByName(u"TypeName"_s).setValue(edtName->text().trimmed()); });
+}

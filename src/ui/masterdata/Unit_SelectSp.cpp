@@ -1,0 +1,253 @@
+#include "ui/masterdata/Unit_SelectSp.h"
+
+#include "ui/masterdata/ClassTree.h"
+#include "ui/masterdata/Unit_ZlSp.h"
+#include "core/base/Common.h"
+#include "ui/widgets/KeywordBox.h"
+#include "core/base/Prompter.h"
+#include "ui/widgets/DataGrid.h"
+#include "core/sql/SqlError.h"
+#include "ui/shell/UnitMain.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Dataset &sps() { return *Tdm::instance()->fdSelectSP; }
+}
+
+TfrmSelectSp::TfrmSelectSp(QWidget *parent)
+    : TfrmBase(parent)
+{
+    setObjectName(u"frmSelectSp"_s);
+    setWindowTitle(u"商品选择"_s);
+    setEnterMovesFocus(false);   // Enter belongs to the search box and the grid here
+    tvClass = new QTreeWidget(this);
+    tvClass->setObjectName(u"tvClass"_s);
+    tvClass->header()->hide();
+    edtSpKey = new QLineEdit(this);
+    edtSpKey->setObjectName(u"edtSpKey"_s);
+    gdGrid = new DataGrid(this);
+    gdGrid->setObjectName(u"gdGrid"_s);
+    gdGrid->setEmptyText(u"无商品数据"_s);
+    gdGrid->setDataset(&sps());
+    gdGrid->addColumns({{"SPCODE", "商品编码"},    {"SPNAME", "商品名称"},   {"SPPINPAI", "品牌名称"},
+                       {"SPCOLOR", "颜色"},       {"SPKG", "规格型号"},     {"SPSN", "条形码"},
+                       {"SPDW", "计量单位"},      {"SPOUTPRICE", "预设出库价"}, {"SPINPRICE", "预设入库价"},
+                       {"SPNOTE", "备注说明"},    {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"},
+                       {"SPSTATE", "使用状态"},   {"IMCODE", "拼音简码"}}, 90);
+    gdGrid->setMultiSelect(true);
+    gdGrid->installEventFilter(this);
+    Label1 = new QLabel(u"当前仓库该商品库存数量："_s, this);
+    Label1->setObjectName(u"Label1"_s);
+    lbQty = new QLabel(u"0"_s, this);
+    lbQty->setObjectName(u"lbQty"_s);
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1StringView(name));
+        return b;
+    };
+    btnSelect = button("btnSelect", u"       选择       "_s);
+    btnAll = button("btnAll", u"全选"_s);
+    btnClear = button("btnClear", u"全清"_s);
+    btnAddUnit = button("btnAddUnit", u"新增"_s);
+    btnClose = button("btnClose", u"关闭"_s);
+    // As the old window had it, "新增" follows the right to the trading-unit list.
+    if (TfrmMain *m = TfrmMain::instance())
+        if (QAction *a = m->menuAction(u"mmCustom"_s))
+            btnAddUnit->setEnabled(a->isEnabled());
+
+    auto *right = new QWidget(this);
+    auto *rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->addWidget(edtSpKey);
+    rl->addWidget(gdGrid, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label1);
+    bottom->addWidget(lbQty);
+    bottom->addStretch();
+    for (QPushButton *b : {btnSelect, btnAll, btnClear, btnAddUnit, btnClose})
+        bottom->addWidget(b);
+    rl->addLayout(bottom);
+    auto *split = new QSplitter(this);
+    split->addWidget(tvClass);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({180, 760});
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(split);
+    resize(960, 540);
+    m_keyword = new KeywordBox(edtSpKey, kHint, gdGrid);
+    connect(m_keyword, &KeywordBox::search, this, &TfrmSelectSp::searchKeyword);
+
+    connect(tvClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+        const QString filter = ClassFilter(node, u"CLASSID"_s);
+        RefreshRecord(filter.isEmpty() ? QString() : u" AND"_s + filter.mid(6));
+    });
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectSp::choose);
+    connect(gdGrid, &QAbstractItemView::doubleClicked, this, &TfrmSelectSp::choose);
+    connect(gdGrid, &QAbstractItemView::clicked, this, &TfrmSelectSp::showStock);
+    connect(btnAll, &QPushButton::clicked, this, [this] {
+        if (!sps().isActive() || sps().isEmpty()) {
+            ShowWarning(u"没有商品信息。"_s, u"系统警告"_s);
+            return;
+        }
+        gdGrid->setAllChecked(true);
+    });
+    connect(btnClear, &QPushButton::clicked, this, [this] {
+        if (!sps().isActive() || sps().isEmpty()) {
+            ShowWarning(u"没有商品信息。"_s, u"系统警告"_s);
+            return;
+        }
+        gdGrid->setAllChecked(false);
+    });
+    connect(btnAddUnit, &QPushButton::clicked, this, &TfrmSelectSp::addProduct);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmSelectSp::~TfrmSelectSp()
+{
+    try {
+        if (Tdm *dm = Tdm::instance())
+            dm->SaveDBGridCol(objectName(), gdGrid);
+    } catch (...) {
+    }
+}
+
+void TfrmSelectSp::prepare(const QString &AstrBillType)
+{
+    FBillType = AstrBillType;
+    const bool filled = bIsSnScan;
+    LoadClassTree(u"ZlSpClass"_s, tvClass);   // selects the root, which lists everything…
+    if (filled) {
+        // …unless the caller has filled the list already (a scanned barcode or a typed code).
+    } else if (!sps().isActive()) {
+        RefreshRecord();
+    }
+    Tdm::instance()->GetDBGridCol(objectName(), gdGrid);
+    const bool showQty = !FCKName.isEmpty();
+    Label1->setVisible(showQty);
+    lbQty->setVisible(showQty);
+    const int in = gdGrid->logicalColumn(8), out = gdGrid->logicalColumn(7);
+    gdGrid->setColumnHidden(in, FBillType != u"RK"_s);
+    gdGrid->setColumnHidden(out, FBillType != u"CK"_s);
+}
+
+void TfrmSelectSp::ShowSpInfo(const QString &AstrBillType)
+{
+    prepare(AstrBillType);
+    exec();
+}
+
+void TfrmSelectSp::RefreshRecord(const QString &condition)
+{
+    if (bIsSnScan)
+        return;
+    ProgressScope wait(u"正在获取数据...请稍后！"_s);
+    Dataset &d = sps();
+    d.setSql(SqlBeforeWhere(d.sql()) + u" WHERE SpState=TRUE "_s + condition);
+    d.open();
+    for (const char *f : {"SPINPRICE", "SPOUTPRICE"})
+        d.fieldByName(QLatin1StringView(f)).setDisplayFormat(G().PriceSet);
+    d.fieldByName(u"SPSTATE"_s).setDisplayFormat(u"启用;停用"_s);
+}
+
+void TfrmSelectSp::searchKeyword()
+{
+    const QString key = m_keyword->keyword();
+    if (key.isEmpty())
+        return;
+    bIsSnScan = false;
+    const QString p = QuotedStr(u'%' + key + u'%');
+    // Few matches are chosen in memory and read by code (the scan of the wide product table is
+    // what costs); many are left to the engine, where reading the rows is the cost anyway.
+    QString chosen;
+    try {
+        if (const auto codes = Tdm::instance()->productSearch().matchKeyword(key, 1000))
+            chosen = u" AND "_s + ProductSearch::inCondition(*codes);
+    } catch (const SqlError &) {
+    }
+    RefreshRecord(chosen + u" AND (SpCode LIKE "_s + p + u" or SpName LIKE "_s + p + u" or Spkg LIKE "_s + p + u" OR SpSn LIKE "_s
+                  + p + u" OR UPPER(IMCode) LIKE UPPER("_s + p + u") OR SPNOTE LIKE "_s + p + u" OR SpPinPai LIKE "_s + p
+                  + u" or SpColor LIKE "_s + p + u')');
+}
+
+void TfrmSelectSp::showStock()
+{
+    if (!lbQty->isVisible() || !sps().isActive() || sps().isEmpty())
+        return;
+    SqlParams p;
+    p.set(u"sname"_s, FCKName);
+    p.set(u"sCode"_s, sps().fieldByName(u"spcode"_s).asString());
+    const QVariant qty = SelectValue(Tdm::instance()->fdCon(),
+                                     u"Select SpQty FROM STOCKINFO WHERE CKNAME=:sname and SPCODE=:sCode"_s, p);
+    lbQty->setText(qty.isValid() ? FormatFloat(G().CountSet, Money::fromVariant(qty)) : u"0"_s);
+}
+
+void TfrmSelectSp::choose()
+{
+    if (!sps().isActive() || sps().isEmpty()) {
+        ShowWarning(u"没有商品信息。"_s, u"系统警告"_s);
+        return;
+    }
+    if (gdGrid->checkedRows().isEmpty())
+        gdGrid->setRowChecked(std::max(0, sps().currentRow()), true);
+    FIsSelect = true;
+    accept();
+}
+
+void TfrmSelectSp::addProduct()
+{
+    Dataset &list = *Tdm::instance()->fdSpInfo;
+    const bool opened = !list.isActive();
+    try {
+        if (opened) {
+            list.setSql(SqlBeforeWhere(list.sql()) + u" WHERE 1=2"_s);
+            list.open();
+        }
+        TfrmEditSp ed(this);
+        ed.AddRecord();
+    } catch (const std::exception &e) {
+        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
+    }
+    if (opened)
+        list.close();
+    bIsSnScan = false;
+    RefreshRecord();
+}
+
+bool TfrmSelectSp::eventFilter(QObject *obj, QEvent *e)
+{
+    if (obj == gdGrid && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter ticks the current row first, then chooses.
+            if (sps().isActive() && !sps().isEmpty())
+                gdGrid->setRowChecked(std::max(0, sps().currentRow()), true);
+            choose();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(obj, e);
+}
+
+void TfrmSelectSp::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    TfrmBase::keyPressEvent(e);
+}

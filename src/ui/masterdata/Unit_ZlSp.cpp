@@ -1,0 +1,608 @@
+#include "ui/masterdata/Unit_ZlSp.h"
+
+#include "ui/masterdata/ClassTree.h"
+#include "core/masterdata/MasterDataOps.h"
+#include "ui/masterdata/Unit_ClassSelect.h"
+#include "ui/masterdata/Unit_KgPinPaiColor.h"
+#include "core/base/Common.h"
+#include "core/base/ImCode.h"
+#include "core/base/Prompter.h"
+#include "ui/widgets/DataGrid.h"
+#include "core/base/IniFile.h"
+#include "core/sql/SqlError.h"
+#include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
+#include "core/store/UnitDm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Dataset &sps() { return *Tdm::instance()->fdSpInfo; }
+const QString kEmpty = u"当前没有商品记录。"_s;
+} // namespace
+
+TfrmZlSp::TfrmZlSp(QWidget *parent)
+    : TfrmBaseBaseInfoLeftManager(parent)
+{
+    setObjectName(u"frmZlSp"_s);
+    setWindowTitle(u"商品资料管理"_s);
+    DBGrid->setDataset(&sps());
+    DBGrid->addColumns({{"SPCODE", "商品编码"},  {"SPNAME", "商品名称"},    {"SPPINPAI", "品牌名称"},
+                       {"SPCOLOR", "商品颜色"}, {"SPKG", "规格型号"},      {"SPSN", "条形码"},
+                       {"SPDW", "计量单位"},    {"SPNOTE", "备注说明"},    {"INPUTDATE", "录入时间"},
+                       {"LASTDATE", "最后修改时间"}, {"OPERMAN", "操作员"}, {"SPSTATE", "状态"},
+                       {"IMCODE", "拼音简码"},  {"SPLOW", "库存下限"},     {"SPHI", "库存上限"},
+                       {"SPINPRICE", "预设入库价"}, {"SPOUTPRICE", "预设出库价"}});
+    DBGrid->greyRowsWhereFalse(u"SPSTATE"_s);
+    btnPrint->setText(u"导入"_s);
+    btnPrintBarCode = new QPushButton(u"打印标签条码"_s, this);
+    btnPrintBarCode->setObjectName(u"btnPrintBarCode"_s);
+    CheckBox1 = new QCheckBox(u"批量选择"_s, this);
+    CheckBox1->setObjectName(u"CheckBox1"_s);
+    btnState = new QCheckBox(u"不显示已停用商品"_s, this);
+    btnState->setObjectName(u"btnState"_s);
+    RadioButton1 = new QRadioButton(u"全选"_s, this);
+    RadioButton1->setObjectName(u"RadioButton1"_s);
+    RadioButton2 = new QRadioButton(u"全清"_s, this);
+    RadioButton2->setObjectName(u"RadioButton2"_s);
+    RadioButton1->hide();
+    RadioButton2->hide();
+    auto *row = static_cast<QHBoxLayout *>(Panel2->layout());
+    row->insertWidget(row->count() - 1, btnState);
+    row->insertWidget(row->count() - 1, CheckBox1);
+    row->insertWidget(row->count() - 1, RadioButton1);
+    row->insertWidget(row->count() - 1, RadioButton2);
+    row->insertWidget(row->count() - 1, btnPrintBarCode);
+
+    MoreMenu->addSeparator();
+    N9 = MoreMenu->addAction(u"生成拼音简码"_s);
+    N9->setObjectName(u"N9"_s);
+    QMenu *batch = MoreMenu->addMenu(u"批量操作"_s);
+    batch->menuAction()->setObjectName(u"N10"_s);
+    auto item = [batch](const char *name, const QString &caption) {
+        QAction *a = batch->addAction(caption);
+        a->setObjectName(QLatin1StringView(name));
+        return a;
+    };
+    N11 = item("N11", u"批量停用当前表格中的商品"_s);
+    N15 = item("N15", u"批量启用当前表格中的商品"_s);
+    N16 = item("N16", u"批量设置当前表格商品上限"_s);
+    N17 = item("N17", u"批量设置当前表格商品下限"_s);
+    N18 = item("N18", u"批量设置当前表格商品分类"_s);
+    connect(N9, &QAction::triggered, this, &TfrmZlSp::makeIMCodes);
+    connect(N11, &QAction::triggered, this, [this] { SetGoodsState(false); });
+    connect(N15, &QAction::triggered, this, [this] { SetGoodsState(true); });
+    connect(N16, &QAction::triggered, this, [this] { setLimit(true); });
+    connect(N17, &QAction::triggered, this, [this] { setLimit(false); });
+    connect(N18, &QAction::triggered, this, &TfrmZlSp::setClass);
+    connect(btnState, &QCheckBox::clicked, this, &TfrmZlSp::btnStateClick);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TfrmZlSp::multiSelectClick);
+    connect(RadioButton1, &QRadioButton::clicked, this, [this] { DBGrid->setAllChecked(true); });
+    connect(RadioButton2, &QRadioButton::clicked, this, [this] { DBGrid->setAllChecked(false); });
+
+    addClassTree(u"ZlSpClass"_s, u"刷新商品类别"_s, u"N20"_s, u"CLASSID"_s);
+    tvClass = classTree();
+}
+
+void TfrmZlSp::FormShow()
+{
+    btnState->setChecked(G().SpState == 1);
+    TfrmBaseBaseInfoLeftManager::FormShow();
+}
+
+void TfrmZlSp::FillSearchFields()
+{
+    addSearchFields({{"SpCode", "商品编码"}, {"SpName", "商品名称"}, {"SpKg", "规格型号"},
+                     {"SpDW", "计量单位"},   {"SpPinPai", "品牌名称"}, {"SpColor", "颜色"},
+                     {"SpSn", "条形码"},     {"SpNote", "备注说明"}, {"IMCode", "拼音简码"}});
+}
+
+// The containing search cannot use an index: the products are chosen from the in-memory copy
+// and read by code, still under the column condition, so the list is what the engine would give.
+void TfrmZlSp::SearchRecords(const QString &column, const QString &key, bool exact)
+{
+    const auto field = ProductSearch::fieldFromColumn(column);
+    if (!key.isEmpty() && field) {
+        try {
+            if (const auto codes = Tdm::instance()->productSearch().matchColumn(*field, key, exact,
+                                                                                btnState->isChecked(), 50)) {
+                RefreshRecord(u" WHERE "_s + ProductSearch::inCondition(*codes) + u" AND "_s + column
+                              + (exact ? u" = "_s + QuotedStr(key) : u" LIKE "_s + QuotedStr(u'%' + key + u'%')));
+                return;
+            }
+        } catch (const SqlError &) {
+            // The engine answers instead.
+        }
+    }
+    TfrmBaseBaseInfoLeftManager::SearchRecords(column, key, exact);
+}
+
+void TfrmZlSp::RefreshRecord(const QString &AWhere)
+{
+    ProgressScope wait(u"正在获取数据...请稍后！"_s);
+    Dataset &d = sps();
+    QString where = AWhere.isEmpty() ? u" WHERE 1=1 "_s : AWhere;
+    if (btnState->isChecked())
+        where += u" AND SpState=true "_s;
+    d.setSql(SqlBeforeWhere(d.sql()) + where + u" ORDER BY SPCODE ASC"_s);
+    d.open();
+    d.fieldByName(u"SpInPrice"_s).setDisplayFormat(G().PriceSet);
+    d.fieldByName(u"SpOutPrice"_s).setDisplayFormat(G().PriceSet);
+    d.fieldByName(u"SpHI"_s).setDisplayFormat(G().CountSet);
+    d.fieldByName(u"SpLow"_s).setDisplayFormat(G().CountSet);
+    d.fieldByName(u"SPSTATE"_s).setDisplayFormat(u"启用;停用"_s);
+}
+
+void TfrmZlSp::btnStateClick()
+{
+    G().SpState = btnState->isChecked() ? 1 : 0;
+    IniFile(SysSettings::iniPath(G().AppPath)).writeInteger(u"SysSet"_s, u"SpState"_s, G().SpState);
+    RefreshRecord(btnState->isChecked() ? u" where SpState=true "_s : QString());
+}
+
+void TfrmZlSp::multiSelectClick()
+{
+    const bool on = CheckBox1->isChecked();
+    DBGrid->setMultiSelect(on);
+    RadioButton1->setVisible(on);
+    RadioButton2->setVisible(on);
+    if (on)
+        ShowInfo(u"多项选择后可以点击工具条的【更多】按钮执行批量操作菜单或批量删除"_s, u"友情提示"_s);
+}
+
+bool TfrmZlSp::refuseEmpty() { return refuseEmptyList(kEmpty); }
+
+QStringList TfrmZlSp::selectedCodes() const
+{
+    QStringList codes;
+    Dataset &d = sps();
+    for (int r : DBGrid->checkedRows())
+        codes << d.cell(r, d.fieldIndex(u"SPCODE"_s)).toString().trimmed();
+    return codes;
+}
+
+void TfrmZlSp::bulk(const QString &selectionSql, const QString &gridSql, const QVariant &value, bool askFirst,
+                    const QString &question)
+{
+    Dataset &d = sps();
+    const QString param = selectionSql.section(u':', 1).section(u' ', 0, 0);
+    if (CheckBox1->isChecked()) {
+        const QStringList codes = selectedCodes();
+        QStringList quoted;
+        for (const QString &c : codes)
+            quoted << QuotedStr(c);
+        if (!askFirst && !AskYesNo(u"是否真的要操作当前选中的商品资料。"_s, u"系统询问"_s))
+            return;
+        try {
+            SqlParams p;
+            p.set(param, value);
+            ExecSql(Tdm::instance()->fdCon(), selectionSql + quoted.join(u',') + u')', p);
+            ShowInfo(u"修改成功，请点击刷新按钮"_s, u"友情提示"_s);
+        } catch (const SqlError &e) {
+            ShowError(u"修改失败。错误信息："_s + e.message(), u"错误提示"_s);
+        }
+        return;
+    }
+    if (!askFirst && !AskYesNo(question, u"系统询问"_s))
+        return;
+    const QString gridParam = gridSql.section(u':', 1).section(u' ', 0, 0);
+    QList<SqlParams> sets;
+    for (int r = 0; r < d.recordCount(); ++r) {
+        SqlParams p;
+        p.set(gridParam, value);
+        p.set(u"p2"_s, d.cell(r, d.fieldIndex(u"SPCODE"_s)).toString().trimmed());
+        sets << p;
+    }
+    try {
+        ExecBatch(Tdm::instance()->fdCon(), gridSql, sets);
+        ShowInfo(u"已设置成功, 请刷新数据"_s, u"友情提示"_s);
+    } catch (const SqlError &e) {
+        ShowInfo(u"错误:"_s + e.message(), u"友情提示"_s);
+    }
+    d.first();
+}
+
+void TfrmZlSp::SetGoodsState(bool state)
+{
+    if (refuseEmpty())
+        return;
+    if (CheckBox1->isChecked() && DBGrid->checkedRows().isEmpty()) {
+        ShowInfo(u"请选择需要操作的商品。"_s, u"友情提示"_s);
+        return;
+    }
+    bulk(u"UPDATE ZLSPINFO SET SpState=:sState WHERE SPCODE IN ("_s,
+         u"update zlspinfo set SpState=:state where spcode=:p2"_s, state, false,
+         u"是否执行批量操作，执行后将对当前表格中的数据进行设置。"_s);
+}
+
+void TfrmZlSp::setLimit(bool high)
+{
+    if (refuseEmpty())
+        return;
+    if (CheckBox1->isChecked() && DBGrid->checkedRows().isEmpty()) {
+        ShowInfo(u"请选择需要操作的商品。"_s, u"友情提示"_s);
+        return;
+    }
+    if (!AskYesNo(u"是否执行批量操作，执行后将对当前表格中的数据进行设置。"_s, u"系统询问"_s))
+        return;
+    const auto reply = InputBox(u"请输入一个数值"_s, high ? u"请输入一个库存上限数值："_s : u"请输入一个库存下限数值："_s);
+    const auto value = reply ? Money::tryParse(*reply) : std::nullopt;
+    if (!value) {
+        ShowError(u"请输入一个合法的数值。"_s, u"错误提示"_s);
+        return;
+    }
+    bulk(high ? u"UPDATE ZLSPINFO SET SpHI=:num WHERE SPCODE IN ("_s : u"UPDATE ZLSPINFO SET SpLOW=:num WHERE SPCODE IN ("_s,
+         high ? u"update zlspinfo set SpHi=:num where spcode=:p2"_s : u"update zlspinfo set SpLow=:num where spcode=:p2"_s,
+         QVariant::fromValue(*value), true, {});
+}
+
+void TfrmZlSp::setClass()
+{
+    if (refuseEmpty())
+        return;
+    if (CheckBox1->isChecked() && DBGrid->checkedRows().isEmpty()) {
+        ShowInfo(u"请选择需要操作的商品。"_s, u"友情提示"_s);
+        return;
+    }
+    if (!CheckBox1->isChecked() && !AskYesNo(u"是否对当前表格中的商品批量设置分类？"_s, u"系统询问"_s))
+        return;
+    TfrmClassSelect dlg(this);
+    dlg.ShowMe(u"ZlSpClass"_s);
+    if (dlg.GetClass().isEmpty())
+        return;
+    const int id = TextBefore(dlg.GetClass(), u")"_s).toInt();
+    if (CheckBox1->isChecked()) {
+        bulk(u"UPDATE ZLSPINFO SET ClassID=:num WHERE SPCODE IN ("_s, {}, id, false, {});
+    } else {
+        bulk({}, u"update zlspinfo set ClassID=:num where spcode=:p2"_s, id, true, {});
+    }
+}
+
+void TfrmZlSp::makeIMCodes()
+{
+    if (!refuseEmpty())
+        makeIMCodesFor(u"SpName"_s, u"SPCODE"_s, u"update zlspinfo set imcode=:p1 where spcode=:p2"_s,
+                       u"生成拼音简码成功, 请刷新数据"_s);
+}
+
+bool TfrmZlSp::CheckGoodsUse(const QString &sCode) { return MasterDataOps::CheckGoodsUse(sCode); }
+
+void TfrmZlSp::AddRecord() { openEditor<TfrmEditSp>(TOpType::otAdd); }
+
+void TfrmZlSp::EditRecord()
+{
+    if (!refuseEmpty())
+        openEditor<TfrmEditSp>(TOpType::otEdit, sps().fieldByName(u"SPCODE"_s).asString().trimmed());
+}
+
+void TfrmZlSp::ViewRecord()
+{
+    if (!refuseEmptyList(u"当前没有货品记录。"_s))
+        openEditor<TfrmEditSp>(TOpType::otView, sps().fieldByName(u"SPCODE"_s).asString().trimmed());
+}
+
+void TfrmZlSp::DelRecord()
+{
+    if (refuseEmpty())
+        return;
+    Dataset &d = sps();
+    try {
+        if (!CheckBox1->isChecked()) {
+            if (CheckGoodsUse(d.fieldByName(u"SPCODE"_s).asString().trimmed())) {
+                ShowWarning(u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"_s, u"系统警告"_s);
+                return;
+            }
+            if (!AskYesNo(u"是否真的要删除当前选中的商品资料。"_s, u"系统询问"_s))
+                return;
+            d.del();
+            return;
+        }
+        const QStringList codes = selectedCodes();
+        if (codes.isEmpty()) {
+            ShowInfo(u"请选择需要删除的商品。"_s, u"友情提示"_s);
+            return;
+        }
+        if (!AskYesNo(u"是否真的要删除当前选中的商品资料。"_s, u"系统询问"_s))
+            return;
+        QString used;
+        for (const QString &code : codes) {
+            if (CheckGoodsUse(code)) {
+                used += code + u',';
+                continue;
+            }
+            if (d.locate(u"SPCODE"_s, code))
+                d.del();
+        }
+        DBGrid->setAllChecked(false);
+        if (!used.isEmpty())
+            ShowInfo(u"商品编码："_s + used + u" 已经在出入库单据中使用，不能删除。"_s, u"友情提示"_s);
+    } catch (const SqlError &e) {
+        ShowError(u"删除失败。错误信息："_s + e.message(), u"错误提示"_s);
+    }
+}
+
+// ---------------------------------------------------------------- editor
+
+TfrmEditSp::TfrmEditSp(QWidget *parent)
+    : TfrmBaseBaseInfoInput(parent)
+{
+    setObjectName(u"frmEditSp"_s);
+    lbCode->setText(u"商品编码"_s);
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1StringView(name));
+        return e;
+    };
+    auto withButton = [this](QLineEdit *e, const std::function<void()> &onClick) {
+        auto *b = new QPushButton(u"..."_s, this);
+        b->setObjectName(e->objectName() + u"Btn"_s);
+        connect(b, &QPushButton::clicked, this, onClick);
+        return pickerField(e, b);
+    };
+    edtName = edit("edtName");
+    edtPinPai = edit("edtPinPai");
+    edtColor = edit("edtColor");
+    edtKG = edit("edtKG");
+    edtSn = edit("edtSn");
+    edtDW = edit("edtDW");
+    cbbCls = edit("cbbCls");
+    cbbCls->setReadOnly(true);
+    edtInPrice = edit("edtInPrice");
+    edtOutPrice = edit("edtOutPrice");
+    edtHi = edit("edtHi");
+    edtLow = edit("edtLow");
+    edtRemark = edit("edtRemark");
+    edtIMCode = edit("edtIMCode");
+    edtIMCode->setReadOnly(true);
+    edtIMCode->setFocusPolicy(Qt::NoFocus);   // filled from the name
+    // Prices and limits: digits and a point only (no minus sign).
+    for (QLineEdit *e : {edtInPrice, edtOutPrice, edtHi, edtLow})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*\\.?[0-9]*"_s), e));
+    cbbState = new QComboBox(this);
+    cbbState->setObjectName(u"cbbState"_s);
+    cbbState->addItems({u"停用"_s, u"启用"_s});
+    auto pickType = [this](QLineEdit *target, int kind) {
+        return [this, target, kind] {
+            TfrmGroup dlg(this);
+            dlg.ShowME(kind);
+            if (!dlg.FClassName.isEmpty())
+                target->setText(dlg.FClassName);
+        };
+    };
+    fieldLabels.insert(u"SPCODE"_s, lbCode);
+    auto add = [this](const char *field, const QString &caption, QWidget *w, int col) {
+        addField(caption, w, col, 1, QLatin1StringView(field));
+    };
+    add("SPNAME", u"商品名称"_s, edtName, 0);
+    add("IMCODE", u"拼音简码"_s, edtIMCode, 1);
+    add("SPPINPAI", u"品牌名称"_s, withButton(edtPinPai, pickType(edtPinPai, 2)), 0);
+    add("SPCOLOR", u"商品颜色"_s, withButton(edtColor, pickType(edtColor, 1)), 1);
+    add("SPKG", u"商品规格"_s, withButton(edtKG, pickType(edtKG, 3)), 0);
+    add("SPDW", u"计量单位"_s, withButton(edtDW, pickType(edtDW, 6)), 1);
+    add("SPSN", u"条形码"_s, edtSn, 0);
+    add("CLASSID", u"所属类别"_s, withButton(cbbCls, [this] {
+            TfrmClassSelect dlg(this);
+            dlg.ShowMe(u"ZlSpClass"_s);
+            cbbCls->setText(dlg.GetClass());
+        }), 1);
+    add("SPINPRICE", u"成本单价"_s, edtInPrice, 0);
+    add("SPOUTPRICE", u"送货单价"_s, edtOutPrice, 1);
+    add("SPHI", u"库存上限"_s, edtHi, 0);
+    add("SPLOW", u"库存下限"_s, edtLow, 1);
+    add("SPSTATE", u"使用状态 "_s, cbbState, 0);
+    add("SPNOTE", u"备注"_s, edtRemark, 1);
+    btnAutoCode = new QCheckBox(u"自动编码"_s, this);
+    btnAutoCode->setObjectName(u"btnAutoCode"_s);
+    btnEditCode = new QPushButton(u"修改编码"_s, this);
+    btnEditCode->setObjectName(u"btnEditCode"_s);
+    btnEditCode->hide();
+    fields()->addWidget(btnAutoCode, 0, 2);
+    fields()->addWidget(btnEditCode, 0, 3);
+    resize(640, 360);
+    connect(edtName, &QLineEdit::textChanged, this, [this](const QString &t) { edtIMCode->setText(MakeIMCode(t, 2, 255)); });
+    connect(btnAutoCode, &QCheckBox::clicked, this, [this](bool on) {
+        G().AutoSpCode = on ? 1 : 0;
+        IniFile(SysSettings::iniPath(G().AppPath)).writeInteger(u"SysSet"_s, u"AutoSpCode"_s, G().AutoSpCode);
+        edtCode->setEnabled(!on);
+        if (on)
+            edtCode->setText(Tdm::instance()->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s));
+        else
+            edtCode->clear();
+    });
+    connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditSp::btnEditCodeClick);
+    takeListCaptions();
+}
+
+void TfrmEditSp::takeListCaptions()
+{
+    if (TfrmZlSp *list = TfrmZlSp::frmZlSp)
+        applyListCaptions(list->DBGrid);
+}
+
+void TfrmEditSp::FillDefaults()
+{
+    cbbState->setCurrentIndex(1);
+    btnAutoCode->setEnabled(true);
+    const bool autoCode = G().AutoSpCode == 1;
+    btnAutoCode->setChecked(autoCode);
+    edtCode->setEnabled(!autoCode || edtCode->text().isEmpty());
+    if (autoCode && edtCode->text().isEmpty())
+        btnAutoCode->setChecked(false);
+    if (autoCode)
+        edtName->setFocus();
+}
+
+void TfrmEditSp::AddRecord() { TfrmBaseBaseInfoInput::AddRecord(); }
+
+void TfrmEditSp::EditRecord(const QString &ACode)
+{
+    btnAutoCode->setEnabled(false);
+    btnEditCode->show();
+    edtCode->setEnabled(false);
+    TfrmBaseBaseInfoInput::EditRecord(ACode);
+}
+
+void TfrmEditSp::FillFromRecord()
+{
+    Dataset &d = sps();
+    if (!d.isActive() || d.isEmpty())
+        return;
+    auto f = [&](const char *n) { return d.fieldByName(QLatin1StringView(n)).asString().trimmed(); };
+    edtCode->setText(f("SPCODE"));
+    edtName->setText(f("SPNAME"));
+    edtPinPai->setText(f("SPPINPAI"));
+    edtColor->setText(f("SPCOLOR"));
+    edtKG->setText(f("SPKG"));
+    edtSn->setText(f("SPSN"));
+    edtDW->setText(f("SPDW"));
+    edtRemark->setText(f("SPNOTE"));
+    edtIMCode->setText(f("IMCODE"));
+    edtInPrice->setText(FormatFloat(G().PriceSet, d.fieldByName(u"SPINPRICE"_s).asMoney()));
+    edtOutPrice->setText(FormatFloat(G().PriceSet, d.fieldByName(u"SPOUTPRICE"_s).asMoney()));
+    edtHi->setText(FormatFloat(G().CountSet, d.fieldByName(u"SPHI"_s).asMoney()));
+    edtLow->setText(FormatFloat(G().CountSet, d.fieldByName(u"SPLOW"_s).asMoney()));
+    cbbState->setCurrentIndex(d.fieldByName(u"SPSTATE"_s).asBoolean() ? 1 : 0);
+    const Field cls = d.fieldByName(u"CLASSID"_s);
+    cbbCls->setText(cls.isNull() ? QString() : Tdm::instance()->GetZlClassCodeAndName(u"zlspclass"_s, cls.asInteger()));
+    edtName->setFocus();
+}
+
+bool TfrmEditSp::CheckInput()
+{
+    auto warn = [](const QString &text) {
+        ShowWarning(text, u"系统警告"_s);
+        return false;
+    };
+    if (edtCode->text().trimmed().isEmpty())
+        return warn(u"商品编码不能为空。"_s);
+    if (edtName->text().trimmed().isEmpty()) {
+        edtName->setFocus();
+        return warn(u"商品名称不能为空。"_s);
+    }
+    if (cbbCls->text().trimmed().isEmpty())
+        return warn(u"该商品所属类别不能为空。"_s);
+    if (cbbState->currentText().trimmed().isEmpty()) {
+        cbbState->showPopup();
+        return warn(u"使用状态不能为空。"_s);
+    }
+    for (QLineEdit *e : {edtInPrice, edtOutPrice})
+        if (e->text().trimmed().isEmpty())
+            e->setText(FormatFloat(G().PriceSet, Money()));
+    for (QLineEdit *e : {edtHi, edtLow})
+        if (e->text().trimmed().isEmpty())
+            e->setText(FormatFloat(G().CountSet, Money()));
+    Tdm *dm = Tdm::instance();
+    if (FOpt == TOpType::otAdd) {
+        // An automatic code is taken afresh when saving: another workstation may have used
+        // the one shown since the editor opened.
+        if (btnAutoCode->isChecked()) {
+            const QString fresh = dm->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s);
+            if (!fresh.isEmpty())
+                edtCode->setText(fresh);
+        }
+        if (dm->HaveValue(u"ZlSpInfo"_s, u"SpCode"_s, edtCode->text())) {
+            edtCode->selectAll();
+            return warn(u"注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。"_s);
+        }
+        if (G().SameSpName == 1 && dm->HaveValue(u"ZlSpInfo"_s, u"SpName"_s, edtName->text())) {
+            edtName->selectAll();
+            return warn(u"已存在相同商品名称， 不能录入。"_s);
+        }
+        if (G().SameSpKg == 1 && !edtKG->text().trimmed().isEmpty()
+            && dm->HaveValue(u"ZlSpInfo"_s, u"SpKg"_s, edtKG->text())) {
+            edtKG->selectAll();
+            return warn(u"已存在相同商品规格， 不能录入。"_s);
+        }
+    }
+    if (cbbState->currentText() == u"停用"_s
+        && !AskYesNo(u"是否真的要停用该商品资料？停用后将不能在业务单据中使用本商品资料，继续吗？"_s, u"系统询问"_s))
+        return false;
+    return true;
+}
+
+void TfrmEditSp::writeRow(bool insert)
+{
+    Dataset &d = sps();
+    auto set = [&](const char *n, const QVariant &v) { d.fieldByName(QLatin1StringView(n)).setValue(v); };
+    QString code = edtCode->text().trimmed();
+    if (insert && btnAutoCode->isChecked()) {
+        const QString fresh = Tdm::instance()->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s);
+        if (!fresh.isEmpty())
+            code = fresh;
+    }
+    auto money = [](QLineEdit *e, const QString &fmt) {
+        // Brought to the decimals of the display format, as the box shows it.
+        const Money m = Money::tryParse(e->text()).value_or(Money());
+        return QVariant::fromValue(Money::parse(FormatFloat(fmt, m)));
+    };
+    set("SPCODE", code);
+    set("SPSN", edtSn->text().trimmed());
+    set("SPNAME", edtName->text().trimmed());
+    set("SPKG", edtKG->text().trimmed());
+    set("SPPINPAI", edtPinPai->text().trimmed());
+    set("SPCOLOR", edtColor->text().trimmed());
+    set("SPDW", edtDW->text().trimmed());
+    set("SPNOTE", edtRemark->text().trimmed());
+    set("IMCODE", edtIMCode->text().trimmed());
+    set("CLASSID", TextBefore(cbbCls->text(), u")"_s).toInt());
+    set("SPOUTPRICE", money(edtOutPrice, G().PriceSet));
+    set("SPINPRICE", money(edtInPrice, G().PriceSet));
+    set("SPHI", money(edtHi, G().CountSet));
+    set("SPLOW", money(edtLow, G().CountSet));
+    set("SPSTATE", cbbState->currentText() == u"启用"_s);
+    if (insert)
+        set("INPUTDATE", NowText());
+    set("LASTDATE", NowText());
+    set("OPERMAN", G().UserName.trimmed());
+}
+
+bool TfrmEditSp::DoInsert() { return postRecord(sps(), true, [this] { writeRow(true); }); }
+
+bool TfrmEditSp::DoUpdate()
+{
+    // The row stays posted even when refreshing the stock copies fails afterwards.
+    if (!postRecord(sps(), false, [this] { writeRow(false); }))
+        return false;
+    try {
+        MasterDataOps::RefreshStockCopies(edtCode->text(), edtName->text(), edtKG->text(), edtDW->text(),
+                                          edtSn->text(), edtPinPai->text(), edtColor->text());
+    } catch (const SqlError &e) {
+        ShowWarning(u"提示："_s + e.message(), u"系统警告"_s);
+        return false;
+    }
+    return true;
+}
+
+void TfrmEditSp::btnEditCodeClick()
+{
+    const auto reply = InputBox(u"编码修改"_s, u"请输入一个新的编码"_s);
+    if (!reply || reply->trimmed().isEmpty())
+        return;
+    try {
+        if (!MasterDataOps::ChangeProductCode(edtCode->text().trimmed(), reply->trimmed())) {
+            ShowWarning(u"系统已存在该编码，请输入另一个。"_s, u"系统警告"_s);
+            return;
+        }
+        edtCode->setText(reply->trimmed());
+        ShowInfo(u"编码修改成功，刷新商品资料窗口将会看到已修改的编码。"_s, u"友情提示"_s);
+        accept();
+    } catch (const SqlError &e) {
+        ShowInfo(u"错误："_s + e.message(), u"友情提示"_s);
+    }
+}

@@ -1,0 +1,526 @@
+#include "ui/shell/UnitMain.h"
+
+#include "core/system/SingleInstance.h"
+#include "ui/shell/StartUp.h"
+#include "ui/shell/UnitLogin.h"
+#include "ui/shell/UnitUI.h"
+#include "ui/bills/Unit_ShowStockWarning.h"
+#include "core/base/Common.h"
+#include "core/base/Prompter.h"
+#include "core/base/IniFile.h"
+#include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
+#include "core/store/UnitDm.h"
+#include "ui/shell/Unit_SysSet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+TfrmMain *g_main = nullptr;
+
+QPushButton *flatButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1StringView(name));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+} // namespace
+
+// ---------------------------------------------------------------- exit dialog
+
+TfrmClose::TfrmClose(QWidget *parent)
+    : TfrmBase(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(u"frmClose"_s);
+    setWindowTitle(u"退出系统"_s);
+    setAutoFillBackground(true);
+    setStyleSheet(u"#frmClose { background: white; border: 1px solid rgb(131,131,131); }"_s);
+    auto *close = flatButton(this, "btnX", u"X"_s);
+    close->setFlat(true);
+    close->setFixedWidth(32);
+    auto *exitBtn = flatButton(this, "btnExit", u"直接退出"_s);
+    auto *backupBtn = flatButton(this, "btnBackup", u"备份退出"_s);
+    for (QPushButton *b : {exitBtn, backupBtn})
+        b->setMinimumSize(120, 40);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(u"确定要退出Varnok出入库管理软件吗？"_s, this));
+    top->addStretch();
+    top->addWidget(close);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(exitBtn);
+    row->addWidget(backupBtn);
+    row->addStretch();
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addStretch();
+    lay->addLayout(row);
+    lay->addStretch();
+    setFixedSize(400, 170);
+    connect(close, &QPushButton::clicked, this, [this] {
+        FisClose = false;
+        reject();
+    });
+    connect(exitBtn, &QPushButton::clicked, this, [this] {
+        FisClose = true;
+        accept();
+    });
+    connect(backupBtn, &QPushButton::clicked, this, [this] {
+        FisClose = true;
+        backupChosen = true;
+        accept();
+    });
+}
+
+// ---------------------------------------------------------------- about
+
+TfrmAbout::TfrmAbout(QWidget *parent)
+    : TfrmBase(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(u"frmAbout"_s);
+    setAutoFillBackground(true);
+    setStyleSheet(u"#frmAbout { background: white; border: 1px solid rgb(131,131,131); }"_s);
+    auto *close = flatButton(this, "btnClose", u"X"_s);
+    close->setFlat(true);
+    close->setFixedWidth(32);
+    auto *title = new QLabel(QString::fromUtf16(kAppTitle), this);
+    QFont f = title->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    title->setFont(f);
+    auto *version = new QLabel(u"v"_s + FileVersionText(QCoreApplication::applicationFilePath()), this);
+    version->setObjectName(u"lbVersion"_s);
+    auto *link = new QLabel(this);
+    link->setObjectName(u"lbUrl"_s);
+    if (!G().WebUrl.isEmpty()) {
+        link->setText(u"<a href=\"%1\">%1</a>"_s.arg(G().WebUrl.toHtmlEscaped()));
+        link->setOpenExternalLinks(true);
+    }
+    auto *top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(close);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(title, 0, Qt::AlignHCenter);
+    lay->addWidget(version, 0, Qt::AlignHCenter);
+    lay->addWidget(link, 0, Qt::AlignHCenter);
+    lay->addStretch();
+    setFixedSize(420, 200);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+// ---------------------------------------------------------------- start tip
+
+TfrmStartTip::TfrmStartTip(QWidget *parent)
+    : TfrmBase(parent)
+{
+    setObjectName(u"frmStartTip"_s);
+    setWindowTitle(u"提示"_s);
+    auto *lay = new QVBoxLayout(this);
+    const char *const steps[][2] = {
+        {"第一步：设置好 基础资料", "录入商品资料、往来单位、职员和仓库，这些是开单的基础。"},
+        {"第二步：录出入库单据", "进货录入库单，发货录出库单，审核后自动更新库存。"},
+        {"第三步：自动生成统计表", "库存、出入明细、应收应付和利润等报表由单据自动生成。"},
+        {"第四步：其它项设置", "在系统管理中设置操作员权限、小数位数并定期备份数据。"}};
+    for (const auto &s : steps) {
+        auto *head = new QLabel(QString::fromUtf8(s[0]), this);
+        QFont f = head->font();
+        f.setBold(true);
+        head->setFont(f);
+        lay->addWidget(head);
+        lay->addWidget(new QLabel(QString::fromUtf8(s[1]), this));
+    }
+    auto *tutorial = new QPushButton(u"点击查看使用教程"_s, this);
+    tutorial->setObjectName(u"pnlTutorial"_s);
+    tutorial->setFlat(true);
+    chkNoMore = new QCheckBox(u"以后不再提示这个窗口"_s, this);
+    chkNoMore->setObjectName(u"chkNoMore"_s);
+    lay->addWidget(tutorial);
+    lay->addWidget(chkNoMore);
+    resize(440, 320);
+    connect(tutorial, &QPushButton::clicked, this, &TfrmStartTip::tutorialRequested);
+}
+
+void TfrmStartTip::done(int r)
+{
+    if (chkNoMore->isChecked()) {
+        IniFile ini(SysSettings::iniPath(G().AppPath));
+        ini.writeString(u"SysSet"_s, u"HelpTip"_s, u"0"_s);
+    }
+    TfrmBase::done(r);
+}
+
+// ---------------------------------------------------------------- main window
+
+QHash<QString, std::function<void()>> &TfrmMain::commands()
+{
+    static QHash<QString, std::function<void()>> map;
+    return map;
+}
+
+TfrmMain *TfrmMain::instance() { return g_main; }
+
+TfrmMain::TfrmMain(SingleInstance *instance, QWidget *parent)
+    : QMainWindow(parent), m_instance(instance)
+{
+    g_main = this;
+    setObjectName(u"frmMain"_s);
+    const AppState &g = G();
+    setWindowTitle(QString::fromUtf16(kAppTitle) + u' ' + FileVersionShort(QCoreApplication::applicationFilePath())
+                   + u" - 【"_s + g.CompanyName + u"】"_s);
+
+    auto *central = new QWidget(this);
+    MainPage = new QTabBar(central);
+    MainPage->setObjectName(u"MainPage"_s);
+    MainPage->setDocumentMode(true);
+    MainPage->setExpanding(false);
+    MainPage->installEventFilter(this);
+    m_stack = new QStackedWidget(central);
+    auto *lay = new QVBoxLayout(central);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(MainPage);
+    lay->addWidget(m_stack, 1);
+    setCentralWidget(central);
+    MainPage->hide();
+    connect(MainPage, &QTabBar::currentChanged, this, [this](int i) {
+        // Switching tabs brings that tab's window forward.
+        if (i < 0)
+            return;
+        if (auto *w = MainPage->tabData(i).value<QWidget *>()) {
+            m_stack->setCurrentWidget(w);
+            w->setFocus();
+        }
+    });
+
+    buildMenus();
+    buildStatusBar();
+    if (Tdm *dm = Tdm::instance())
+        dm->MenuPop(menuBar());
+}
+
+TfrmMain::~TfrmMain()
+{
+    // The pages go first, while this window can still hear about them.
+    m_closing = true;
+    delete m_stack;
+    m_stack = nullptr;
+    if (g_main == this)
+        g_main = nullptr;
+}
+
+QWidget *TfrmMain::pageParent() const { return m_stack; }
+
+void TfrmMain::buildMenus()
+{
+    struct Item { const char *name; const char *caption; };
+    auto add = [this](QMenu *menu, std::initializer_list<Item> items) {
+        for (const Item &it : items) {
+            if (!it.name) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *a = menu->addAction(QString::fromUtf8(it.caption));
+            a->setObjectName(QLatin1StringView(it.name));
+            const QString name = a->objectName();
+            connect(a, &QAction::triggered, this, [this, name] { onCommand(name); });
+        }
+    };
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(u"MainMenu"_s);
+    QMenu *sys = bar->addMenu(u"系统管理"_s);
+    add(sys, {{"mmSysSet", "系统参数设置"}, {"mmOperMan", "操作员管理"}, {"mmModWenTi", "修改密码提示问题"},
+              {"mmModPas", "修改我的登陆密码"}, {nullptr, nullptr}, {"mmBackup", "备份当前账套"},
+              {"mmRest", "恢复旧的账套"}, {nullptr, nullptr}, {"mmSQL", "SQL脚本维护工具"},
+              {"mmClean", "清除系统数据"}, {"mmClose", "关闭所有页面"}, {nullptr, nullptr}, {"N9", "重启软件"},
+              {"mmLock", "锁定系统"}, {"mmOut", "退出系统"}});
+    QMenu *base = bar->addMenu(u"基础资料"_s);
+    add(base, {{"mmSpInfo", "商品资料管理"}, {"mmCustom", "客户资料管理"}, {"mmEmp", "员工资料管理"},
+               {"mmCkInfo", "仓库设置管理"}, {nullptr, nullptr}, {"mmColor", "商品颜色管理"},
+               {"mmPinPai", "商品品牌管理"}, {"mmSpKG", "规格型号管理"}, {"mmDW", "计量单位管理"},
+               {"mmMoneyType", "结算方式管理"}, {nullptr, nullptr}, {"mmOutType", "出库类型管理"},
+               {"mmInType", "入库类型管理"}});
+    QMenu *bills = bar->addMenu(u"出入库管理"_s);
+    add(bills, {{"mmCKJH", "入库单据管理"}, {"mmSXCH", "出库单据管理"}, {nullptr, nullptr},
+                {"mmViewStock", "查看商品库存"}, {"mmJXCSUM", "进出存汇总表"}, {"mmJXCDetail", "库存出入明细表"},
+                {"mmInOutDetailByUnit", "往来单位出入明细"}});
+    QMenu *rep = bar->addMenu(u"对账分析"_s);
+    add(rep, {{"mmCKJHDetail", "入库单明细表"}, {"mmCKCount", "入库单据统计"}, {"mmSXCHDetail", "出库单明细表"},
+              {"mmXSCount", "出库单据统计"}, {nullptr, nullptr}, {"mmYs", "应收款项统计"}, {"mmYf", "应付款项统计"},
+              {nullptr, nullptr}, {"mmSpLR", "出库商品利润明细"}, {"mmBillLR", "整张出库单利润统计"},
+              {nullptr, nullptr}});
+    auto sub = [&](QMenu *parent, const char *name, const char *caption, std::initializer_list<Item> items) {
+        QMenu *m = parent->addMenu(QString::fromUtf8(caption));
+        m->setObjectName(QLatin1StringView(name) + u"Menu"_s);
+        m->menuAction()->setObjectName(QLatin1StringView(name));
+        add(m, items);
+    };
+    sub(rep, "mmDaySaleReport", "每日商品出库统计", {{"N2", "按整单统计"}, {"N5", "按商品统计"}});
+    sub(rep, "mmMonthSaleReport", "每月商品出库统计", {{"N6", "按整单统计"}, {"N10", "按商品统计"}});
+    sub(rep, "mmYearSaleReport", "年终商品出库统计", {{"N13", "按整单统计"}, {"N14", "按商品统计"}});
+    rep->addSeparator();
+    add(rep, {{"mmkhsum", "按往来单位统计出库"}, {"mmEmpSum", "按经手人统计出库"}});
+    QMenu *help = bar->addMenu(u"系统帮助"_s);
+    add(help, {{"mmHelp", "操作说明"}, {nullptr, nullptr}});
+    sub(help, "N11", "联系我们", {{"mmUrl", "访问官方网站"}, {"QQQQ1", "在线QQ咨询(本机需装QQ软件)"}});
+    help->addSeparator();
+    add(help, {{"mmAbout", "关于..."}});
+}
+
+void TfrmMain::buildStatusBar()
+{
+    QStatusBar *sb = statusBar();
+    sb->setObjectName(u"sbMain"_s);
+    const int widths[6] = {200, 220, 220, 220, 230, 100};
+    const AppState &g = G();
+    const QString texts[6] = {u"当前帐套："_s + g.DBName,
+                              u"操作员：["_s + g.UserCode + u"]"_s + g.UserName,
+                              g.Support1,
+                              g.Support2,
+                              u"程序版本："_s + FileVersionText(QCoreApplication::applicationFilePath()),
+                              g.DBType == 326 ? u"单机版"_s : u"网络版"_s};
+    for (int i = 0; i < 6; ++i) {
+        m_panels[i] = new QLabel(texts[i], sb);
+        m_panels[i]->setObjectName(u"sbPanel%1"_s.arg(i));
+        m_panels[i]->setFixedWidth(widths[i]);
+        sb->addWidget(m_panels[i]);
+    }
+    // The support panels are links only when the distributor filled them in.
+    for (int i : {2, 3}) {
+        const QString url = i == 2 ? g.Support1Url : g.Support2Url;
+        if (!texts[i].isEmpty() && !url.isEmpty()) {
+            m_panels[i]->setCursor(Qt::PointingHandCursor);
+            m_panels[i]->installEventFilter(this);
+            m_panels[i]->setProperty("vnUrl", url);
+        }
+    }
+}
+
+bool TfrmMain::eventFilter(QObject *obj, QEvent *e)
+{
+    if (obj == MainPage && e->type() == QEvent::MouseButtonDblClick) {
+        // A double click on the tabs closes the active page (the home page refuses).
+        if (QWidget *w = activePage())
+            w->close();
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && obj->property("vnUrl").isValid()) {
+        QDesktopServices::openUrl(QUrl(obj->property("vnUrl").toString()));
+        return true;
+    }
+    return QMainWindow::eventFilter(obj, e);
+}
+
+QAction *TfrmMain::menuAction(const QString &name) const
+{
+    return menuBar()->findChild<QAction *>(name);
+}
+
+void TfrmMain::addPage(QWidget *w)
+{
+    w->setWindowFlags(Qt::Widget);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    m_stack->addWidget(w);
+    const int i = MainPage->addTab(w->windowTitle().trimmed());
+    MainPage->setTabData(i, QVariant::fromValue(w));
+    connect(w, &QObject::destroyed, this, [this, w] { CloseMPISheet(w); });
+}
+
+void TfrmMain::activatePage(QWidget *w)
+{
+    for (int i = 0; i < MainPage->count(); ++i)
+        if (MainPage->tabData(i).value<QWidget *>() == w) {
+            MainPage->setCurrentIndex(i);
+            break;
+        }
+    m_stack->setCurrentWidget(w);
+    w->show();
+    MainPage->setVisible(MainPage->tabText(MainPage->currentIndex()) != u"软件首页"_s);
+}
+
+void TfrmMain::CloseMPISheet(QWidget *iTag)
+{
+    if (m_closing)
+        return;
+    for (int i = MainPage->count() - 1; i >= 0; --i) {
+        if (MainPage->tabData(i).value<QWidget *>() != iTag)
+            continue;
+        MainPage->removeTab(i);
+        if (i > 0) {
+            MainPage->setCurrentIndex(i - 1);
+            if (auto *prev = MainPage->tabData(i - 1).value<QWidget *>()) {
+                m_stack->setCurrentWidget(prev);
+                prev->setFocus();
+            }
+        }
+        break;
+    }
+    if (MainPage->count() == 1)
+        MainPage->setVisible(MainPage->tabText(0) != u"软件首页"_s);
+}
+
+QList<QWidget *> TfrmMain::pages() const
+{
+    QList<QWidget *> out;
+    for (int i = 0; i < MainPage->count(); ++i)
+        out << MainPage->tabData(i).value<QWidget *>();
+    return out;
+}
+
+QWidget *TfrmMain::activePage() const
+{
+    const int i = MainPage->currentIndex();
+    return i >= 0 ? MainPage->tabData(i).value<QWidget *>() : nullptr;
+}
+
+void TfrmMain::closeAllPages()
+{
+    const QList<QWidget *> all = pages();
+    for (qsizetype i = all.size() - 1; i >= 0; --i)
+        if (all[i])
+            all[i]->close();
+}
+
+void TfrmMain::runMenuCommand(const QString &name, const QString &deniedText)
+{
+    QAction *a = menuAction(name);
+    if (!a)
+        return;
+    if (!a->isEnabled()) {
+        ShowError(deniedText.isEmpty() ? u"没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"_s : deniedText,
+                  u"错误提示"_s);
+        return;
+    }
+    a->trigger();
+}
+
+void TfrmMain::onCommand(const QString &name)
+{
+    AppState &g = G();
+    if (name == u"mmSysSet"_s) {
+        try {
+            TfrmSysSet dlg(this);
+            dlg.exec();
+        } catch (const std::exception &) {
+            ShowInfo(u"打开窗体失败。"_s, QString::fromUtf16(kAppTitle));
+        }
+    } else if (name == u"mmModWenTi"_s) {
+        TfrmModWenTi dlg(this);
+        dlg.exec();
+    } else if (name == u"mmModPas"_s) {
+        TfrmModPWD dlg(this);
+        dlg.exec();
+    } else if (name == u"mmLock"_s) {
+        TfrmLockSys dlg(this);
+        dlg.exec();
+        if (dlg.exitRequested()) {
+            hide();
+            QCoreApplication::exit(0);
+        }
+    } else if (name == u"mmClose"_s) {
+        closeAllPages();
+    } else if (name == u"N9"_s) {
+        restart();
+    } else if (name == u"mmOut"_s) {
+        close();
+    } else if (name == u"mmAbout"_s) {
+        TfrmAbout dlg(this);
+        dlg.exec();
+    } else if (name == u"mmHelp"_s) {
+        if (!g.HelpUrl.isEmpty())
+            QDesktopServices::openUrl(QUrl(g.HelpUrl));
+    } else if (name == u"mmUrl"_s) {
+        if (!g.WebUrl.isEmpty())
+            QDesktopServices::openUrl(QUrl(g.WebUrl));
+    } else if (name == u"QQQQ1"_s) {
+        if (!g.Support1Url.isEmpty())
+            QDesktopServices::openUrl(QUrl(g.Support1Url));
+    } else if (auto it = commands().constFind(name); it != commands().constEnd()) {
+        (*it)();
+    }
+    // Commands whose windows do not exist yet do nothing.
+}
+
+void TfrmMain::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_firstPaintDone) {
+        m_firstPaintDone = true;
+        QTimer::singleShot(0, this, &TfrmMain::firstPaint);
+    }
+}
+
+void TfrmMain::firstPaint()
+{
+    QCoreApplication::processEvents();
+    AppState &g = G();
+    if (g.iShowWarning == 1) {
+        g.iShowWarning = 0;
+        Tdm *dm = Tdm::instance();
+        bool any = false;
+        try {
+            any = dm && dm->IfShowStockWarning();
+        } catch (const std::exception &) {
+            any = false;
+        }
+        if (any) {
+            TfrmShowStockWarning dlg(this);
+            dlg.exec();
+        }
+    }
+    if (g.HelpTip == 1) {
+        g.HelpTip = 0;
+        TfrmStartTip tip(this);
+        connect(&tip, &TfrmStartTip::tutorialRequested, this, [this] { onCommand(u"mmHelp"_s); });
+        tip.exec();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *e)
+{
+    TfrmClose dlg(this);
+    dlg.exec();
+    if (!dlg.FisClose && !m_restarting) {
+        e->ignore();
+        return;
+    }
+    // The backup on exit belongs to maintenance; until it exists "备份退出" only exits.
+    if (dlg.backupChosen && commands().contains(u"backupOnExit"_s))
+        commands()[u"backupOnExit"_s]();
+    closeAllPages();
+    e->accept();
+    QCoreApplication::quit();
+}
+
+void TfrmMain::restart()
+{
+    m_restarting = true;
+    close();   // the exit dialog; cancelling it still ends this copy
+    if (Tdm *dm = Tdm::instance())
+        dm->DataModuleDestroy();
+    // The next copy must not be turned away by our lock.
+    if (m_instance)
+        m_instance->release();
+    if (startNewCopy)
+        startNewCopy();
+    else
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    QCoreApplication::quit();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ui/widgets/UnitBaseForm.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class SingleInstance;
+
+// The exit dialog: "直接退出", "备份退出" or "X" (cancel).
+class TfrmClose : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmClose(QWidget *parent = nullptr);
+    bool FisClose = false;
+    bool backupChosen = false;
+};
+
+// "关于..."
+class TfrmAbout : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmAbout(QWidget *parent = nullptr);
+};
+
+// "提示": the four steps of work, shown once after start-up when HelpTip is 1.
+class TfrmStartTip : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmStartTip(QWidget *parent = nullptr);
+    class QCheckBox *chkNoMore;
+
+Q_SIGNALS:
+    void tutorialRequested();
+
+protected:
+    void done(int r) override;
+};
+
+// The main window: the menu, the page host with its row of tabs, the status bar.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(SingleInstance *instance = nullptr, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+    static TfrmMain *instance();
+
+    // Opens a working window as a page, or brings it forward when it is open already.
+    template <class T> T *ShowMPIForm(QPointer<T> &AForm)
+    {
+        if (!AForm) {
+            AForm = new T(pageParent());
+            addPage(AForm);
+        }
+        activatePage(AForm);
+        return AForm;
+    }
+    // Called when a page's window goes: removes its tab.
+    void CloseMPISheet(QWidget *iTag);
+    void closeAllPages();   // "关闭所有页面"
+    QList<QWidget *> pages() const;
+    QWidget *activePage() const;
+
+    QAction *menuAction(const QString &name) const;
+    // Runs a menu command as the home page does: the rights message when it is disabled.
+    void runMenuCommand(const QString &name, const QString &deniedText = {});
+
+    QTabBar *MainPage;
+    QLabel *panel(int i) const { return m_panels[i]; }
+
+    // Hooks for the windows later parts build (set by them at start-up).
+    static QHash<QString, std::function<void()>> &commands();
+
+    // Exit and restart (tests replace the restart of the process).
+    std::function<void()> startNewCopy;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
+
+private:
+    QWidget *pageParent() const;
+    void buildMenus();
+    void buildStatusBar();
+    void addPage(QWidget *w);
+    void activatePage(QWidget *w);
+    void updateTabBarVisibility();
+    void firstPaint();
+    void onCommand(const QString &name);
+    void restart();
+
+    QStackedWidget *m_stack;
+    QLabel *m_panels[6];
+    SingleInstance *m_instance;
+    bool m_firstPaintDone = false;
+    bool m_restarting = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,55 @@
+#include "ui/widgets/Inputs.h"
+
+#include "core/base/Common.h"
+
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+void ClearInputs(QWidget *window)
+{
+    for (QLineEdit *e : window->findChildren<QLineEdit *>()) {
+        // The line edit inside an editable combo box belongs to the combo.
+        if (e->parentWidget() && e->parentWidget()->inherits("QComboBox"))
+            continue;
+        e->clear();
+    }
+    for (QPlainTextEdit *m : window->findChildren<QPlainTextEdit *>())
+        m->clear();
+    for (QTextEdit *m : window->findChildren<QTextEdit *>())
+        m->clear();
+    for (QDateTimeEdit *d : window->findChildren<QDateTimeEdit *>())
+        d->setDateTime(QDateTime::currentDateTime());
+}
+
+void LockInputs(QWidget *window)
+{
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const QString n = w->objectName();
+        if (n.compare(QLatin1StringView("btnClose"), Qt::CaseInsensitive) == 0
+            || n.compare(QLatin1StringView("btnPrint"), Qt::CaseInsensitive) == 0)
+            continue;
+        // Containers stay enabled so that the close and print buttons inside them work.
+        if (w->inherits("QLabel") || w->inherits("QAbstractButton") || w->inherits("QLineEdit")
+            || w->inherits("QAbstractSpinBox") || w->inherits("QComboBox") || w->inherits("QPlainTextEdit")
+            || w->inherits("QTextEdit") || w->inherits("QAbstractItemView"))
+            w->setEnabled(false);
+    }
+}
+
+void MakeMonthRange(QWidget *parent, QDateEdit *&from, QDateEdit *&to)
+{
+    const QDate today = QDate::currentDate();
+    from = new QDateEdit(QDate(today.year(), today.month(), 1), parent);
+    from->setObjectName(QStringLiteral("dt1"));
+    to = new QDateEdit(MonthEnd(today), parent);
+    to->setObjectName(QStringLiteral("dt2"));
+    for (QDateEdit *d : {from, to}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+}
