@@ -23,7 +23,9 @@ add_library(vncore STATIC
   src/core/masterdata/MasterDataOps.h src/core/masterdata/MasterDataOps.cpp
   src/core/sql/GridColumns.h
   src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
+  src/core/system/Commands.h src/core/system/Commands.cpp
   src/core/security/Security.h src/core/security/Security.cpp
+  src/core/security/Rights.h src/core/security/Rights.cpp
 )
 target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
@@ -39,6 +41,7 @@ add_library(vnui STATIC
   src/ui/widgets/GridExport.h src/ui/widgets/GridExport.cpp
   src/ui/widgets/Inputs.h src/ui/widgets/Inputs.cpp
   src/ui/widgets/KeywordBox.h src/ui/widgets/KeywordBox.cpp
+  src/ui/widgets/PageHost.h src/ui/widgets/PageHost.cpp
   src/ui/masterdata/UnitBaseManagerForm.h src/ui/masterdata/UnitBaseManagerForm.cpp
   src/ui/masterdata/UnitBaseBaseInfoManagerForm.h src/ui/masterdata/UnitBaseBaseInfoManagerForm.cpp
   src/ui/masterdata/UnitBaseBaseInfoLeftManager.h src/ui/masterdata/UnitBaseBaseInfoLeftManager.cpp
@@ -63,6 +66,7 @@ add_library(vnui STATIC
   src/ui/shell/UnitUI.h src/ui/shell/UnitUI.cpp
   src/ui/shell/Unit_SysSet.h src/ui/shell/Unit_SysSet.cpp
   src/ui/bills/Unit_ShowStockWarning.h src/ui/bills/Unit_ShowStockWarning.cpp
+  src/ui/bills/BillCommands.h src/ui/bills/BillCommands.cpp
   src/ui/shell/Unit_NetConfig.h src/ui/shell/Unit_NetConfig.cpp
 )
 target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

@@ -2,6 +2,8 @@
 #include "ui/widgets/WidgetPrompter.h"
 #include "core/system/SingleInstance.h"
 #include "ui/shell/StartUp.h"
+#include "ui/bills/BillCommands.h"
+#include "ui/masterdata/MasterDataCommands.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -23,6 +25,10 @@ int main(int argc, char *argv[])
     SetPrompter(&prompter);
     ProcessProgressSink progress;
     SetProgressSink(&progress);
+
+    // Each subsystem tells the shell what its menu commands run.
+    RegisterMasterDataCommands();
+    RegisterBillCommands();
 
     SingleInstance instance;
     const int rc = RunProgram(instance);

@@ -303,6 +303,62 @@ private Q_SLOTS:
         QVERIFY(enabled(window, "btnMod"));
     }
 
+    // Rights that cannot be read deny: the guarded menu items and buttons go off and the
+    // operator is told why; the administrator is never restricted.
+    void rightsFailClosed()
+    {
+        exec(u"DROP TABLE ZLUSERMODULE"_s);
+        ScriptedPrompter prompter;
+        auto makeTree = [](QObject &root, std::initializer_list<const char *> names) {
+            for (const char *n : names) {
+                auto *o = new QObject(&root);
+                o->setObjectName(QLatin1StringView(n));
+                o->setProperty("enabled", true);
+            }
+        };
+        auto enabled = [](QObject &root, const char *name) {
+            return root.findChild<QObject *>(QLatin1StringView(name))->property("enabled").toBool();
+        };
+
+        G().UserCode = u"E00001"_s;
+        QObject bar;
+        makeTree(bar, {"mmSpInfo", "mmOperMan", "mmOut", "mmModPas"});
+        m_dm->MenuPop(&bar);
+        QVERIFY(!enabled(bar, "mmSpInfo"));
+        QVERIFY(!enabled(bar, "mmOperMan"));
+        QVERIFY(enabled(bar, "mmOut"));     // leaving and his own password stay possible
+        QVERIFY(enabled(bar, "mmModPas"));
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().kind, u"error"_s);
+        QCOMPARE(prompter.last().title, u"错误提示"_s);
+        QVERIFY(prompter.last().text.startsWith(u"读取操作员权限失败，受权限控制的功能已停用。\n"_s));
+        QVERIFY(prompter.last().text.contains(u"ZLUSERMODULE"_s, Qt::CaseInsensitive));   // the driver's text
+        QVERIFY(!m_dm->rights().allows(u"mmCustom"_s));
+
+        QObject window;
+        makeTree(window, {"btnAdd", "btnDel", "N1", "btnClose", "edtKey"});
+        m_dm->ModuleIfTrue(u"mmSpInfo"_s, &window);
+        QVERIFY(!enabled(window, "btnAdd"));
+        QVERIFY(!enabled(window, "btnDel"));
+        QVERIFY(!enabled(window, "N1"));
+        QVERIFY(enabled(window, "btnClose"));
+        QVERIFY(enabled(window, "edtKey"));
+
+        // The administrator reads nothing and keeps every right, table or no table.
+        prompter.clear();
+        G().UserCode = u"Admin"_s;
+        QObject adminBar, adminWindow;
+        makeTree(adminBar, {"mmSpInfo", "mmOperMan"});
+        makeTree(adminWindow, {"btnDel"});
+        m_dm->MenuPop(&adminBar);
+        m_dm->ModuleIfTrue(u"mmSpInfo"_s, &adminWindow);
+        QVERIFY(enabled(adminBar, "mmSpInfo"));
+        QVERIFY(enabled(adminBar, "mmOperMan"));
+        QVERIFY(enabled(adminWindow, "btnDel"));
+        QVERIFY(m_dm->rights().allows(u"mmCustom"_s));
+        QVERIFY(prompter.shown.isEmpty());
+    }
+
     void footers()
     {
         FakeGrid grid({u"SPQTY"_s, u"SPMONEY"_s, u"SPNAME"_s});

@@ -13,6 +13,8 @@
 #include "core/store/AppState.h"
 #include "core/store/SysSettings.h"
 #include "ui/shell/Unit_SelectDB.h"
+#include "ui/bills/BillCommands.h"
+#include "ui/masterdata/MasterDataCommands.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,7 +32,12 @@ class TestStartChain : public QObject
     QTemporaryDir m_lockDir;
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("VARNOK_LOCK_DIR", m_lockDir.path().toUtf8()); }
+    void initTestCase()
+    {
+        qputenv("VARNOK_LOCK_DIR", m_lockDir.path().toUtf8());
+        RegisterMasterDataCommands();
+        RegisterBillCommands();
+    }
 
     void wholeRun()
     {

@@ -15,6 +15,8 @@
 #include "core/store/SysSettings.h"
 #include "core/store/UnitDm.h"
 #include "ui/shell/Unit_SysSet.h"
+#include "ui/bills/BillCommands.h"
+#include "ui/masterdata/MasterDataCommands.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -55,6 +57,11 @@ class TestShell : public QObject
     QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        RegisterMasterDataCommands();
+        RegisterBillCommands();
+    }
     void init()
     {
         m_set = std::make_unique<TestAccountSet>();

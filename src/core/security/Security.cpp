@@ -59,6 +59,8 @@ bool Login(const QString &rawName, const QString &rawPassword)
     g.LastLoginUser = name;
     IniFile ini(SysSettings::iniPath(g.AppPath));
     ini.writeString(u"SysSet"_s, u"LastLoginUser"_s, name);
+    if (Tdm *dm = Tdm::instance())
+        dm->LoadRights();
     return true;
 }
 

@@ -508,70 +508,55 @@ void Tdm::GetDBGridCol(const QString &AFileName, GridColumns *AGrid)
     }
 }
 
-namespace {
-void collectNamed(QObject *root, QList<QObject *> &out)
+bool Tdm::LoadRights()
 {
-    for (QObject *child : root->children()) {
-        if (!child->objectName().isEmpty())
-            out << child;
-        collectNamed(child, out);
+    const QString code = G().UserCode.trimmed();
+    if (G().isAdmin()) {
+        m_rights.setAdmin(code);
+        return true;
     }
-}
-} // namespace
-
-void Tdm::MenuPop(QObject *menuBar)
-{
-    if (G().isAdmin() || !menuBar)
-        return;
     try {
         fdUserRight->setSql(u"Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule Where UserCode=:sCode"_s);
-        fdUserRight->setParam(u"sCode"_s, G().UserCode.trimmed());
+        fdUserRight->setParam(u"sCode"_s, code);
         fdUserRight->setFetchAll(true);
         fdUserRight->open();
         FDMemRight->copyFrom(*fdUserRight);
         fdMemRight_2->copyFrom(*fdUserRight);
+        QList<Rights::Entry> rows;
+        for (fdUserRight->first(); !fdUserRight->eof(); fdUserRight->next())
+            rows << Rights::Entry{fdUserRight->fieldByName(u"MAINKEY"_s).asInteger(),
+                                  fdUserRight->fieldByName(u"UPKEY"_s).asInteger(),
+                                  fdUserRight->fieldByName(u"ModuleEnName"_s).asString().trimmed(),
+                                  fdUserRight->fieldByName(u"CanPop"_s).asInteger() == 1,
+                                  fdUserRight->fieldByName(u"IFFORM"_s).asInteger() == 1};
         fdUserRight->close();
-        FDMemRight->setFilter(u"IFFORM=1"_s);
-        FDMemRight->setFiltered(true);
-        QList<QObject *> items;
-        collectNamed(menuBar, items);
-        for (FDMemRight->first(); !FDMemRight->eof(); FDMemRight->next()) {
-            const QString name = FDMemRight->fieldByName(u"ModuleEnName"_s).asString().trimmed();
-            const bool allowed = FDMemRight->fieldByName(u"CanPop"_s).asInteger() == 1;
-            for (QObject *o : std::as_const(items))
-                if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
-                    o->setProperty("enabled", allowed);
+        m_rights.setRows(code, std::move(rows));
+        return true;
+    } catch (const std::exception &e) {
+        try {
+            fdUserRight->close();
+        } catch (...) {
         }
-    } catch (const std::exception &) {
+        // Rights that cannot be read deny rather than allow.
+        m_rights.setFailed(code, QString::fromUtf8(e.what()));
+        ShowError(u"读取操作员权限失败，受权限控制的功能已停用。\n"_s + m_rights.error(), u"错误提示"_s);
+        return false;
     }
+}
+
+void Tdm::MenuPop(QObject *menuBar)
+{
+    if (!m_rights.isLoadedFor(G().UserCode))
+        LoadRights();
+    m_rights.applyToMenu(menuBar);
 }
 
 void Tdm::ModuleIfTrue(const QString &AParentName, QObject *Frm)
 {
-    if (G().isAdmin() || !Frm)
+    // Before the rights are read (during the login) nothing is restricted yet.
+    if (!m_rights.isLoadedFor(G().UserCode))
         return;
-    try {
-        if (!fdMemRight_2->isActive() || !FDMemRight->isActive())
-            return;
-        fdMemRight_2->setFilter(u"ModuleEnName="_s + QuotedStr(AParentName));
-        fdMemRight_2->setFiltered(true);
-        if (fdMemRight_2->isEmpty())
-            return;
-        const int key = fdMemRight_2->fieldByName(u"MAINKEY"_s).asInteger();
-        FDMemRight->setFilter(u"UPKEY="_s + QString::number(key));
-        FDMemRight->setFiltered(true);
-        QList<QObject *> controls;
-        collectNamed(Frm, controls);
-        for (FDMemRight->first(); !FDMemRight->eof(); FDMemRight->next()) {
-            if (FDMemRight->fieldByName(u"CanPop"_s).asInteger() != 0)
-                continue;
-            const QString name = FDMemRight->fieldByName(u"ModuleEnName"_s).asString().trimmed();
-            for (QObject *o : std::as_const(controls))
-                if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
-                    o->setProperty("enabled", false);
-        }
-    } catch (const std::exception &) {
-    }
+    m_rights.applyToWindow(AParentName, Frm);
 }
 
 void Tdm::DBGridEhSum(GridColumns *gdGrid, const QString &AstrFieldNameList, GridColumns::FooterKind FvtType)

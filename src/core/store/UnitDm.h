@@ -3,6 +3,7 @@
 #include "core/sql/GridColumns.h"
 #include "core/sql/Dataset.h"
 #include "core/store/ProductSearch.h"
+#include "core/security/Rights.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -63,6 +64,10 @@ public:
     void SaveDBGridCol(const QString &AFileName, GridColumns *AGrid);
     void GetDBGridCol(const QString &AFileName, GridColumns *AGrid);
     // Menu rights: enables or disables the named actions below the menu bar.
+    // Reads the logged-in operator's rights (at login); on failure the rights fail closed and
+    // the error is shown.
+    bool LoadRights();
+    const Rights &rights() const { return m_rights; }
     void MenuPop(QObject *menuBar);
     // Disables the controls (widgets or actions) of a window that the operator may not use.
     void ModuleIfTrue(const QString &AParentName, QObject *Frm);
@@ -98,4 +103,5 @@ private:
     QString m_connection;
     QList<Dataset *> m_sets;
     ProductSearch m_productSearch;
+    Rights m_rights;
 };

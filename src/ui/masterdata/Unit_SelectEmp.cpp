@@ -8,7 +8,6 @@
 #include "core/base/Prompter.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/sql/SqlError.h"
-#include "ui/shell/UnitMain.h"
 #include "core/store/UnitDm.h"
 
 #include <QAction>
@@ -47,9 +46,8 @@ TfrmSelectMaster::TfrmSelectMaster(const Config &config, QWidget *parent)
     btnClose = new QPushButton(u"关闭"_s, this);
     btnClose->setObjectName(u"btnClose"_s);
     // "新增" follows the operator's right to the list of these records.
-    if (TfrmMain *m = TfrmMain::instance())
-        if (QAction *a = m->menuAction(config.menuItem))
-            btnAddUnit->setEnabled(a->isEnabled());
+    if (Tdm *dm = Tdm::instance())
+        btnAddUnit->setEnabled(dm->rights().allows(config.menuItem));
 
     auto *right = new QWidget(this);
     auto *rl = new QVBoxLayout(right);

@@ -7,7 +7,6 @@
 #include "core/base/Prompter.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/sql/SqlError.h"
-#include "ui/shell/UnitMain.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
 
@@ -65,9 +64,8 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     btnAddUnit = button("btnAddUnit", u"新增"_s);
     btnClose = button("btnClose", u"关闭"_s);
     // As the old window had it, "新增" follows the right to the trading-unit list.
-    if (TfrmMain *m = TfrmMain::instance())
-        if (QAction *a = m->menuAction(u"mmCustom"_s))
-            btnAddUnit->setEnabled(a->isEnabled());
+    if (Tdm *dm = Tdm::instance())
+        btnAddUnit->setEnabled(dm->rights().allows(u"mmCustom"_s));
 
     auto *right = new QWidget(this);
     auto *rl = new QVBoxLayout(right);

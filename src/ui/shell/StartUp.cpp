@@ -4,7 +4,6 @@
 #include "ui/shell/UnitLogin.h"
 #include "ui/shell/UnitMain.h"
 #include "ui/shell/UnitUI.h"
-#include "ui/masterdata/MasterDataCommands.h"
 #include "core/store/AccountSets.h"
 #include "core/store/UnitDm.h"
 #include "ui/shell/Unit_NetConfig.h"
@@ -85,7 +84,6 @@ int RunProgram(SingleInstance &instance, const QString &appDir)
         if (!login.CanLogin())
             return 0;
     }
-    RegisterMasterDataCommands();
     {
         TfrmMain main(&instance);
         main.showMaximized();

@@ -4,13 +4,13 @@
 #include "ui/shell/StartUp.h"
 #include "ui/shell/UnitLogin.h"
 #include "ui/shell/UnitUI.h"
-#include "ui/bills/Unit_ShowStockWarning.h"
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
 #include "core/base/IniFile.h"
 #include "core/store/AppState.h"
 #include "core/store/SysSettings.h"
 #include "core/store/UnitDm.h"
+#include "core/system/Commands.h"
 #include "ui/shell/Unit_SysSet.h"
 
 #include <QApplication>
@@ -169,18 +169,13 @@ void TfrmStartTip::done(int r)
 
 // ---------------------------------------------------------------- main window
 
-QHash<QString, std::function<void()>> &TfrmMain::commands()
-{
-    static QHash<QString, std::function<void()>> map;
-    return map;
-}
-
 TfrmMain *TfrmMain::instance() { return g_main; }
 
 TfrmMain::TfrmMain(SingleInstance *instance, QWidget *parent)
     : QMainWindow(parent), m_instance(instance)
 {
     g_main = this;
+    PageHost::setCurrent(this);
     setObjectName(u"frmMain"_s);
     const AppState &g = G();
     setWindowTitle(QString::fromUtf16(kAppTitle) + u' ' + FileVersionShort(QCoreApplication::applicationFilePath())
@@ -224,6 +219,8 @@ TfrmMain::~TfrmMain()
     m_stack = nullptr;
     if (g_main == this)
         g_main = nullptr;
+    if (PageHost::current() == this)
+        PageHost::setCurrent(nullptr);
 }
 
 QWidget *TfrmMain::pageParent() const { return m_stack; }
@@ -452,10 +449,10 @@ void TfrmMain::onCommand(const QString &name)
     } else if (name == u"QQQQ1"_s) {
         if (!g.Support1Url.isEmpty())
             QDesktopServices::openUrl(QUrl(g.Support1Url));
-    } else if (auto it = commands().constFind(name); it != commands().constEnd()) {
-        (*it)();
+    } else {
+        // Commands whose windows do not exist yet do nothing.
+        Commands::Run(name);
     }
-    // Commands whose windows do not exist yet do nothing.
 }
 
 void TfrmMain::showEvent(QShowEvent *e)
@@ -480,10 +477,8 @@ void TfrmMain::firstPaint()
         } catch (const std::exception &) {
             any = false;
         }
-        if (any) {
-            TfrmShowStockWarning dlg(this);
-            dlg.exec();
-        }
+        if (any)
+            Commands::Run(QStringLiteral("frmShowStockWarning"));
     }
     if (g.HelpTip == 1) {
         g.HelpTip = 0;
@@ -502,8 +497,8 @@ void TfrmMain::closeEvent(QCloseEvent *e)
         return;
     }
     // The backup on exit belongs to maintenance; until it exists "备份退出" only exits.
-    if (dlg.backupChosen && commands().contains(u"backupOnExit"_s))
-        commands()[u"backupOnExit"_s]();
+    if (dlg.backupChosen)
+        Commands::Run(u"backupOnExit"_s);
     closeAllPages();
     e->accept();
     QCoreApplication::quit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/PageHost.h"
 #include "ui/widgets/UnitBaseForm.h"
 
 #include <QMainWindow>
@@ -47,7 +48,7 @@ protected:
 };
 
 // The main window: the menu, the page host with its row of tabs, the status bar.
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, public PageHost
 {
     Q_OBJECT
 public:
@@ -55,18 +56,9 @@ public:
     ~TfrmMain() override;
     static TfrmMain *instance();
 
-    // Opens a working window as a page, or brings it forward when it is open already.
-    template <class T> T *ShowMPIForm(QPointer<T> &AForm)
-    {
-        if (!AForm) {
-            AForm = new T(pageParent());
-            addPage(AForm);
-        }
-        activatePage(AForm);
-        return AForm;
-    }
-    // Called when a page's window goes: removes its tab.
-    void CloseMPISheet(QWidget *iTag);
+    using PageHost::ShowMPIForm;
+    void CloseMPISheet(QWidget *iTag) override;
+    QWidget *hostWindow() override { return this; }
     void closeAllPages();   // "关闭所有页面"
     QList<QWidget *> pages() const;
     QWidget *activePage() const;
@@ -78,9 +70,6 @@ public:
     QTabBar *MainPage;
     QLabel *panel(int i) const { return m_panels[i]; }
 
-    // Hooks for the windows later parts build (set by them at start-up).
-    static QHash<QString, std::function<void()>> &commands();
-
     // Exit and restart (tests replace the restart of the process).
     std::function<void()> startNewCopy;
 
@@ -89,12 +78,14 @@ protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
 
+protected:
+    QWidget *pageParent() const override;
+    void addPage(QWidget *w) override;
+    void activatePage(QWidget *w) override;
+
 private:
-    QWidget *pageParent() const;
     void buildMenus();
     void buildStatusBar();
-    void addPage(QWidget *w);
-    void activatePage(QWidget *w);
     void updateTabBarVisibility();
     void firstPaint();
     void onCommand(const QString &name);

@@ -1,0 +1,17 @@
+#include "ui/bills/BillCommands.h"
+
+#include "core/system/Commands.h"
+#include "ui/bills/Unit_ShowStockWarning.h"
+#include "ui/widgets/PageHost.h"
+
+using namespace Qt::StringLiterals;
+
+void RegisterBillCommands()
+{
+    // The stock-warning list the main window shows once after start-up.
+    Commands::Register(u"frmShowStockWarning"_s, [] {
+        PageHost *host = PageHost::current();
+        TfrmShowStockWarning dlg(host ? host->hostWindow() : nullptr);
+        dlg.exec();
+    });
+}
