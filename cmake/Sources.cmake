@@ -21,6 +21,9 @@ add_library(vncore STATIC
   src/core/store/AccountSets.h src/core/store/AccountSets.cpp
   src/core/store/Company.h src/core/store/Company.cpp
   src/core/masterdata/MasterDataOps.h src/core/masterdata/MasterDataOps.cpp
+  src/core/masterdata/MasterRecords.h src/core/masterdata/MasterRecords.cpp
+  src/core/masterdata/ClassOps.h src/core/masterdata/ClassOps.cpp
+  src/core/bills/BillQueries.h src/core/bills/BillQueries.cpp
   src/core/sql/GridColumns.h
   src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
   src/core/system/Commands.h src/core/system/Commands.cpp

@@ -1,6 +1,9 @@
 #include "core/masterdata/MasterDataOps.h"
 
 #include "core/base/IniFile.h"
+#include "core/base/Common.h"
+#include "core/masterdata/MasterRecords.h"
+#include "core/sql/Dataset.h"
 #include "core/sql/SqlText.h"
 #include "core/sql/Transaction.h"
 #include "core/store/AppState.h"
@@ -101,6 +104,67 @@ void SetDefaultCK(const QString &name)
 {
     G().DefaultCK = name.trimmed();
     writeDefault(u"DefaultCK"_s, G().DefaultCK);
+}
+
+void OpenTypeList(Dataset &query, int kind)
+{
+    query.close();
+    query.setSql(u"SELECT * FROM ZLTYPE WHERE TYPE = :kind"_s);
+    query.setParam(u"kind"_s, kind);
+    query.open();
+}
+
+void WriteIMCodes(const MasterTable &table, const QList<std::pair<QString, QString>> &codeAndIMCode)
+{
+    QList<SqlParams> sets;
+    for (const auto &[code, imCode] : codeAndIMCode) {
+        SqlParams p;
+        p.set(u"p1"_s, imCode);
+        p.set(u"p2"_s, code);
+        sets << p;
+    }
+    ExecBatch(Tdm::instance()->fdCon(),
+              u"UPDATE "_s + table.table + u" SET IMCODE=:p1 WHERE "_s + table.key + u"=:p2"_s, sets);
+}
+
+void SetProductsColumn(ProductColumn column, const QStringList &codes, const QVariant &value)
+{
+    QString name;
+    switch (column) {
+    case ProductColumn::State: name = u"SPSTATE"_s; break;
+    case ProductColumn::High: name = u"SPHI"_s; break;
+    case ProductColumn::Low: name = u"SPLOW"_s; break;
+    case ProductColumn::Class: name = u"CLASSID"_s; break;
+    }
+    QList<SqlParams> sets;
+    for (const QString &code : codes) {
+        SqlParams p;
+        p.set(u"value"_s, value);
+        p.set(u"code"_s, code);
+        sets << p;
+    }
+    ExecBatch(Tdm::instance()->fdCon(), u"UPDATE ZLSPINFO SET "_s + name + u"=:value WHERE SPCODE=:code"_s, sets);
+}
+
+void SaveFieldCaption(const QString &table, const QString &field, const QString &caption, const QString &flag)
+{
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    SqlParams p;
+    p.set(u"sTName"_s, table);
+    p.set(u"sFName"_s, field);
+    p.set(u"sShow"_s, caption);
+    p.set(u"sFlag"_s, flag.trimmed());
+    // Without a flag every row of the column takes the caption, as the list windows always had it.
+    const QString byFlag = flag.isEmpty() ? QString() : u" AND FLAG=:sFlag"_s;
+    Transaction tx(db);
+    if (SelectValue(db, u"SELECT FIRST 1 FFIELDNAME FROM SYSFIELDINFO WHERE FTABLENAME=:sTName AND FFIELDNAME=:sFName"_s
+                            + byFlag, p)
+            .isValid())
+        ExecSql(db, u"UPDATE SYSFIELDINFO SET SHOWNAME=:sShow, FLAG=:sFlag WHERE FTABLENAME=:sTName AND FFIELDNAME=:sFName"_s
+                        + byFlag, p);
+    else
+        ExecSql(db, u"INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) VALUES (:sTName, :sFName, :sShow, :sFlag)"_s, p);
+    tx.commit();
 }
 
 } // namespace MasterDataOps

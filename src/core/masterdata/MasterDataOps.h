@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <utility>
+
+struct MasterTable;
+class Dataset;
 
 // Master-data operations that write, callable without windows. Each runs in one transaction
 // and throws SqlError (nothing written) on failure.
@@ -30,5 +37,20 @@ void RefreshStockCopies(const QString &code, const QString &name, const QString 
 // Writes the default handler / warehouse to SysSet.ini and the process state at once.
 void SetDefaultEmp(const QString &name);
 void SetDefaultCK(const QString &name);
+
+// Opens the query over one simple list of ZLTYPE (colours, brands, units, …) by its kind.
+void OpenTypeList(Dataset &query, int kind);
+
+// Stores pinyin codes (IMCODE) for rows of a master table: pairs of key and code, one batch.
+void WriteIMCodes(const MasterTable &table, const QList<std::pair<QString, QString>> &codeAndIMCode);
+
+// The product columns the list's bulk commands set.
+enum class ProductColumn { State, High, Low, Class };
+// Sets one column of the listed products to the value, in one transaction.
+void SetProductsColumn(ProductColumn column, const QStringList &codes, const QVariant &value);
+
+// Stores the caption the user gave a column of a table (SYSFIELDINFO), under a bill flag
+// ("CKJH", "SXCH") or none: updates the row when there is one, otherwise inserts it.
+void SaveFieldCaption(const QString &table, const QString &field, const QString &caption, const QString &flag);
 
 } // namespace MasterDataOps

@@ -750,8 +750,19 @@ void Dataset::del()
                 params.set(u"K"_s + QString::number(i), vals[i]);
             }
         }
-        ExecSql(database(), u"DELETE FROM %1 WHERE %2"_s.arg(m_updateTable, where.join(u" AND "_s)), params);
+        if (ExecSql(database(), u"DELETE FROM %1 WHERE %2"_s.arg(m_updateTable, where.join(u" AND "_s)), params) == 0)
+            throw SqlError(u"要删除的记录已不存在，可能已被其他用户删除。"_s);
     }
+    dropCurrent();
+}
+
+void Dataset::dropCurrent()
+{
+    if (m_state == State::Inactive || m_cur < 0)
+        return;
+    if (m_state != State::Browse)
+        cancel();
+    const int rowIndex = m_view[m_cur];
     const int removedAt = m_cur;
     Q_EMIT rowAboutToBeRemoved(removedAt);
     m_rows.erase(m_rows.begin() + rowIndex);
@@ -785,6 +796,45 @@ void Dataset::appendRecord(const QVariantList &values)
     }
     setCurrent(int(m_view.size()) - 1);
     m_eof = m_bof = m_view.isEmpty();
+}
+
+void Dataset::putRecord(const QVariantMap &valuesByField, bool asNew)
+{
+    if (m_state == State::Inactive)
+        throw SqlError(u"%1: 数据集没有打开。"_s.arg(m_name));
+    if (m_state != State::Browse)
+        cancel();
+    auto valueOf = [&](int i, bool *found) {
+        auto it = valuesByField.constFind(m_fields[i].name);
+        *found = it != valuesByField.constEnd();
+        return *found ? *it : QVariant();
+    };
+    if (asNew || m_cur < 0) {
+        QVariantList row;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            bool found = false;
+            row << valueOf(i, &found);
+        }
+        appendRecord(row);
+        return;
+    }
+    const int rowIndex = m_view[m_cur];
+    QVector<QVariant> &row = m_rows[rowIndex].values;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        bool found = false;
+        const QVariant v = valueOf(i, &found);
+        if (found && !m_fields[i].calculated)
+            row[i] = convert(v, m_fields[i].type);
+    }
+    if (!m_calcDefs.isEmpty() && m_onCalc)
+        calcRow(row);
+    if (m_filtered && !passesFilter(m_rows[rowIndex])) {
+        rebuildView();
+        Q_EMIT dataReset();
+        setCurrent(std::min(m_cur, int(m_view.size()) - 1));
+    } else {
+        Q_EMIT rowChanged(m_cur);
+    }
 }
 
 QVariant Dataset::convert(const QVariant &v, FieldType type)

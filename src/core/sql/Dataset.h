@@ -151,6 +151,11 @@ public:
     void del();
     // Appends a finished row to an in-memory table (or to the loaded rows without writing).
     void appendRecord(const QVariantList &values);
+    // Puts a row that an operation wrote into the loaded rows, without writing: appended as a
+    // new row, or over the fields it names of the current row.
+    void putRecord(const QVariantMap &valuesByField, bool asNew);
+    // Removes the current row from the loaded rows, without writing.
+    void dropCurrent();
 
     // Filters: "IFFORM=1", "UPKEY=12", "ModuleEnName='mmSpInfo'",
     // "FTABLENAME='ZLSPINFO' and FLAG='CKJH'"; names and text compare without regard to case.

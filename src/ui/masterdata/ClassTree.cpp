@@ -1,4 +1,5 @@
 #include "ui/masterdata/ClassTree.h"
+#include "core/masterdata/ClassOps.h"
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
@@ -56,8 +57,7 @@ void LoadClassTree(const QString &classTable, QTreeWidget *tree)
 {
     Dataset &q = common();
     try {
-        q.setSql(u"SELECT * FROM "_s + classTable + u" ORDER BY ID"_s);
-        q.open();
+        ClassOps::OpenClasses(q, classTable);
         FillClassTree(q, tree);
     } catch (const SqlError &e) {
         ShowError(e.message(), u"错误提示"_s);
@@ -72,10 +72,7 @@ void addClass(const QString &classTable, int parentId)
     if (!reply || reply->trimmed().isEmpty())
         return;
     try {
-        SqlParams p;
-        p.set(u"pid"_s, parentId);
-        p.set(u"name"_s, *reply);   // stored as typed
-        ExecSql(Tdm::instance()->fdCon(), u"INSERT INTO "_s + classTable + u"(ParentID, CLASSNAME)VALUES(:pid, :name)"_s, p);
+        ClassOps::AddClass(classTable, parentId, *reply);   // stored as typed
     } catch (const SqlError &e) {
         ShowError(u"保存失败："_s + e.message(), u"错误提示"_s);
     }
@@ -123,10 +120,7 @@ void RenameClass(const QString &classTable, QTreeWidget *tree)
     if (!reply || reply->trimmed().isEmpty() || reply->trimmed() == current.trimmed())
         return;
     try {
-        SqlParams p;
-        p.set(u"name"_s, *reply);
-        p.set(u"id"_s, node->data(0, ClassTree::IdRole).toInt());
-        ExecSql(Tdm::instance()->fdCon(), u"UPDATE "_s + classTable + u" SET CLASSNAME=:name WHERE ID=:id"_s, p);
+        ClassOps::RenameClass(classTable, node->data(0, ClassTree::IdRole).toInt(), *reply);
         ShowNotice(u"修改成功"_s, kNotice);
     } catch (const SqlError &e) {
         ShowError(u"保存失败："_s + e.message(), u"错误提示"_s);
@@ -145,18 +139,17 @@ void DeleteClass(const QString &classTable, const QString &masterTable, QTreeWid
         ShowNotice(u"根类别不能再删除。"_s, kNotice);
         return;
     }
-    const QString id = QString::number(node->data(0, ClassTree::IdRole).toInt());
-    QSqlDatabase db = Tdm::instance()->fdCon();
     try {
-        if (SelectValue(db, u"SELECT ID FROM "_s + classTable + u" WHERE ParentID="_s + id).isValid()) {
+        switch (ClassOps::DeleteClass(classTable, masterTable, node->data(0, ClassTree::IdRole).toInt())) {
+        case ClassOps::DeleteResult::HasChildren:
             ShowNotice(u"删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"_s, kNotice);
             return;
-        }
-        if (SelectValue(db, u"SELECT CLASSID FROM "_s + masterTable + u" WHERE CLASSID="_s + id).isValid()) {
+        case ClassOps::DeleteResult::InUse:
             ShowNotice(u"该分类下已有基础资料不能删除。"_s, kNotice);
             return;
+        case ClassOps::DeleteResult::Deleted:
+            break;
         }
-        ExecSql(db, u"DELETE FROM "_s + classTable + u" WHERE id="_s + id);
     } catch (const SqlError &e) {
         ShowError(u"删除失败："_s + e.message(), u"错误提示"_s);
     }

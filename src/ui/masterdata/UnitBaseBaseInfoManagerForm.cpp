@@ -1,4 +1,6 @@
 #include "ui/masterdata/UnitBaseBaseInfoManagerForm.h"
+#include "core/masterdata/MasterDataOps.h"
+#include "core/masterdata/MasterRecords.h"
 
 #include "ui/masterdata/ClassTree.h"
 #include "ui/masterdata/Unit_ClassSelect.h"
@@ -150,19 +152,39 @@ bool TfrmBaseBaseInfoManager::refuseEmptyList(const QString &warning)
     return true;
 }
 
-void TfrmBaseBaseInfoManager::makeIMCodesFor(const QString &nameField, const QString &codeField,
-                                             const QString &updateSql, const QString &success)
+bool TfrmBaseBaseInfoManager::deleteCurrent(const MasterTable &table, const std::function<bool(const QString &)> &inUse,
+                                            const QString &inUseText)
 {
     Dataset &d = *DBGrid->dataset();
-    QList<SqlParams> sets;
-    for (int r = 0; r < d.recordCount(); ++r) {
-        SqlParams p;
-        p.set(u"p1"_s, MakeIMCode(d.cell(r, d.fieldIndex(nameField)).toString(), 2, 255).trimmed());
-        p.set(u"p2"_s, d.cell(r, d.fieldIndex(codeField)).toString().trimmed());
-        sets << p;
+    const QVariant key = d.fieldByName(table.key).value();
+    std::function<bool()> test;
+    if (inUse)
+        test = [&] { return inUse(key.toString()); };
+    switch (MasterRecords::Delete(table, key, test)) {
+    case MasterRecords::DeleteResult::Deleted:
+        d.dropCurrent();
+        return true;
+    case MasterRecords::DeleteResult::InUse:
+        ShowWarning(inUseText, u"系统警告"_s);
+        return false;
+    case MasterRecords::DeleteResult::Missing:
+        ShowWarning(u"该记录已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
+        d.dropCurrent();
+        return false;
     }
+    return false;
+}
+
+void TfrmBaseBaseInfoManager::makeIMCodesFor(const QString &nameField, const QString &codeField,
+                                             const MasterTable &table, const QString &success)
+{
+    Dataset &d = *DBGrid->dataset();
+    QList<std::pair<QString, QString>> codes;
+    for (int r = 0; r < d.recordCount(); ++r)
+        codes.append({d.cell(r, d.fieldIndex(codeField)).toString().trimmed(),
+                      MakeIMCode(d.cell(r, d.fieldIndex(nameField)).toString(), 2, 255).trimmed()});
     try {
-        ExecBatch(Tdm::instance()->fdCon(), updateSql, sets);
+        MasterDataOps::WriteIMCodes(table, codes);
         ShowInfo(success, u"友情提示"_s);
     } catch (const SqlError &e) {
         ShowInfo(u"错误:"_s + e.message(), u"友情提示"_s);

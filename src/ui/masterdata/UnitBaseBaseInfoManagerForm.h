@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include "ui/masterdata/UnitBaseInputForm.h"
 #include "ui/masterdata/UnitBaseManagerForm.h"
 #include "core/base/Prompter.h"
 
+struct MasterTable;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -61,9 +64,14 @@ protected:
             ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
         }
     }
+    // Deletes the record of the current row and takes the row out of the list. The use test,
+    // when given, runs again inside the delete (inUseText is shown when it holds); a row that
+    // is gone already is said so. Throws SqlError.
+    bool deleteCurrent(const MasterTable &table, const std::function<bool(const QString &)> &inUse = {},
+                       const QString &inUseText = {});
     // "生成拼音简码": one array statement over all rows of the grid; the grid returns to its
     // first row.
-    void makeIMCodesFor(const QString &nameField, const QString &codeField, const QString &updateSql,
+    void makeIMCodesFor(const QString &nameField, const QString &codeField, const MasterTable &table,
                         const QString &success);
     // The class tree left of the grid, with its refresh item; selecting a class filters the list.
     void addClassTree(const QString &classTable, const QString &refreshCaption, const QString &refreshName,

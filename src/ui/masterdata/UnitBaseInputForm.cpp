@@ -4,6 +4,7 @@
 #include "core/base/Prompter.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/sql/Dataset.h"
+#include "core/masterdata/MasterRecords.h"
 #include "core/sql/SqlError.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
@@ -165,19 +166,52 @@ TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent)
 
 void TfrmBaseBaseInfoInput::showModal() { exec(); }
 
-bool TfrmBaseBaseInfoInput::postRecord(Dataset &ds, bool insert, const std::function<void()> &fill,
+Dataset &TfrmBaseBaseInfoInput::record()
+{
+    if (!m_record)
+        m_record = new Dataset(this, u"record"_s);
+    return *m_record;
+}
+
+bool TfrmBaseBaseInfoInput::loadRecord(const QString &key)
+{
+    const MasterTable *t = masterTable();
+    if (!t)
+        return true;
+    try {
+        MasterRecords::Open(record(), *t, key);
+    } catch (const SqlError &e) {
+        ShowError(u"读取数据失败。错误信息："_s + e.message(), u"错误提示"_s);
+        return false;
+    }
+    if (record().isEmpty()) {
+        ShowWarning(u"该记录已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
+        return false;
+    }
+    m_key = key;
+    m_before = MasterRecords::CurrentValues(record());
+    return true;
+}
+
+bool TfrmBaseBaseInfoInput::postRecord(bool insert, const std::function<void(QVariantMap &)> &fill,
                                        const QString &duplicateText, const QString &otherPrefix)
 {
+    const MasterTable *t = masterTable();
+    if (!t)
+        return false;
+    QVariant key;
+    const QVariant oldKey = m_key;
     try {
-        if (insert)
-            ds.append();
-        else
-            ds.edit();
-        fill();
-        ds.post();
-        return true;
+        QVariantMap values;
+        fill(values);
+        if (insert) {
+            key = MasterRecords::Insert(*t, values);
+        } else {
+            if (!MasterRecords::Update(*t, m_key, m_before, values))
+                throw SqlError(u"要修改的记录已不存在，可能已被其他用户修改或删除。"_s);
+            key = values.value(t->key.toUpper(), m_key);
+        }
     } catch (const std::exception &e) {
-        ds.cancel();
         const auto *se = dynamic_cast<const SqlError *>(&e);
         const QString text = se ? se->message() : QString::fromUtf8(e.what());
         if (!duplicateText.isEmpty() && text.toLower().contains(u"violation of primary or unique key"_s))
@@ -186,6 +220,24 @@ bool TfrmBaseBaseInfoInput::postRecord(Dataset &ds, bool insert, const std::func
             ShowWarning(otherPrefix + text, u"系统警告"_s);
         return false;
     }
+    // The list shows the row as it now stands in the database.
+    try {
+        const QVariantMap row = MasterRecords::Load(*t, key);
+        if (!insert) {
+            m_before = row;
+            m_key = key;
+        }
+        Dataset *list = listDataset();
+        if (list && list->isActive() && !row.isEmpty()) {
+            if (insert)
+                list->putRecord(row, true);
+            else if (list->fieldIndex(t->key) >= 0 && list->locate(t->key, oldKey))
+                list->putRecord(row, false);
+        }
+    } catch (const SqlError &e) {
+        ShowWarning(u"保存成功，但刷新列表失败："_s + e.message(), u"系统警告"_s);
+    }
+    return true;
 }
 
 void TfrmBaseBaseInfoInput::AddRecord()
@@ -198,8 +250,10 @@ void TfrmBaseBaseInfoInput::AddRecord()
     showModal();
 }
 
-void TfrmBaseBaseInfoInput::EditRecord(const QString &)
+void TfrmBaseBaseInfoInput::EditRecord(const QString &ACode)
 {
+    if (!loadRecord(ACode))
+        return;
     FOpt = TOpType::otEdit;
     btnAdd->setEnabled(false);
     setWindowTitle(u"修改记录"_s);
@@ -207,8 +261,10 @@ void TfrmBaseBaseInfoInput::EditRecord(const QString &)
     showModal();
 }
 
-void TfrmBaseBaseInfoInput::ViewRecord(const QString &)
+void TfrmBaseBaseInfoInput::ViewRecord(const QString &ACode)
 {
+    if (!loadRecord(ACode))
+        return;
     FillFromRecord();
     LockInputs(this);
     FOpt = TOpType::otView;

@@ -3,12 +3,17 @@
 #include "ui/widgets/UnitBaseForm.h"
 
 #include <QHash>
+#include <QVariant>
+#include <QVariantMap>
 #include <functional>
 
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+class Dataset;
+struct MasterTable;
 
 enum class TOpType { otAdd, otEdit, otView };
 
@@ -70,10 +75,18 @@ public:
     TOpType FOpt = TOpType::otAdd;
 
 protected:
-    // Appends a row (insert) or edits the current one, lets fill() set its fields and posts it.
-    // A database error cancels the row and shows a warning: duplicateText when the error is a
-    // key violation and such a text is given, otherwise otherPrefix followed by the error.
-    bool postRecord(class Dataset &ds, bool insert, const std::function<void()> &fill,
+    // The table the editor writes, and the list data set that shows its rows (which takes the
+    // saved row without being written through).
+    virtual const MasterTable *masterTable() const { return nullptr; }
+    virtual Dataset *listDataset() const { return nullptr; }
+    // The row being edited or viewed, read afresh by its key when the editor opens.
+    Dataset &record();
+    QVariant recordKey() const { return m_key; }
+
+    // Lets fill() gather the columns and inserts them, or writes those that changed since the
+    // row was read. A database error shows a warning: duplicateText when the error is a key
+    // violation and such a text is given, otherwise otherPrefix followed by the error.
+    bool postRecord(bool insert, const std::function<void(QVariantMap &)> &fill,
                     const QString &duplicateText = {}, const QString &otherPrefix = QStringLiteral("提示："));
 
     // Concrete editors fill defaults (add) or the current row (edit, view), then the base
@@ -81,4 +94,11 @@ protected:
     virtual void FillDefaults() {}
     virtual void FillFromRecord() {}
     virtual void showModal();
+
+private:
+    // Reads the row with the key; false (after telling the user) when it is gone.
+    bool loadRecord(const QString &key);
+    Dataset *m_record = nullptr;
+    QVariant m_key;
+    QVariantMap m_before;
 };

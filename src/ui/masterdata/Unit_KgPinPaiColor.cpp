@@ -1,4 +1,6 @@
 #include "ui/masterdata/Unit_KgPinPaiColor.h"
+#include "core/masterdata/MasterRecords.h"
+#include "core/masterdata/MasterDataOps.h"
 
 #include "core/base/Prompter.h"
 #include "ui/widgets/DataGrid.h"
@@ -78,9 +80,7 @@ void TfrmGroup::load(int TableType)
     FTableType = TableType;
     setWindowTitle(captionOf(TableType));
     Dataset &t = types();
-    t.close();
-    t.setSql(u"SELECT * FROM ZLTYPE WHERE TYPE = "_s + QString::number(TableType));
-    t.open();
+    MasterDataOps::OpenTypeList(t, TableType);
     DBGrid->setColumnVisible(0, false);
     DBGrid->setColumnVisible(2, false);
     DBGrid->setColumnWidth(1, 300);
@@ -119,7 +119,7 @@ void TfrmGroup::btnModClick()
     try {
         TfrmEditType editor(this);
         editor.FType = FTableType;
-        editor.EditRecord(QString());
+        editor.EditRecord(types().fieldByName(u"ID"_s).asString());
     } catch (const std::exception &e) {
         ShowError(QString::fromUtf8(e.what()), u"错误提示"_s);
     }
@@ -132,7 +132,10 @@ void TfrmGroup::btnDelClick()
     if (!AskYesNo(u"确定要删除选中的项目吗？"_s, u"系统询问"_s))
         return;
     try {
-        types().del();
+        if (MasterRecords::Delete(MasterRecords::Types(), types().fieldByName(u"ID"_s).value())
+            == MasterRecords::DeleteResult::Missing)
+            ShowWarning(u"该记录已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
+        types().dropCurrent();
     } catch (const SqlError &e) {
         ShowError(e.message(), u"错误提示"_s);
     }
@@ -165,7 +168,7 @@ TfrmEditType::TfrmEditType(QWidget *parent)
 
 void TfrmEditType::FillFromRecord()
 {
-    edtName->setText(types().fieldByName(u"TYPENAME"_s).asString().trimmed());
+    edtName->setText(record().fieldByName(u"TYPENAME"_s).asString().trimmed());
 }
 
 bool TfrmEditType::CheckInput()
@@ -180,9 +183,9 @@ bool TfrmEditType::CheckInput()
 
 bool TfrmEditType::DoInsert()
 {
-    const bool ok = postRecord(types(), true, [this] {
-        types().fieldByName(u"TypeName"_s).setValue(edtName->text().trimmed());
-        types().fieldByName(u"TYPE"_s).setValue(FType);
+    const bool ok = postRecord(true, [this](QVariantMap &row) {
+        row.insert(u"TYPENAME"_s, edtName->text().trimmed());
+        row.insert(u"TYPE"_s, FType);
     });
     if (ok)
         edtName->setFocus();
@@ -191,6 +194,9 @@ bool TfrmEditType::DoInsert()
 
 bool TfrmEditType::DoUpdate()
 {
-    return postRecord(types(), false,
-                      [this] { types().fieldByName(u"TypeName"_s).setValue(edtName->text().trimmed()); });
+    return postRecord(false, [this](QVariantMap &row) { row.insert(u"TYPENAME"_s, edtName->text().trimmed()); });
 }
+
+const MasterTable *TfrmEditType::masterTable() const { return &MasterRecords::Types(); }
+
+Dataset *TfrmEditType::listDataset() const { return &types(); }

@@ -46,4 +46,6 @@ public:
 
 protected:
     void FillFromRecord() override;
+    const MasterTable *masterTable() const override;
+    Dataset *listDataset() const override;
 };

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_SelectDBill.h"
+#include "core/bills/BillQueries.h"
 
 #include "core/base/Common.h"
 #include "ui/widgets/Inputs.h"
@@ -110,9 +111,7 @@ void TfrmSelectDBill::showEvent(QShowEvent *e)
 void TfrmSelectDBill::listBills()
 {
     try {
-        FDQuery1->setSql(u"select * from busbill WHERE BILLTYPE="_s + QuotedStr(FstrBillType) + u" AND dDate BETWEEN "_s
-                         + QuotedStr(DateToStr(dt1->date())) + u" AND "_s + QuotedStr(DateToStr(dt2->date())));
-        FDQuery1->open();
+        BillQueries::OpenBillsOfPeriod(*FDQuery1, FstrBillType, dt1->date(), dt2->date());
         for (const char *fld : {"BILLMONEY"})
             FDQuery1->fieldByName(QLatin1StringView(fld)).setDisplayFormat(G().MoneySet);
         FDQuery1->fieldByName(u"BILLQTY"_s).setDisplayFormat(G().CountSet);
@@ -128,10 +127,8 @@ void TfrmSelectDBill::listBills()
 
 void TfrmSelectDBill::loadLines()
 {
-    fdQuery2->setSql(u"select * from busbill_2 where BillCode=:sBillCode"_s);
-    fdQuery2->setParam(u"sBillCode"_s,
-                       FDQuery1->isEmpty() ? QString() : FDQuery1->fieldByName(u"BillCode"_s).asString().trimmed());
-    fdQuery2->open();
+    BillQueries::OpenBillLines(*fdQuery2,
+                               FDQuery1->isEmpty() ? QString() : FDQuery1->fieldByName(u"BillCode"_s).asString().trimmed());
     fdQuery2->fieldByName(u"SpQty"_s).setDisplayFormat(G().CountSet);
     for (const char *fld : {"SpPrice", "JKPrice"})
         fdQuery2->fieldByName(QLatin1StringView(fld)).setDisplayFormat(G().PriceSet);

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_SelectSp.h"
+#include "core/bills/BillQueries.h"
 
 #include "ui/masterdata/ClassTree.h"
 #include "ui/masterdata/Unit_ZlSp.h"
@@ -186,12 +187,8 @@ void TfrmSelectSp::showStock()
 {
     if (!lbQty->isVisible() || !sps().isActive() || sps().isEmpty())
         return;
-    SqlParams p;
-    p.set(u"sname"_s, FCKName);
-    p.set(u"sCode"_s, sps().fieldByName(u"spcode"_s).asString());
-    const QVariant qty = SelectValue(Tdm::instance()->fdCon(),
-                                     u"Select SpQty FROM STOCKINFO WHERE CKNAME=:sname and SPCODE=:sCode"_s, p);
-    lbQty->setText(qty.isValid() ? FormatFloat(G().CountSet, Money::fromVariant(qty)) : u"0"_s);
+    const std::optional<Money> qty = BillQueries::StockQty(FCKName, sps().fieldByName(u"spcode"_s).asString());
+    lbQty->setText(qty ? FormatFloat(G().CountSet, *qty) : u"0"_s);
 }
 
 void TfrmSelectSp::choose()

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_SetColVisible.h"
+#include "core/masterdata/MasterDataOps.h"
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
@@ -124,29 +125,7 @@ void TfrmSetCol::btnSaveClick()
                     gGrid->setColumnVisible(c, on);
             if (!FisEdit || !dm)
                 continue;
-            Dataset &q = *dm->fdCommon;
-            QString sql = u"SELECT * FROM SYSFIELDINFO WHERE FTABLENAME=:sTName AND FFIELDNAME=:sFName AND 1=1"_s;
-            if (!FFlag.isEmpty())
-                sql += u" AND FLAG="_s + QuotedStr(FFlag);
-            SqlParams p;
-            p.set(u"sTName"_s, FTableName);
-            p.set(u"sFName"_s, field);
-            p.set(u"sShow"_s, caption);
-            p.set(u"sFlag"_s, FFlag.trimmed());
-            const bool found = SelectValue(dm->fdCon(), sql, p).isValid();
-            if (found) {
-                QString upd = u"UPDATE SYSFIELDINFO SET SHOWNAME=:sShow, FLAG=:sFlag WHERE FTABLENAME=:sTName AND "
-                              u"FFIELDNAME=:sFName"_s;
-                if (!FFlag.isEmpty())
-                    upd += u" AND FLAG="_s + QuotedStr(FFlag);
-                ExecSql(dm->fdCon(), upd, p);
-            } else {
-                ExecSql(dm->fdCon(),
-                        u"INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) VALUES (:sTName, :sFName, "
-                        u":sShow, :sFlag)"_s,
-                        p);
-            }
-            q.close();
+            MasterDataOps::SaveFieldCaption(FTableName, field, caption, FFlag);
             // The same caption in the in-memory copy, so later windows see it without a reload.
             Dataset &mem = *dm->fdMemField;
             if (!mem.isActive())
@@ -155,9 +134,7 @@ void TfrmSetCol::btnSaveClick()
             mem.setFiltered(false);
             QStringList keys{u"FTABLENAME"_s, u"FFIELDNAME"_s, u"FLAG"_s};
             if (mem.locate(keys, {FTableName, field, FFlag}, true)) {
-                mem.edit();
-                mem.fieldByName(u"SHOWNAME"_s).setValue(caption);
-                mem.post();
+                mem.putRecord({{u"SHOWNAME"_s, caption}}, false);
             } else {
                 mem.appendRecord({FTableName, field, caption, FFlag});
             }

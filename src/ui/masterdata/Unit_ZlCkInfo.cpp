@@ -1,6 +1,7 @@
 #include "ui/masterdata/Unit_ZlCkInfo.h"
 
 #include "core/masterdata/MasterDataOps.h"
+#include "core/masterdata/MasterRecords.h"
 #include "ui/masterdata/Unit_SelectEmp.h"
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
@@ -69,7 +70,7 @@ void TfrmZlCkInfo::DelRecord()
         }
         if (!AskYesNo(u"是否真的要删除该仓库资料。"_s, u"系统询问"_s))
             return;
-        cks().del();
+        deleteCurrent(MasterRecords::Warehouses(), MasterDataOps::WarehouseInUse, u"该仓库已使用，不有删除"_s);
     } catch (const SqlError &e) {
         ShowError(u"删除失败。错误信息："_s + e.message(), u"错误提示"_s);
     }
@@ -143,7 +144,7 @@ void TfrmEditCkInfo::EditRecord(const QString &ACode)
 
 void TfrmEditCkInfo::FillFromRecord()
 {
-    Dataset &d = cks();
+    Dataset &d = record();
     auto f = [&](const char *n) { return d.fieldByName(QLatin1StringView(n)).asString().trimmed(); };
     edtCode->setText(f("CKNAME"));
     edtAddr->setText(f("ADDR"));
@@ -180,10 +181,9 @@ bool TfrmEditCkInfo::CheckInput()
     return true;
 }
 
-void TfrmEditCkInfo::writeRow(bool insert)
+void TfrmEditCkInfo::writeRow(QVariantMap &row, bool insert)
 {
-    Dataset &d = cks();
-    auto set = [&](const char *n, const QVariant &v) { d.fieldByName(QLatin1StringView(n)).setValue(v); };
+    auto set = [&row](const char *n, const QVariant &v) { row.insert(QString::fromLatin1(n), v); };
     set("CKNAME", edtCode->text().trimmed());
     set("ADDR", edtAddr->text().trimmed());
     set("CKMAN", edtMan->text().trimmed());
@@ -199,11 +199,11 @@ void TfrmEditCkInfo::writeRow(bool insert)
     btnDefault->setChecked(false);
 }
 
-bool TfrmEditCkInfo::DoInsert() { return postRecord(cks(), true, [this] { writeRow(true); }); }
+bool TfrmEditCkInfo::DoInsert() { return postRecord(true, [this](QVariantMap &row) { writeRow(row, true); }); }
 
 bool TfrmEditCkInfo::DoUpdate()
 {
-    return postRecord(cks(), false, [this] { writeRow(false); }, u"系统已存在相同仓库，请重新输入。"_s, u"错误信息："_s);
+    return postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }, u"系统已存在相同仓库，请重新输入。"_s, u"错误信息："_s);
 }
 
 void TfrmEditCkInfo::btnEditCodeClick()
@@ -223,3 +223,7 @@ void TfrmEditCkInfo::btnEditCodeClick()
         ShowInfo(u"错误："_s + e.message(), u"友情提示"_s);
     }
 }
+
+const MasterTable *TfrmEditCkInfo::masterTable() const { return &MasterRecords::Warehouses(); }
+
+Dataset *TfrmEditCkInfo::listDataset() const { return Tdm::instance()->fdZlCkInfo; }

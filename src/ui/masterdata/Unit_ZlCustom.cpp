@@ -2,6 +2,7 @@
 
 #include "ui/masterdata/ClassTree.h"
 #include "core/masterdata/MasterDataOps.h"
+#include "core/masterdata/MasterRecords.h"
 #include "ui/masterdata/Unit_ClassSelect.h"
 #include "core/base/Common.h"
 #include "core/base/ImCode.h"
@@ -103,7 +104,8 @@ void TfrmZlCustom::DelRecord()
         }
         if (!AskYesNo(u"是否真的要删除当前选中的信息。"_s, u"系统询问"_s))
             return;
-        units().del();
+        deleteCurrent(MasterRecords::Customs(), MasterDataOps::CustomInUse,
+                      u"该往来单位已经开始使用，不能删除，如不使用请修改为停用状态。"_s);
     } catch (const SqlError &e) {
         ShowError(u"删除失败。错误信息："_s + e.message(), u"错误提示"_s);
     }
@@ -112,7 +114,7 @@ void TfrmZlCustom::DelRecord()
 void TfrmZlCustom::makeIMCodes()
 {
     if (!refuseEmptyList(u"当前没有往来单位记录。"_s))
-        makeIMCodesFor(u"cusName"_s, u"cusCode"_s, u"update zlcustom set imcode=:p1 where cuscode=:p2"_s,
+        makeIMCodesFor(u"cusName"_s, u"cusCode"_s, MasterRecords::Customs(),
                        u"生成拼音简码成功。刷新后可看到效果"_s);
 }
 
@@ -186,7 +188,7 @@ void TfrmEditCustom::EditRecord(const QString &ACode)
 
 void TfrmEditCustom::FillFromRecord()
 {
-    Dataset &d = units();
+    Dataset &d = record();
     edtCode->setText(d.fieldByName(u"CUSCODE"_s).asString().trimmed());
     for (auto it = edits.begin(); it != edits.end(); ++it)
         it.value()->setText(d.fieldByName(it.key()).asString().trimmed());
@@ -229,33 +231,32 @@ bool TfrmEditCustom::CheckInput()
     return true;
 }
 
-void TfrmEditCustom::writeRow(bool insert)
+void TfrmEditCustom::writeRow(QVariantMap &row, bool insert)
 {
-    Dataset &d = units();
     QString code = edtCode->text().trimmed();
     if (insert && btnAutoCode->isChecked()) {
         const QString fresh = Tdm::instance()->GetAutoCode(u"ZlCustom"_s, u"CusCode"_s, u"K"_s);
         if (!fresh.isEmpty())
             code = fresh;
     }
-    d.fieldByName(u"CUSCODE"_s).setValue(code);
+    row.insert(u"CUSCODE"_s, code);
     for (auto it = edits.cbegin(); it != edits.cend(); ++it)
-        d.fieldByName(it.key()).setValue(it.value()->text().trimmed());
-    d.fieldByName(u"IMCODE"_s).setValue(edtIMCode->text().trimmed());
-    d.fieldByName(u"CLASSID"_s).setValue(TextBefore(edtClass->text(), u")"_s).toInt());
-    d.fieldByName(u"CUSSTATE"_s).setValue(cbbState->currentText() == u"启用"_s);
+        row.insert(it.key(), it.value()->text().trimmed());
+    row.insert(u"IMCODE"_s, edtIMCode->text().trimmed());
+    row.insert(u"CLASSID"_s, TextBefore(edtClass->text(), u")"_s).toInt());
+    row.insert(u"CUSSTATE"_s, cbbState->currentText() == u"启用"_s);
     if (insert) {
-        d.fieldByName(u"INPUTDATE"_s).setValue(NowText());
-        d.fieldByName(u"YSMONEY"_s).setValue(QVariant::fromValue(Money()));
-        d.fieldByName(u"YFMONEY"_s).setValue(QVariant::fromValue(Money()));
+        row.insert(u"INPUTDATE"_s, NowText());
+        row.insert(u"YSMONEY"_s, QVariant::fromValue(Money()));
+        row.insert(u"YFMONEY"_s, QVariant::fromValue(Money()));
     }
-    d.fieldByName(u"LASTDATE"_s).setValue(NowText());
-    d.fieldByName(u"OPERMAN"_s).setValue(G().UserName.trimmed());
+    row.insert(u"LASTDATE"_s, NowText());
+    row.insert(u"OPERMAN"_s, G().UserName.trimmed());
 }
 
-bool TfrmEditCustom::DoInsert() { return postRecord(units(), true, [this] { writeRow(true); }); }
+bool TfrmEditCustom::DoInsert() { return postRecord(true, [this](QVariantMap &row) { writeRow(row, true); }); }
 
-bool TfrmEditCustom::DoUpdate() { return postRecord(units(), false, [this] { writeRow(false); }); }
+bool TfrmEditCustom::DoUpdate() { return postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }); }
 
 void TfrmEditCustom::btnEditCodeClick()
 {
@@ -274,3 +275,7 @@ void TfrmEditCustom::btnEditCodeClick()
         ShowInfo(u"错误："_s + e.message(), u"友情提示"_s);
     }
 }
+
+const MasterTable *TfrmEditCustom::masterTable() const { return &MasterRecords::Customs(); }
+
+Dataset *TfrmEditCustom::listDataset() const { return Tdm::instance()->fdZlCustom; }

@@ -57,5 +57,7 @@ protected:
     void FillFromRecord() override;
 
 private:
-    void writeRow(bool insert);
+    void writeRow(QVariantMap &row, bool insert);
+    const MasterTable *masterTable() const override;
+    Dataset *listDataset() const override;
 };

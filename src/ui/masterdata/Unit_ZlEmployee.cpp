@@ -2,6 +2,7 @@
 
 #include "ui/masterdata/ClassTree.h"
 #include "core/masterdata/MasterDataOps.h"
+#include "core/masterdata/MasterRecords.h"
 #include "ui/masterdata/Unit_ClassSelect.h"
 #include "core/base/Common.h"
 #include "core/base/ImCode.h"
@@ -91,7 +92,7 @@ void TfrmZlEmployee::DelRecord()
     if (!AskYesNo(u"是否真的要删除该员工资料。"_s, u"系统询问"_s))
         return;
     try {
-        emps().del();
+        deleteCurrent(MasterRecords::Employees());
     } catch (const SqlError &e) {
         ShowError(u"删除失败。错误信息："_s + e.message(), u"错误提示"_s);
     }
@@ -100,7 +101,7 @@ void TfrmZlEmployee::DelRecord()
 void TfrmZlEmployee::makeIMCodes()
 {
     if (!refuseEmptyList(u"当前没有职员记录。"_s))
-        makeIMCodesFor(u"EmpName"_s, u"EmpCode"_s, u"update zlemployee set imcode=:p1 where empcode=:p2"_s,
+        makeIMCodesFor(u"EmpName"_s, u"EmpCode"_s, MasterRecords::Employees(),
                        u"生成拼音简码成功。刷新数据后可看到效果"_s);
 }
 
@@ -189,7 +190,7 @@ void TfrmEditEmployee::EditRecord(const QString &ACode)
 
 void TfrmEditEmployee::FillFromRecord()
 {
-    Dataset &d = emps();
+    Dataset &d = record();
     auto f = [&](const char *n) { return d.fieldByName(QLatin1StringView(n)).asString().trimmed(); };
     edtCode->setText(f("EMPCODE"));
     edtName->setText(f("EMPNAME"));
@@ -240,10 +241,9 @@ bool TfrmEditEmployee::CheckInput()
     return true;
 }
 
-void TfrmEditEmployee::writeRow(bool insert)
+void TfrmEditEmployee::writeRow(QVariantMap &row, bool insert)
 {
-    Dataset &d = emps();
-    auto set = [&](const char *n, const QVariant &v) { d.fieldByName(QLatin1StringView(n)).setValue(v); };
+    auto set = [&row](const char *n, const QVariant &v) { row.insert(QString::fromLatin1(n), v); };
     QString code = edtCode->text().trimmed();
     if (insert && btnAutoCode->isChecked()) {
         const QString fresh = Tdm::instance()->GetAutoCode(u"ZlEmployee"_s, u"EmpCode"_s, u"E"_s);
@@ -269,9 +269,13 @@ void TfrmEditEmployee::writeRow(bool insert)
     btnDefault->setChecked(false);
 }
 
-bool TfrmEditEmployee::DoInsert() { return postRecord(emps(), true, [this] { writeRow(true); }); }
+bool TfrmEditEmployee::DoInsert() { return postRecord(true, [this](QVariantMap &row) { writeRow(row, true); }); }
 
 bool TfrmEditEmployee::DoUpdate()
 {
-    return postRecord(emps(), false, [this] { writeRow(false); }, u"系统已存在相同工号，请重新输入。"_s, u"错误信息："_s);
+    return postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }, u"系统已存在相同工号，请重新输入。"_s, u"错误信息："_s);
 }
+
+const MasterTable *TfrmEditEmployee::masterTable() const { return &MasterRecords::Employees(); }
+
+Dataset *TfrmEditEmployee::listDataset() const { return Tdm::instance()->fdZlEmployee; }

@@ -58,5 +58,7 @@ protected:
     void FillFromRecord() override;
 
 private:
-    void writeRow(bool insert);
+    void writeRow(QVariantMap &row, bool insert);
+    const MasterTable *masterTable() const override;
+    Dataset *listDataset() const override;
 };

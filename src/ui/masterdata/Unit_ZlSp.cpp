@@ -2,6 +2,7 @@
 
 #include "ui/masterdata/ClassTree.h"
 #include "core/masterdata/MasterDataOps.h"
+#include "core/masterdata/MasterRecords.h"
 #include "ui/masterdata/Unit_ClassSelect.h"
 #include "ui/masterdata/Unit_KgPinPaiColor.h"
 #include "core/base/Common.h"
@@ -177,22 +178,15 @@ QStringList TfrmZlSp::selectedCodes() const
     return codes;
 }
 
-void TfrmZlSp::bulk(const QString &selectionSql, const QString &gridSql, const QVariant &value, bool askFirst,
-                    const QString &question)
+void TfrmZlSp::bulk(int column, const QVariant &value, bool askFirst, const QString &question)
 {
+    const auto col = static_cast<MasterDataOps::ProductColumn>(column);
     Dataset &d = sps();
-    const QString param = selectionSql.section(u':', 1).section(u' ', 0, 0);
     if (CheckBox1->isChecked()) {
-        const QStringList codes = selectedCodes();
-        QStringList quoted;
-        for (const QString &c : codes)
-            quoted << QuotedStr(c);
         if (!askFirst && !AskYesNo(u"是否真的要操作当前选中的商品资料。"_s, u"系统询问"_s))
             return;
         try {
-            SqlParams p;
-            p.set(param, value);
-            ExecSql(Tdm::instance()->fdCon(), selectionSql + quoted.join(u',') + u')', p);
+            MasterDataOps::SetProductsColumn(col, selectedCodes(), value);
             ShowInfo(u"修改成功，请点击刷新按钮"_s, u"友情提示"_s);
         } catch (const SqlError &e) {
             ShowError(u"修改失败。错误信息："_s + e.message(), u"错误提示"_s);
@@ -201,16 +195,11 @@ void TfrmZlSp::bulk(const QString &selectionSql, const QString &gridSql, const Q
     }
     if (!askFirst && !AskYesNo(question, u"系统询问"_s))
         return;
-    const QString gridParam = gridSql.section(u':', 1).section(u' ', 0, 0);
-    QList<SqlParams> sets;
-    for (int r = 0; r < d.recordCount(); ++r) {
-        SqlParams p;
-        p.set(gridParam, value);
-        p.set(u"p2"_s, d.cell(r, d.fieldIndex(u"SPCODE"_s)).toString().trimmed());
-        sets << p;
-    }
+    QStringList codes;
+    for (int r = 0; r < d.recordCount(); ++r)
+        codes << d.cell(r, d.fieldIndex(u"SPCODE"_s)).toString().trimmed();
     try {
-        ExecBatch(Tdm::instance()->fdCon(), gridSql, sets);
+        MasterDataOps::SetProductsColumn(col, codes, value);
         ShowInfo(u"已设置成功, 请刷新数据"_s, u"友情提示"_s);
     } catch (const SqlError &e) {
         ShowInfo(u"错误:"_s + e.message(), u"友情提示"_s);
@@ -226,8 +215,7 @@ void TfrmZlSp::SetGoodsState(bool state)
         ShowInfo(u"请选择需要操作的商品。"_s, u"友情提示"_s);
         return;
     }
-    bulk(u"UPDATE ZLSPINFO SET SpState=:sState WHERE SPCODE IN ("_s,
-         u"update zlspinfo set SpState=:state where spcode=:p2"_s, state, false,
+    bulk(int(MasterDataOps::ProductColumn::State), state, false,
          u"是否执行批量操作，执行后将对当前表格中的数据进行设置。"_s);
 }
 
@@ -247,8 +235,7 @@ void TfrmZlSp::setLimit(bool high)
         ShowError(u"请输入一个合法的数值。"_s, u"错误提示"_s);
         return;
     }
-    bulk(high ? u"UPDATE ZLSPINFO SET SpHI=:num WHERE SPCODE IN ("_s : u"UPDATE ZLSPINFO SET SpLOW=:num WHERE SPCODE IN ("_s,
-         high ? u"update zlspinfo set SpHi=:num where spcode=:p2"_s : u"update zlspinfo set SpLow=:num where spcode=:p2"_s,
+    bulk(int(high ? MasterDataOps::ProductColumn::High : MasterDataOps::ProductColumn::Low),
          QVariant::fromValue(*value), true, {});
 }
 
@@ -267,17 +254,13 @@ void TfrmZlSp::setClass()
     if (dlg.GetClass().isEmpty())
         return;
     const int id = TextBefore(dlg.GetClass(), u")"_s).toInt();
-    if (CheckBox1->isChecked()) {
-        bulk(u"UPDATE ZLSPINFO SET ClassID=:num WHERE SPCODE IN ("_s, {}, id, false, {});
-    } else {
-        bulk({}, u"update zlspinfo set ClassID=:num where spcode=:p2"_s, id, true, {});
-    }
+    bulk(int(MasterDataOps::ProductColumn::Class), id, !CheckBox1->isChecked(), {});
 }
 
 void TfrmZlSp::makeIMCodes()
 {
     if (!refuseEmpty())
-        makeIMCodesFor(u"SpName"_s, u"SPCODE"_s, u"update zlspinfo set imcode=:p1 where spcode=:p2"_s,
+        makeIMCodesFor(u"SpName"_s, u"SPCODE"_s, MasterRecords::Products(),
                        u"生成拼音简码成功, 请刷新数据"_s);
 }
 
@@ -297,6 +280,10 @@ void TfrmZlSp::ViewRecord()
         openEditor<TfrmEditSp>(TOpType::otView, sps().fieldByName(u"SPCODE"_s).asString().trimmed());
 }
 
+namespace {
+const QString kInUse = QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。");
+}
+
 void TfrmZlSp::DelRecord()
 {
     if (refuseEmpty())
@@ -305,12 +292,12 @@ void TfrmZlSp::DelRecord()
     try {
         if (!CheckBox1->isChecked()) {
             if (CheckGoodsUse(d.fieldByName(u"SPCODE"_s).asString().trimmed())) {
-                ShowWarning(u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"_s, u"系统警告"_s);
+                ShowWarning(kInUse, u"系统警告"_s);
                 return;
             }
             if (!AskYesNo(u"是否真的要删除当前选中的商品资料。"_s, u"系统询问"_s))
                 return;
-            d.del();
+            deleteCurrent(MasterRecords::Products(), MasterDataOps::CheckGoodsUse, kInUse);
             return;
         }
         const QStringList codes = selectedCodes();
@@ -322,12 +309,15 @@ void TfrmZlSp::DelRecord()
             return;
         QString used;
         for (const QString &code : codes) {
-            if (CheckGoodsUse(code)) {
+            if (!d.locate(u"SPCODE"_s, code))
+                continue;
+            // The use test runs again inside each delete.
+            if (MasterRecords::Delete(MasterRecords::Products(), code, [&] { return CheckGoodsUse(code); })
+                == MasterRecords::DeleteResult::InUse) {
                 used += code + u',';
                 continue;
             }
-            if (d.locate(u"SPCODE"_s, code))
-                d.del();
+            d.dropCurrent();
         }
         DBGrid->setAllChecked(false);
         if (!used.isEmpty())
@@ -460,7 +450,7 @@ void TfrmEditSp::EditRecord(const QString &ACode)
 
 void TfrmEditSp::FillFromRecord()
 {
-    Dataset &d = sps();
+    Dataset &d = record();
     if (!d.isActive() || d.isEmpty())
         return;
     auto f = [&](const char *n) { return d.fieldByName(QLatin1StringView(n)).asString().trimmed(); };
@@ -536,10 +526,9 @@ bool TfrmEditSp::CheckInput()
     return true;
 }
 
-void TfrmEditSp::writeRow(bool insert)
+void TfrmEditSp::writeRow(QVariantMap &row, bool insert)
 {
-    Dataset &d = sps();
-    auto set = [&](const char *n, const QVariant &v) { d.fieldByName(QLatin1StringView(n)).setValue(v); };
+    auto set = [&row](const char *n, const QVariant &v) { row.insert(QString::fromLatin1(n), v); };
     QString code = edtCode->text().trimmed();
     if (insert && btnAutoCode->isChecked()) {
         const QString fresh = Tdm::instance()->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s);
@@ -572,12 +561,12 @@ void TfrmEditSp::writeRow(bool insert)
     set("OPERMAN", G().UserName.trimmed());
 }
 
-bool TfrmEditSp::DoInsert() { return postRecord(sps(), true, [this] { writeRow(true); }); }
+bool TfrmEditSp::DoInsert() { return postRecord(true, [this](QVariantMap &row) { writeRow(row, true); }); }
 
 bool TfrmEditSp::DoUpdate()
 {
     // The row stays posted even when refreshing the stock copies fails afterwards.
-    if (!postRecord(sps(), false, [this] { writeRow(false); }))
+    if (!postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }))
         return false;
     try {
         MasterDataOps::RefreshStockCopies(edtCode->text(), edtName->text(), edtKG->text(), edtDW->text(),
@@ -606,3 +595,7 @@ void TfrmEditSp::btnEditCodeClick()
         ShowInfo(u"错误："_s + e.message(), u"友情提示"_s);
     }
 }
+
+const MasterTable *TfrmEditSp::masterTable() const { return &MasterRecords::Products(); }
+
+Dataset *TfrmEditSp::listDataset() const { return Tdm::instance()->fdSpInfo; }

@@ -50,9 +50,9 @@ protected:
     void FormShow() override;
 
 private:
-    // Runs a bulk command in the current mode; value is the new value.
-    void bulk(const QString &selectionSql, const QString &gridSql, const QVariant &value, bool askFirst,
-              const QString &question);
+    // Sets one product column (MasterDataOps::ProductColumn) to the value for the ticked rows
+    // or, without "批量选择", for every row of the grid.
+    void bulk(int column, const QVariant &value, bool askFirst, const QString &question);
     QStringList selectedCodes() const;
     bool refuseEmpty();
 };
@@ -81,6 +81,8 @@ protected:
     void FillFromRecord() override;
 
 private:
-    void writeRow(bool insert);
+    void writeRow(QVariantMap &row, bool insert);
+    const MasterTable *masterTable() const override;
+    Dataset *listDataset() const override;
     void takeListCaptions();
 };
