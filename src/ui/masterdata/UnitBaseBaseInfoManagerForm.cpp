@@ -152,6 +152,18 @@ bool TfrmBaseBaseInfoManager::refuseEmptyList(const QString &warning)
     return true;
 }
 
+QString TfrmBaseBaseInfoManager::listKeyOfCurrent(const MasterTable &table) const
+{
+    return DBGrid->dataset()->fieldByName(table.key).asString().trimmed();
+}
+
+void TfrmBaseBaseInfoManager::reopenList(const QString &where, const QString &orderBy)
+{
+    Dataset &d = *DBGrid->dataset();
+    d.setSql(SqlBeforeWhere(d.sql()) + (where.isEmpty() ? u" WHERE 1=1"_s : where) + orderBy);
+    d.open();
+}
+
 bool TfrmBaseBaseInfoManager::deleteCurrent(const MasterTable &table, const std::function<bool(const QString &)> &inUse,
                                             const QString &inUseText)
 {

@@ -64,9 +64,14 @@ protected:
             ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
         }
     }
+    // Opens the editor on the key of the current row, or refuses an empty list with emptyText.
+    template <class Editor> void openEditorOnCurrent(TOpType mode, const MasterTable &table, const QString &emptyText);
+    // Reopens the list on its base text with the condition (the whole table when empty) and order.
+    void reopenList(const QString &where, const QString &orderBy = {});
     // Deletes the record of the current row and takes the row out of the list. The use test,
     // when given, runs again inside the delete (inUseText is shown when it holds); a row that
     // is gone already is said so. Throws SqlError.
+    QString listKeyOfCurrent(const MasterTable &table) const;
     bool deleteCurrent(const MasterTable &table, const std::function<bool(const QString &)> &inUse = {},
                        const QString &inUseText = {});
     // "生成拼音简码": one array statement over all rows of the grid; the grid returns to its
@@ -91,3 +96,11 @@ private:
     QString m_classTable;
     class QTreeWidget *m_tree = nullptr;
 };
+
+template <class Editor>
+void TfrmBaseBaseInfoManager::openEditorOnCurrent(TOpType mode, const MasterTable &table, const QString &emptyText)
+{
+    if (refuseEmptyList(emptyText))
+        return;
+    openEditor<Editor>(mode, listKeyOfCurrent(table));
+}

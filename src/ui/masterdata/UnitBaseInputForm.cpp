@@ -1,4 +1,5 @@
 #include "ui/masterdata/UnitBaseInputForm.h"
+#include "ui/widgets/Named.h"
 
 #include "ui/widgets/Inputs.h"
 #include "core/base/Prompter.h"
@@ -28,14 +29,9 @@ TfrmBaseInput::TfrmBaseInput(QWidget *parent)
     edtCode = new QLineEdit(this);
     edtCode->setObjectName(u"edtCode"_s);
     lbCode->setBuddy(edtCode);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1StringView(name));
-        return b;
-    };
-    btnAdd = button("btnAdd", u"新增(&A)"_s);
-    btnSave = button("btnSave", u"保存(&S)"_s);
-    btnClose = button("btnClose", u"关闭(&C)"_s);
+    btnAdd = NamedButton(this, "btnAdd", u"新增(&A)"_s);
+    btnSave = NamedButton(this, "btnSave", u"保存(&S)"_s);
+    btnClose = NamedButton(this, "btnClose", u"关闭(&C)"_s);
     m_fields = new QGridLayout;
     m_fields->setHorizontalSpacing(8);
     m_fields->addWidget(lbCode, 0, 0);

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ClassSelect.h"
+#include "ui/widgets/Named.h"
 
 #include "ui/masterdata/ClassTree.h"
 #include "core/base/Prompter.h"
@@ -45,16 +46,11 @@ TfrmClassSelect::TfrmClassSelect(QWidget *parent)
     TreeView1->setItemDelegate(new RedSelection(TreeView1));
     TreeView1->setStyleSheet(u"QTreeView::item { height: 22px; }"_s);
     TreeView1->installEventFilter(this);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1StringView(name));
-        return b;
-    };
-    btnYes = button("btnYes", u"选择分类"_s);
-    btnRootAdd = button("btnRootAdd", u"新增同级分类"_s);
-    btnSubAdd = button("btnSubAdd", u"新增下级分类"_s);
-    BitBtn1 = button("BitBtn1", u"修改当前分类"_s);
-    btnNo = button("btnNo", u"删除当前分类"_s);
+    btnYes = NamedButton(this, "btnYes", u"选择分类"_s);
+    btnRootAdd = NamedButton(this, "btnRootAdd", u"新增同级分类"_s);
+    btnSubAdd = NamedButton(this, "btnSubAdd", u"新增下级分类"_s);
+    BitBtn1 = NamedButton(this, "BitBtn1", u"修改当前分类"_s);
+    btnNo = NamedButton(this, "btnNo", u"删除当前分类"_s);
     auto *side = new QVBoxLayout;
     side->addWidget(btnYes);
     side->addSpacing(12);

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_KgPinPaiColor.h"
+#include "ui/widgets/Named.h"
 #include "core/masterdata/MasterRecords.h"
 #include "core/masterdata/MasterDataOps.h"
 
@@ -32,16 +33,11 @@ TfrmGroup::TfrmGroup(QWidget *parent)
     DBGrid->addColumn(u"TYPE"_s, u"TYPE"_s);
     DBGrid->setColumnVisible(0, false);
     DBGrid->setColumnVisible(2, false);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1StringView(name));
-        return b;
-    };
-    btnAdd = button("btnAdd", u"新增(&A)"_s);
-    btnMod = button("btnMod", u"修改(&M)"_s);
-    btnDel = button("btnDel", u"删除(&D)"_s);
-    BitBtn1 = button("BitBtn1", u"选择(&S)"_s);
-    btnClose = button("btnClose", u"关闭(&C)"_s);
+    btnAdd = NamedButton(this, "btnAdd", u"新增(&A)"_s);
+    btnMod = NamedButton(this, "btnMod", u"修改(&M)"_s);
+    btnDel = NamedButton(this, "btnDel", u"删除(&D)"_s);
+    BitBtn1 = NamedButton(this, "BitBtn1", u"选择(&S)"_s);
+    btnClose = NamedButton(this, "btnClose", u"关闭(&C)"_s);
     auto *side = new QVBoxLayout;
     for (QPushButton *b : {btnAdd, btnMod, btnDel})
         side->addWidget(b);

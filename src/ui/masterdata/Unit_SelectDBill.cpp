@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_SelectDBill.h"
+#include "ui/widgets/Named.h"
 #include "core/bills/BillQueries.h"
 
 #include "core/base/Common.h"
@@ -46,16 +47,11 @@ TfrmSelectDBill::TfrmSelectDBill(QWidget *parent)
                              {"JK", "折扣"},          {"JKPrice", "折后价"},  {"SpMoney", "金额"},
                              {"SpNote", "备注"}});
     DBGridDetail->setMultiSelect(true);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1StringView(name));
-        return b;
-    };
-    btnQuery = button("btnQuery", u"查询"_s);
-    btnAll = button("btnAll", u"全选"_s);
-    btnNone = button("btnNone", u"全不选"_s);
-    btnOK = button("btnOK", u"确定(&S)"_s);
-    btnClose = button("btnClose", u"关闭(&C)"_s);
+    btnQuery = NamedButton(this, "btnQuery", u"查询"_s);
+    btnAll = NamedButton(this, "btnAll", u"全选"_s);
+    btnNone = NamedButton(this, "btnNone", u"全不选"_s);
+    btnOK = NamedButton(this, "btnOK", u"确定(&S)"_s);
+    btnClose = NamedButton(this, "btnClose", u"关闭(&C)"_s);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(u"业务日期"_s, this));
     top->addWidget(dt1);

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/widgets/Named.h"
 #include "core/bills/BillQueries.h"
 
 #include "ui/masterdata/ClassTree.h"
@@ -54,16 +55,11 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     Label1->setObjectName(u"Label1"_s);
     lbQty = new QLabel(u"0"_s, this);
     lbQty->setObjectName(u"lbQty"_s);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1StringView(name));
-        return b;
-    };
-    btnSelect = button("btnSelect", u"       选择       "_s);
-    btnAll = button("btnAll", u"全选"_s);
-    btnClear = button("btnClear", u"全清"_s);
-    btnAddUnit = button("btnAddUnit", u"新增"_s);
-    btnClose = button("btnClose", u"关闭"_s);
+    btnSelect = NamedButton(this, "btnSelect", u"       选择       "_s);
+    btnAll = NamedButton(this, "btnAll", u"全选"_s);
+    btnClear = NamedButton(this, "btnClear", u"全清"_s);
+    btnAddUnit = NamedButton(this, "btnAddUnit", u"新增"_s);
+    btnClose = NamedButton(this, "btnClose", u"关闭"_s);
     // As the old window had it, "新增" follows the right to the trading-unit list.
     if (Tdm *dm = Tdm::instance())
         btnAddUnit->setEnabled(dm->rights().allows(u"mmCustom"_s));

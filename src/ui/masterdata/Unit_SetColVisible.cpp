@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_SetColVisible.h"
+#include "ui/widgets/Named.h"
 #include "core/masterdata/MasterDataOps.h"
 
 #include "core/base/Common.h"
@@ -19,9 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1StringView(name));
-    return b;
+    return NamedButton(parent, name, caption);
 }
 
 QTreeWidget *listView(QWidget *parent, const QStringList &headers)

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlCkInfo.h"
+#include "ui/widgets/Named.h"
 
 #include "core/masterdata/MasterDataOps.h"
 #include "core/masterdata/MasterRecords.h"
@@ -39,9 +40,8 @@ TfrmZlCkInfo::TfrmZlCkInfo(QWidget *parent)
 void TfrmZlCkInfo::RefreshRecord(const QString &AWhere)
 {
     ProgressScope wait(u"正在获取数据...请稍后！"_s);
+    reopenList(AWhere);
     Dataset &d = cks();
-    d.setSql(SqlBeforeWhere(d.sql()) + (AWhere.isEmpty() ? u" WHERE 1=1"_s : AWhere));
-    d.open();
     d.fieldByName(u"CKSTATE"_s).setDisplayFormat(u"启用;停用"_s);
 }
 
@@ -49,14 +49,12 @@ void TfrmZlCkInfo::AddRecord() { openEditor<TfrmEditCkInfo>(TOpType::otAdd); }
 
 void TfrmZlCkInfo::EditRecord()
 {
-    if (!refuseEmptyList(u"当前没有仓库信息。"_s))
-        openEditor<TfrmEditCkInfo>(TOpType::otEdit, cks().fieldByName(u"CKNAME"_s).asString().trimmed());
+    openEditorOnCurrent<TfrmEditCkInfo>(TOpType::otEdit, MasterRecords::Warehouses(), u"当前没有仓库信息。"_s);
 }
 
 void TfrmZlCkInfo::ViewRecord()
 {
-    if (!refuseEmptyList(u"当前没有仓库信息。"_s))
-        openEditor<TfrmEditCkInfo>(TOpType::otView, cks().fieldByName(u"CKNAME"_s).asString().trimmed());
+    openEditorOnCurrent<TfrmEditCkInfo>(TOpType::otView, MasterRecords::Warehouses(), u"当前没有仓库信息。"_s);
 }
 
 void TfrmZlCkInfo::DelRecord()
@@ -81,19 +79,14 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent)
 {
     setObjectName(u"frmEditCkInfo"_s);
     lbCode->setText(u"仓库名称"_s);
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1StringView(name));
-        return e;
-    };
-    edtAddr = edit("edtAddr");
-    edtMan = edit("edtMan");
+    edtAddr = NamedEdit(this, "edtAddr");
+    edtMan = NamedEdit(this, "edtMan");
     edtMan->setReadOnly(true);
     btnMan = new QPushButton(u"..."_s, this);
     btnMan->setObjectName(u"btnMan"_s);
     QWidget *man = pickerField(edtMan, btnMan);
-    edtPhone = edit("edtPhone");
-    edtNote = edit("edtNote");
+    edtPhone = NamedEdit(this, "edtPhone");
+    edtNote = NamedEdit(this, "edtNote");
     cbbState = new QComboBox(this);
     cbbState->setObjectName(u"cbbState"_s);
     cbbState->addItems({u"启用"_s, u"停用"_s});

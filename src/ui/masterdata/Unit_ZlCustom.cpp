@@ -73,9 +73,8 @@ void TfrmZlCustom::FillSearchFields()
 void TfrmZlCustom::RefreshRecord(const QString &AWhere)
 {
     ProgressScope wait(u"正在获取数据...请稍后！"_s);
+    reopenList(AWhere, u" ORDER BY CUSCODE ASC"_s);
     Dataset &d = units();
-    d.setSql(SqlBeforeWhere(d.sql()) + (AWhere.isEmpty() ? u" WHERE 1=1"_s : AWhere) + u" ORDER BY CUSCODE ASC"_s);
-    d.open();
     d.fieldByName(u"CUSSTATE"_s).setDisplayFormat(u"启用;停用"_s);
 }
 
@@ -83,14 +82,12 @@ void TfrmZlCustom::AddRecord() { openEditor<TfrmEditCustom>(TOpType::otAdd); }
 
 void TfrmZlCustom::EditRecord()
 {
-    if (!refuseEmptyList(u"当前没有往来单位资料记录。"_s))
-        openEditor<TfrmEditCustom>(TOpType::otEdit, units().fieldByName(u"CUSCODE"_s).asString().trimmed());
+    openEditorOnCurrent<TfrmEditCustom>(TOpType::otEdit, MasterRecords::Customs(), u"当前没有往来单位资料记录。"_s);
 }
 
 void TfrmZlCustom::ViewRecord()
 {
-    if (!refuseEmptyList(u"当前没有记录。"_s))
-        openEditor<TfrmEditCustom>(TOpType::otView, units().fieldByName(u"CUSCODE"_s).asString().trimmed());
+    openEditorOnCurrent<TfrmEditCustom>(TOpType::otView, MasterRecords::Customs(), u"当前没有记录。"_s);
 }
 
 void TfrmZlCustom::DelRecord()

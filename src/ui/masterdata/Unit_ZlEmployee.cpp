@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlEmployee.h"
+#include "ui/widgets/Named.h"
 
 #include "ui/masterdata/ClassTree.h"
 #include "core/masterdata/MasterDataOps.h"
@@ -65,9 +66,8 @@ void TfrmZlEmployee::FillSearchFields()
 void TfrmZlEmployee::RefreshRecord(const QString &AWhere)
 {
     ProgressScope wait(u"正在获取数据...请稍后！"_s);
+    reopenList(AWhere, u" ORDER BY EMPCODE ASC"_s);
     Dataset &d = emps();
-    d.setSql(SqlBeforeWhere(d.sql()) + (AWhere.isEmpty() ? u" WHERE 1=1"_s : AWhere) + u" ORDER BY EMPCODE ASC"_s);
-    d.open();
     d.fieldByName(u"EMPSTATE"_s).setDisplayFormat(u"在职;离职"_s);
 }
 
@@ -75,14 +75,12 @@ void TfrmZlEmployee::AddRecord() { openEditor<TfrmEditEmployee>(TOpType::otAdd);
 
 void TfrmZlEmployee::EditRecord()
 {
-    if (!refuseEmptyList(u"当前没有员工记录。"_s))
-        openEditor<TfrmEditEmployee>(TOpType::otEdit, emps().fieldByName(u"EMPCODE"_s).asString().trimmed());
+    openEditorOnCurrent<TfrmEditEmployee>(TOpType::otEdit, MasterRecords::Employees(), u"当前没有员工记录。"_s);
 }
 
 void TfrmZlEmployee::ViewRecord()
 {
-    if (!refuseEmptyList(u"当前没有职员记录。"_s))
-        openEditor<TfrmEditEmployee>(TOpType::otView, emps().fieldByName(u"EMPCODE"_s).asString().trimmed());
+    openEditorOnCurrent<TfrmEditEmployee>(TOpType::otView, MasterRecords::Employees(), u"当前没有职员记录。"_s);
 }
 
 void TfrmZlEmployee::DelRecord()
@@ -110,17 +108,12 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
 {
     setObjectName(u"frmEditEmployee"_s);
     lbCode->setText(u"职员工号"_s);
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1StringView(name));
-        return e;
-    };
-    edtName = edit("edtName");
-    edtPhone = edit("edtPhone");
-    edtAddr = edit("edtAddr");
-    edtClass = edit("edtClass");
+    edtName = NamedEdit(this, "edtName");
+    edtPhone = NamedEdit(this, "edtPhone");
+    edtAddr = NamedEdit(this, "edtAddr");
+    edtClass = NamedEdit(this, "edtClass");
     edtClass->setReadOnly(true);
-    edtIMCode = edit("edtIMCode");
+    edtIMCode = NamedEdit(this, "edtIMCode");
     edtIMCode->setReadOnly(true);
     cbbSex = new QComboBox(this);
     cbbSex->setObjectName(u"cbbSex"_s);

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlSp.h"
+#include "ui/widgets/Named.h"
 
 #include "ui/masterdata/ClassTree.h"
 #include "core/masterdata/MasterDataOps.h"
@@ -270,14 +271,12 @@ void TfrmZlSp::AddRecord() { openEditor<TfrmEditSp>(TOpType::otAdd); }
 
 void TfrmZlSp::EditRecord()
 {
-    if (!refuseEmpty())
-        openEditor<TfrmEditSp>(TOpType::otEdit, sps().fieldByName(u"SPCODE"_s).asString().trimmed());
+    openEditorOnCurrent<TfrmEditSp>(TOpType::otEdit, MasterRecords::Products(), kEmpty);
 }
 
 void TfrmZlSp::ViewRecord()
 {
-    if (!refuseEmptyList(u"当前没有货品记录。"_s))
-        openEditor<TfrmEditSp>(TOpType::otView, sps().fieldByName(u"SPCODE"_s).asString().trimmed());
+    openEditorOnCurrent<TfrmEditSp>(TOpType::otView, MasterRecords::Products(), u"当前没有货品记录。"_s);
 }
 
 namespace {
@@ -334,31 +333,26 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
 {
     setObjectName(u"frmEditSp"_s);
     lbCode->setText(u"商品编码"_s);
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1StringView(name));
-        return e;
-    };
     auto withButton = [this](QLineEdit *e, const std::function<void()> &onClick) {
         auto *b = new QPushButton(u"..."_s, this);
         b->setObjectName(e->objectName() + u"Btn"_s);
         connect(b, &QPushButton::clicked, this, onClick);
         return pickerField(e, b);
     };
-    edtName = edit("edtName");
-    edtPinPai = edit("edtPinPai");
-    edtColor = edit("edtColor");
-    edtKG = edit("edtKG");
-    edtSn = edit("edtSn");
-    edtDW = edit("edtDW");
-    cbbCls = edit("cbbCls");
+    edtName = NamedEdit(this, "edtName");
+    edtPinPai = NamedEdit(this, "edtPinPai");
+    edtColor = NamedEdit(this, "edtColor");
+    edtKG = NamedEdit(this, "edtKG");
+    edtSn = NamedEdit(this, "edtSn");
+    edtDW = NamedEdit(this, "edtDW");
+    cbbCls = NamedEdit(this, "cbbCls");
     cbbCls->setReadOnly(true);
-    edtInPrice = edit("edtInPrice");
-    edtOutPrice = edit("edtOutPrice");
-    edtHi = edit("edtHi");
-    edtLow = edit("edtLow");
-    edtRemark = edit("edtRemark");
-    edtIMCode = edit("edtIMCode");
+    edtInPrice = NamedEdit(this, "edtInPrice");
+    edtOutPrice = NamedEdit(this, "edtOutPrice");
+    edtHi = NamedEdit(this, "edtHi");
+    edtLow = NamedEdit(this, "edtLow");
+    edtRemark = NamedEdit(this, "edtRemark");
+    edtIMCode = NamedEdit(this, "edtIMCode");
     edtIMCode->setReadOnly(true);
     edtIMCode->setFocusPolicy(Qt::NoFocus);   // filled from the name
     // Prices and limits: digits and a point only (no minus sign).

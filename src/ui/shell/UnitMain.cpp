@@ -1,4 +1,5 @@
 #include "ui/shell/UnitMain.h"
+#include "ui/widgets/Named.h"
 
 #include "core/system/SingleInstance.h"
 #include "ui/shell/StartUp.h"
@@ -36,8 +37,7 @@ TfrmMain *g_main = nullptr;
 
 QPushButton *flatButton(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1StringView(name));
+    auto *b = NamedButton(parent, name, caption);
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }

@@ -1,4 +1,5 @@
 #include "ui/shell/Unit_NetConfig.h"
+#include "ui/widgets/Named.h"
 
 #include "core/store/AppState.h"
 #include "core/store/SysSettings.h"
@@ -25,16 +26,11 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent)
     btnLan = new QRadioButton(u"局域网服务器"_s, this);
     btnLan->setObjectName(u"btnLan"_s);
     btnLan->setChecked(true);
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1StringView(name));
-        return e;
-    };
-    edtIP = edit("edtIP");
-    edtPort = edit("edtPort");
+    edtIP = NamedEdit(this, "edtIP");
+    edtPort = NamedEdit(this, "edtPort");
     edtPort->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,5}"_s), edtPort));
-    edtName = edit("edtName");
-    edtPwd = edit("edtPwd");
+    edtName = NamedEdit(this, "edtName");
+    edtPwd = NamedEdit(this, "edtPwd");
     edtPwd->setEchoMode(QLineEdit::Password);
     btnSave = new QPushButton(u"保存(&Y)"_s, this);
     btnSave->setObjectName(u"btnSave"_s);

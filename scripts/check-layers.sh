@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The layering rules of src/, checked on every test run:
+#   src/core            includes nothing from src/ui or src/app
+#   src/core/base, sql  (the ground floor) include nothing else of the project
+#   src/ui/<subsystem>  never include the shell; the shell includes no subsystem
+#   src/ui              holds no statement that writes
+set -uo pipefail
+cd "$(dirname "$0")/../src"
+fail=0
+report() { echo "$1"; fail=1; }
+
+while IFS= read -r line; do report "core reaches up: $line"; done \
+  < <(grep -rn '#include "\(ui\|app\)/' core)
+while IFS= read -r line; do report "ground floor reaches up: $line"; done \
+  < <(grep -rn '#include "' core/base core/sql | grep -v '#include "core/\(base\|sql\)/')
+while IFS= read -r line; do report "subsystem includes the shell: $line"; done \
+  < <(grep -rn '#include "ui/shell/' ui | grep -v '^ui/shell/')
+while IFS= read -r line; do report "shell includes a subsystem: $line"; done \
+  < <(grep -rn '#include "ui/' ui/shell | grep -v '#include "ui/\(shell\|widgets\)/')
+while IFS= read -r line; do report "window writes: $line"; done \
+  < <(grep -rniE '"[^"]*\b(INSERT[[:space:]]+INTO|UPDATE[[:space:]]+[A-Za-z_"]+[[:space:]]+SET|DELETE[[:space:]]+FROM|EXECUTE[[:space:]]+(PROCEDURE|BLOCK))' ui)
+while IFS= read -r line; do report "window runs a statement: $line"; done \
+  < <(grep -rnE '\b(ExecSql|ExecBatch)\(' ui)
+
+[ "$fail" -eq 0 ] && echo "layers ok"
+exit "$fail"
