@@ -1,0 +1,181 @@
+#include "TestAccountSet.h"
+#include "core/masterdata/ClassOps.h"
+#include "core/masterdata/MasterDataOps.h"
+#include "core/masterdata/MasterRecords.h"
+#include "core/sql/Dataset.h"
+#include "core/sql/SqlError.h"
+#include "core/sql/SqlText.h"
+#include "core/store/UnitDm.h"
+
+#include <QSqlError>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The master-data writes as the editors and lists use them, without windows, with a second
+// workstation writing beside them.
+class TestMasterRecords : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestAccountSet> m_set;
+    Tdm *m_dm = nullptr;
+    QSqlDatabase m_other;
+
+    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
+    QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
+    void otherExec(const QString &sql) { ExecSql(m_other, sql); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<TestAccountSet>();
+        m_dm = m_set->connect();
+        QVERIFY(m_dm);
+        m_other = QSqlDatabase::addDatabase(u"QIBASE"_s, u"ws2"_s);
+        m_other.setDatabaseName(m_set->dbFile());
+        m_other.setUserName(u"SYSDBA"_s);
+        m_other.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
+        QVERIFY2(m_other.open(), qPrintable(m_other.lastError().text()));
+    }
+    void cleanup()
+    {
+        m_other.close();
+        m_other = {};
+        QSqlDatabase::removeDatabase(u"ws2"_s);
+        m_set.reset();
+    }
+
+    void insertTypesValuesAndReadsBackIdentity()
+    {
+        const QVariant id = MasterRecords::Insert(MasterRecords::Types(), {{u"TypeName"_s, u"红色"_s}, {u"TYPE"_s, 1}});
+        QVERIFY(id.toInt() > 0);
+        QCOMPARE(one(u"SELECT TYPENAME FROM ZLTYPE WHERE ID=%1"_s.arg(id.toInt())), u"红色"_s);
+
+        MasterRecords::Insert(MasterRecords::Products(),
+                              {{u"SPCODE"_s, u"S1"_s}, {u"SPNAME"_s, u"螺丝"_s}, {u"SPSTATE"_s, true},
+                               {u"SPINPRICE"_s, QVariant::fromValue(Money::parse(u"12345678.1234"))}});
+        const QVariantMap row = MasterRecords::Load(MasterRecords::Products(), u"S1"_s);
+        QCOMPARE(row.value(u"SPINPRICE"_s).value<Money>(), Money::parse(u"12345678.1234"));
+        QCOMPARE(row.value(u"SPSTATE"_s).toBool(), true);
+        QVERIFY(MasterRecords::Load(MasterRecords::Products(), u"S2"_s).isEmpty());
+    }
+
+    void failedInsertWritesNothing()
+    {
+        MasterRecords::Insert(MasterRecords::Warehouses(), {{u"CKNAME"_s, u"总仓"_s}, {u"CKMAN"_s, u"张三"_s}});
+        QVERIFY_THROWS_EXCEPTION(SqlError, MasterRecords::Insert(MasterRecords::Warehouses(),
+                                                                 {{u"CKNAME"_s, u"总仓"_s}, {u"CKMAN"_s, u"李四"_s}}));
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCKINFO"_s), u"1"_s);
+        QCOMPARE(one(u"SELECT CKMAN FROM ZLCKINFO"_s), u"张三"_s);
+        QVERIFY_THROWS_EXCEPTION(SqlError, MasterRecords::Insert(MasterRecords::Warehouses(), {{u"NOSUCH"_s, 1}}));
+    }
+
+    // Another workstation's change to a column this editor left alone survives the save.
+    void updateWritesOnlyChangedColumns()
+    {
+        exec(u"INSERT INTO ZLCKINFO (CKNAME, ADDR, CKMAN, CKPHONE, CKSTATE) VALUES ('总仓', '一楼', '张三', '110', TRUE)"_s);
+        const QVariantMap before = MasterRecords::Load(MasterRecords::Warehouses(), u"总仓"_s);
+        otherExec(u"UPDATE ZLCKINFO SET CKPHONE='120' WHERE CKNAME='总仓'"_s);
+        QVariantMap after = before;
+        after[u"ADDR"_s] = u"二楼"_s;
+        QVERIFY(MasterRecords::Update(MasterRecords::Warehouses(), u"总仓"_s, before, after));
+        QCOMPARE(one(u"SELECT ADDR FROM ZLCKINFO"_s), u"二楼"_s);
+        QCOMPARE(one(u"SELECT CKPHONE FROM ZLCKINFO"_s), u"120"_s);
+
+        // The key itself may change (an employee's number is editable).
+        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E1', '王五')"_s);
+        const QVariantMap emp = MasterRecords::Load(MasterRecords::Employees(), u"E1"_s);
+        QVERIFY(MasterRecords::Update(MasterRecords::Employees(), u"E1"_s, emp, {{u"EMPCODE"_s, u"E9"_s}, {u"EMPNAME"_s, u"王五"_s}}));
+        QCOMPARE(one(u"SELECT EMPCODE FROM ZLEMPLOYEE WHERE EMPNAME='王五'"_s), u"E9"_s);
+    }
+
+    void updateOfAGoneRowSaysSo()
+    {
+        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKMAN) VALUES ('总仓', '张三')"_s);
+        const QVariantMap before = MasterRecords::Load(MasterRecords::Warehouses(), u"总仓"_s);
+        otherExec(u"DELETE FROM ZLCKINFO"_s);
+        QVariantMap after = before;
+        after[u"CKMAN"_s] = u"李四"_s;
+        QVERIFY(!MasterRecords::Update(MasterRecords::Warehouses(), u"总仓"_s, before, after));
+        QVERIFY(!MasterRecords::Update(MasterRecords::Warehouses(), u"总仓"_s, before, before));   // nothing changed, still gone
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCKINFO"_s), u"0"_s);
+    }
+
+    void sameValueRules_data()
+    {
+        QTest::addColumn<QVariant>("a");
+        QTest::addColumn<QVariant>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("trailing blanks") << QVariant(u"ab  "_s) << QVariant(u"ab"_s) << true;
+        QTest::newRow("leading blank") << QVariant(u" ab"_s) << QVariant(u"ab"_s) << false;
+        QTest::newRow("money scale") << QVariant::fromValue(Money::parse(u"1.50")) << QVariant::fromValue(Money::parse(u"1.5")) << true;
+        QTest::newRow("money unit") << QVariant::fromValue(Money::parse(u"1.0001")) << QVariant::fromValue(Money::parse(u"1")) << false;
+        QTest::newRow("null and empty") << QVariant() << QVariant(u""_s) << false;
+        QTest::newRow("both null") << QVariant() << QVariant() << true;
+        QTest::newRow("bool") << QVariant(true) << QVariant(false) << false;
+    }
+    void sameValueRules()
+    {
+        QFETCH(QVariant, a);
+        QFETCH(QVariant, b);
+        QFETCH(bool, same);
+        QCOMPARE(MasterRecords::SameValue(a, b), same);
+    }
+
+    // The use test runs inside the delete: stock booked a moment ago keeps the warehouse.
+    void deleteRerunsTheUseTestAndChecksTheRow()
+    {
+        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKMAN) VALUES ('总仓', '张三')"_s);
+        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKMAN) VALUES ('分仓', '张三')"_s);
+        QVERIFY(!MasterDataOps::WarehouseInUse(u"总仓"_s));
+        otherExec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('总仓', 'S1', 0)"_s);
+        QCOMPARE(MasterRecords::Delete(MasterRecords::Warehouses(), u"总仓"_s, [] { return MasterDataOps::WarehouseInUse(u"总仓"_s); }),
+                 MasterRecords::DeleteResult::InUse);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCKINFO"_s), u"2"_s);
+
+        otherExec(u"DELETE FROM ZLCKINFO WHERE CKNAME='分仓'"_s);
+        QCOMPARE(MasterRecords::Delete(MasterRecords::Warehouses(), u"分仓"_s), MasterRecords::DeleteResult::Missing);
+
+        otherExec(u"DELETE FROM STOCKINFO"_s);
+        QCOMPARE(MasterRecords::Delete(MasterRecords::Warehouses(), u"总仓"_s, [] { return MasterDataOps::WarehouseInUse(u"总仓"_s); }),
+                 MasterRecords::DeleteResult::Deleted);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCKINFO"_s), u"0"_s);
+    }
+
+    void classDeletionRefusals()
+    {
+        ClassOps::AddClass(u"ZLSPCLASS"_s, 0, u"五金"_s);
+        const int parent = one(u"SELECT ID FROM ZLSPCLASS WHERE CLASSNAME='五金'"_s).toInt();
+        ClassOps::AddClass(u"ZLSPCLASS"_s, parent, u"螺丝"_s);
+        const int child = one(u"SELECT ID FROM ZLSPCLASS WHERE CLASSNAME='螺丝'"_s).toInt();
+        QCOMPARE(ClassOps::DeleteClass(u"ZLSPCLASS"_s, u"ZLSPINFO"_s, parent), ClassOps::DeleteResult::HasChildren);
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID) VALUES ('S1', 'M6', %1)"_s.arg(child));
+        QCOMPARE(ClassOps::DeleteClass(u"ZLSPCLASS"_s, u"ZLSPINFO"_s, child), ClassOps::DeleteResult::InUse);
+        exec(u"DELETE FROM ZLSPINFO"_s);
+        ClassOps::RenameClass(u"ZLSPCLASS"_s, child, u"螺丝钉"_s);
+        QCOMPARE(one(u"SELECT CLASSNAME FROM ZLSPCLASS WHERE ID=%1"_s.arg(child)), u"螺丝钉"_s);
+        QCOMPARE(ClassOps::DeleteClass(u"ZLSPCLASS"_s, u"ZLSPINFO"_s, child), ClassOps::DeleteResult::Deleted);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLSPCLASS"_s), u"1"_s);
+    }
+
+    void bulkProductColumnAndCaptions()
+    {
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S1', 'A', TRUE)"_s);
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S''2', 'B', TRUE)"_s);
+        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S3', 'C', TRUE)"_s);
+        MasterDataOps::SetProductsColumn(MasterDataOps::ProductColumn::State, {u"S1"_s, u"S'2"_s}, false);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLSPINFO WHERE SPSTATE=FALSE"_s), u"2"_s);
+        MasterDataOps::SetProductsColumn(MasterDataOps::ProductColumn::High, {u"S3"_s},
+                                         QVariant::fromValue(Money::parse(u"99.5")));
+        QCOMPARE(one(u"SELECT CAST(SPHI AS VARCHAR(30)) FROM ZLSPINFO WHERE SPCODE='S3'"_s), u"99.5000"_s);
+
+        MasterDataOps::SaveFieldCaption(u"BUSBILL"_s, u"BILLNOTE"_s, u"备注甲"_s, u"CKJH"_s);
+        QCOMPARE(one(u"SELECT SHOWNAME FROM SYSFIELDINFO WHERE FTABLENAME='BUSBILL' AND FFIELDNAME='BILLNOTE' AND FLAG='CKJH'"_s),
+                 u"备注甲"_s);
+        QVERIFY(one(u"SELECT SHOWNAME FROM SYSFIELDINFO WHERE FTABLENAME='BUSBILL' AND FFIELDNAME='BILLNOTE' AND FLAG='SXCH'"_s)
+                != u"备注甲"_s);
+    }
+};
+
+QTEST_MAIN(TestMasterRecords)
+#include "tst_masterrecords.moc"
