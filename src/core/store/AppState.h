@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/SysSettings.h"
 #include <QString>
 
 // The program's process-wide state: where it runs, which account set it is connected to,
@@ -71,8 +72,9 @@ struct AppState
 
     // Built-in default passwords, kept as settings so that a distributor can change them
     // without a rebuild ([Servercfg] DefaultPWD and [SysSet] DefaultDBPwd; never written).
-    QString DefaultServerPassword;
-    QString DefaultAccountSetPassword;
+    // Known from the first moment: start-up reads the overrides before any window asks.
+    QString DefaultServerPassword = QString::fromUtf16(SysSettings::kDefaultServerPassword);
+    QString DefaultAccountSetPassword = QString::fromUtf16(SysSettings::kDefaultAccountSetPassword);
 
     bool isAdmin() const;
 };

@@ -34,6 +34,14 @@ static QString defaultServerPassword(const IniFile &ini)
     return ini.readString(u"Servercfg"_s, u"DefaultPWD"_s, QString::fromUtf16(kDefaultServerPassword));
 }
 
+void readDefaultPasswords(const QString &path, AppState &state)
+{
+    const IniFile ini(path);
+    state.DefaultServerPassword = defaultServerPassword(ini);
+    state.DefaultAccountSetPassword =
+        ini.readString(u"SysSet"_s, u"DefaultDBPwd"_s, QString::fromUtf16(kDefaultAccountSetPassword));
+}
+
 void writeFirstStart(const QString &path, const AppState &state)
 {
     IniFile ini(path);

@@ -17,6 +17,10 @@ QString iniPath(const QString &appPath);   // appPath + "SysSet.ini"
 // DBType key. Never creates the file.
 int readDBType(const QString &iniPath);
 
+// The built-in default passwords in force (the file's overrides or the built-in values),
+// read at start-up before the account-set manager or any server window uses them.
+void readDefaultPasswords(const QString &iniPath, AppState &state);
+
 // Writes the file a first start creates, with its keys and values in their fixed order.
 void writeFirstStart(const QString &iniPath, const AppState &state);
 

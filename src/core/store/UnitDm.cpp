@@ -245,8 +245,7 @@ void Tdm::ConnToNetFireBird()
     const QString user = ini.readString(sc, u"LoginNetName"_s, u"SYSDBA"_s).trimmed();
     const QString password = ini.valueExists(sc, u"PWD"_s)
                                  ? SysSettings::decodePassword(ini.readString(sc, u"PWD"_s))
-                                 : ini.readString(sc, u"DefaultPWD"_s,
-                                                  QString::fromUtf16(SysSettings::kDefaultServerPassword));
+                                 : G().DefaultServerPassword;
     try {
         bool ok = false;
         const int p = port.toInt(&ok);

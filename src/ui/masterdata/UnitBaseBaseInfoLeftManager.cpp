@@ -2,6 +2,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
+#include "ui/widgets/Guard.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -60,7 +61,12 @@ void TfrmBaseBaseInfoLeftManager::addSearchFields(std::initializer_list<std::pai
 
 bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *obj, QEvent *e)
 {
-    if (obj == cbbField && e->type() == QEvent::MouseButtonPress && !cbbField->view()->isVisible()) {
+    const bool dropping = e->type() == QEvent::MouseButtonPress
+                          || (e->type() == QEvent::KeyPress
+                              && (static_cast<QKeyEvent *>(e)->key() == Qt::Key_F4
+                                  || (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Down
+                                      && (static_cast<QKeyEvent *>(e)->modifiers() & Qt::AltModifier))));
+    if (obj == cbbField && dropping && !cbbField->view()->isVisible()) {
         // Dropping the list down fills it afresh.
         const QString current = cbbField->currentText();
         cbbField->clear();
@@ -94,7 +100,8 @@ void TfrmBaseBaseInfoLeftManager::btnSearchClick()
         return;
     }
     const TFieldObj f = cbbField->currentData().value<TFieldObj>();
-    SearchRecords(f.FEnName, edtKey->text().trimmed(), cbxLike->isChecked());
+    Guarded([&] { SearchRecords(f.FEnName, edtKey->text().trimmed(), cbxLike->isChecked()); },
+            u"获取数据失败，错误信息："_s);
 }
 
 void TfrmBaseBaseInfoLeftManager::SearchRecords(const QString &column, const QString &key, bool exact)

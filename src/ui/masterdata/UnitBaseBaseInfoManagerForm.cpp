@@ -1,5 +1,6 @@
 #include "ui/masterdata/UnitBaseBaseInfoManagerForm.h"
 #include "core/masterdata/MasterDataOps.h"
+#include "ui/widgets/Guard.h"
 #include "core/masterdata/MasterRecords.h"
 
 #include "ui/masterdata/ClassTree.h"
@@ -85,7 +86,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     connect(btnMod, &QToolButton::clicked, this, [this] { EditRecord(); });
     connect(btnDel, &QToolButton::clicked, this, [this] { DelRecord(); });
     connect(btnView, &QToolButton::clicked, this, [this] { ViewRecord(); });
-    connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(QString()); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { refreshGuarded(QString()); });
     connect(btnExcel, &QToolButton::clicked, this, [this] { ToExcel(DBGrid, DBGrid->dataset(), windowTitle().trimmed()); });
     connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
@@ -150,6 +151,11 @@ bool TfrmBaseBaseInfoManager::refuseEmptyList(const QString &warning)
         return false;
     ShowWarning(warning, u"系统警告"_s);
     return true;
+}
+
+bool TfrmBaseBaseInfoManager::refreshGuarded(const QString &where)
+{
+    return Guarded([&] { RefreshRecord(where); }, u"获取数据失败，错误信息："_s);
 }
 
 QString TfrmBaseBaseInfoManager::listKeyOfCurrent(const MasterTable &table) const
@@ -219,7 +225,7 @@ void TfrmBaseBaseInfoManager::addClassTree(const QString &classTable, const QStr
     static_cast<QHBoxLayout *>(m_body->layout())->insertWidget(0, m_tree);
     connect(refresh, &QAction::triggered, this, [this] { LoadClassTree(m_classTable, m_tree); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
-            [this, column](QTreeWidgetItem *node) { RefreshRecord(ClassFilter(node, column)); });
+            [this, column](QTreeWidgetItem *node) { refreshGuarded(ClassFilter(node, column)); });
     connect(btnClass, &QToolButton::clicked, this, [this] {
         TfrmClassSelect dlg(this);
         dlg.ShowMe(m_classTable);
@@ -255,7 +261,7 @@ void TfrmBaseBaseInfoManager::FormShow()
         return;
     if (m_tree)
         LoadClassTree(m_classTable, m_tree);   // selecting the root loads the whole list
-    RefreshRecord(QString());
+    refreshGuarded(QString());
     dm->GetDBGridCol(objectName(), DBGrid);
     if (!tableName().isEmpty())
         dm->GetFieldInfo(DBGrid, u"FTABLENAME="_s + QuotedStr(tableName()));

@@ -66,6 +66,8 @@ protected:
     }
     // Opens the editor on the key of the current row, or refuses an empty list with emptyText.
     template <class Editor> void openEditorOnCurrent(TOpType mode, const MasterTable &table, const QString &emptyText);
+    // RefreshRecord for the window's own commands: a failure is shown and the list keeps working.
+    bool refreshGuarded(const QString &where);
     // Reopens the list on its base text with the condition (the whole table when empty) and order.
     void reopenList(const QString &where, const QString &orderBy = {});
     // Deletes the record of the current row and takes the row out of the list. The use test,

@@ -1,6 +1,9 @@
 #include "ui/masterdata/Unit_SelectSp.h"
 #include "ui/widgets/Named.h"
 #include "core/bills/BillQueries.h"
+#include "ui/widgets/Guard.h"
+
+#include <QSignalBlocker>
 
 #include "ui/masterdata/ClassTree.h"
 #include "ui/masterdata/Unit_ZlSp.h"
@@ -125,19 +128,23 @@ void TfrmSelectSp::prepare(const QString &AstrBillType)
 {
     FBillType = AstrBillType;
     const bool filled = bIsSnScan;
-    LoadClassTree(u"ZlSpClass"_s, tvClass);   // selects the root, which lists everything…
-    if (filled) {
-        // …unless the caller has filled the list already (a scanned barcode or a typed code).
-    } else if (!sps().isActive()) {
-        RefreshRecord();
+    {
+        // Selecting the root lists everything, unless the caller has filled the list already
+        // (a scanned barcode or a typed code): then only this first listing is skipped.
+        QSignalBlocker quiet(filled ? tvClass : nullptr);
+        LoadClassTree(u"ZlSpClass"_s, tvClass);
     }
+    bIsSnScan = false;
+    if (!filled && !sps().isActive())
+        RefreshRecord();
     Tdm::instance()->GetDBGridCol(objectName(), gdGrid);
     const bool showQty = !FCKName.isEmpty();
     Label1->setVisible(showQty);
     lbQty->setVisible(showQty);
-    const int in = gdGrid->logicalColumn(8), out = gdGrid->logicalColumn(7);
-    gdGrid->setColumnHidden(in, FBillType != u"RK"_s);
-    gdGrid->setColumnHidden(out, FBillType != u"CK"_s);
+    // By field: the user may have moved the columns.
+    for (const auto &[field, type] : {std::pair{u"SPINPRICE"_s, u"RK"_s}, std::pair{u"SPOUTPRICE"_s, u"CK"_s}})
+        if (const int col = gdGrid->displayColumnOfField(field); col >= 0)
+            gdGrid->setColumnVisible(col, FBillType == type);
 }
 
 void TfrmSelectSp::ShowSpInfo(const QString &AstrBillType)
@@ -148,15 +155,15 @@ void TfrmSelectSp::ShowSpInfo(const QString &AstrBillType)
 
 void TfrmSelectSp::RefreshRecord(const QString &condition)
 {
-    if (bIsSnScan)
-        return;
-    ProgressScope wait(u"正在获取数据...请稍后！"_s);
-    Dataset &d = sps();
-    d.setSql(SqlBeforeWhere(d.sql()) + u" WHERE SpState=TRUE "_s + condition);
-    d.open();
-    for (const char *f : {"SPINPRICE", "SPOUTPRICE"})
-        d.fieldByName(QLatin1StringView(f)).setDisplayFormat(G().PriceSet);
-    d.fieldByName(u"SPSTATE"_s).setDisplayFormat(u"启用;停用"_s);
+    Guarded([&] {
+        ProgressScope wait(u"正在获取数据...请稍后！"_s);
+        Dataset &d = sps();
+        d.setSql(SqlBeforeWhere(d.sql()) + u" WHERE SpState=TRUE "_s + condition);
+        d.open();
+        for (const char *f : {"SPINPRICE", "SPOUTPRICE"})
+            d.fieldByName(QLatin1StringView(f)).setDisplayFormat(G().PriceSet);
+        d.fieldByName(u"SPSTATE"_s).setDisplayFormat(u"启用;停用"_s);
+    }, u"获取数据失败，错误信息："_s);
 }
 
 void TfrmSelectSp::searchKeyword()

@@ -155,7 +155,7 @@ void TfrmZlSp::btnStateClick()
 {
     G().SpState = btnState->isChecked() ? 1 : 0;
     IniFile(SysSettings::iniPath(G().AppPath)).writeInteger(u"SysSet"_s, u"SpState"_s, G().SpState);
-    RefreshRecord(btnState->isChecked() ? u" where SpState=true "_s : QString());
+    refreshGuarded(btnState->isChecked() ? u" where SpState=true "_s : QString());
 }
 
 void TfrmZlSp::multiSelectClick()

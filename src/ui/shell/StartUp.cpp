@@ -54,6 +54,7 @@ int RunProgram(SingleInstance &instance, const QString &appDir)
     if (!g.AppPath.endsWith(u'/'))
         g.AppPath += u'/';
     g.DBType = SysSettings::readDBType(SysSettings::iniPath(g.AppPath));
+    SysSettings::readDefaultPasswords(SysSettings::iniPath(g.AppPath), g);
 
     int rc = 0;
     {

@@ -579,3 +579,11 @@ void AutoFitGridColumns(DataGrid *grid)
         grid->horizontalHeader()->resizeSection(logical, grid->horizontalHeader()->sectionSize(logical) + 20);
     }
 }
+
+int DataGrid::displayColumnOfField(const QString &field) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (columnField(c).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}

@@ -110,6 +110,7 @@ public:
     void setFooterVisible(bool visible) override;
 
     int logicalColumn(int displayCol) const;   // model column of a display column
+    int displayColumnOfField(const QString &field) const;   // -1 when no column shows it
 
 Q_SIGNALS:
     void checkedChanged();

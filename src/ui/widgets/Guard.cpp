@@ -1,0 +1,19 @@
+#include "ui/widgets/Guard.h"
+
+#include "core/base/Prompter.h"
+#include "core/sql/SqlError.h"
+
+#include <exception>
+
+bool Guarded(const std::function<void()> &operation, const QString &prefix)
+{
+    try {
+        operation();
+        return true;
+    } catch (const SqlError &e) {
+        ShowError(prefix + e.message(), QStringLiteral("错误提示"));
+    } catch (const std::exception &e) {
+        ShowError(prefix + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+    }
+    return false;
+}
