@@ -1,5 +1,5 @@
+#include "Fixture.h"
 #include "ScriptedPrompter.h"
-#include "TestAccountSet.h"
 #include "core/sql/Dataset.h"
 #include "core/sql/SqlError.h"
 #include "core/sql/Transaction.h"
@@ -11,23 +11,13 @@
 
 using namespace Qt::StringLiterals;
 
-class TestDataset : public QObject
+class TestDataset : public QObject, public TestFixture
 {
     Q_OBJECT
-    std::unique_ptr<TestAccountSet> m_set;
-    Tdm *m_dm = nullptr;
-
-    QSqlDatabase db() const { return m_dm->fdCon(); }
-    QString one(const QString &sql) { return SelectValue(db(), sql).toString(); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_set = std::make_unique<TestAccountSet>();
-        m_dm = m_set->connect();
-        QVERIFY(m_dm);
-    }
-    void cleanup() { m_set.reset(); }
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
 
     void appendEditDeleteRoundTrip()
     {
@@ -79,7 +69,7 @@ private Q_SLOTS:
 
     void failedPostKeepsStateAndWritesNothing()
     {
-        ExecSql(db(), u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('主仓库')"_s);
+        makeWarehouse(u"主仓库"_s);
         Dataset ds;
         ds.setSql(u"SELECT * FROM ZLCKINFO"_s);
         ds.setUpdateTable(u"ZLCKINFO"_s, {u"CKNAME"_s});
@@ -125,8 +115,8 @@ private Q_SLOTS:
 
     void namedParameters()
     {
-        ExecSql(db(), u"INSERT INTO ZLCKINFO (CKNAME, ADDR) VALUES ('a:b', 'x')"_s);
-        ExecSql(db(), u"INSERT INTO ZLCKINFO (CKNAME, ADDR) VALUES ('O''Brien', 'y')"_s);
+        makeWarehouse(u"a:b"_s, {.addr = u"x"_s});
+        makeWarehouse(u"O'Brien"_s, {.addr = u"y"_s});
         Dataset ds;
         // Case-insensitive, repeated, and a colon inside a literal is not a parameter.
         ds.setSql(u"SELECT * FROM ZLCKINFO WHERE (CKNAME = :sName OR ADDR = :SNAME) AND CKNAME <> 'z:q'"_s);
@@ -156,10 +146,9 @@ private Q_SLOTS:
 
     void joinNamesAndCalculatedField()
     {
-        ExecSql(db(), u"INSERT INTO BUSBILL (BILLCODE, BILLTYPE, YSMONEY, GETEDMONEY) VALUES ('RK.20240315-00001', 'RK', 100.5, 20.25)"_s);
-        ExecSql(db(), u"INSERT INTO BUSBILL (BILLCODE, BILLTYPE, YSMONEY) VALUES ('RK.20240315-00002', 'RK', 7)"_s);
-        ExecSql(db(), u"INSERT INTO BUSBILL (BILLCODE, BILLTYPE) VALUES ('RK.20240315-00003', 'RK')"_s);
-        ExecSql(db(), u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SH) VALUES ('RK.20240315-00001', 'S1', 1)"_s);
+        makeBill(u"RK.20240315-00001"_s, u"RK"_s, {.ysMoney = 100.5_m, .getedMoney = 20.25_m}, {{.code = u"S1"_s}});
+        makeBill(u"RK.20240315-00002"_s, u"RK"_s, {.ysMoney = 7_m});
+        makeBill(u"RK.20240315-00003"_s, u"RK"_s);
         Dataset join;
         join.setSql(u"SELECT * FROM BUSBILL A, BUSBILL_2 B WHERE A.BILLCODE = B.BILLCODE"_s);
         join.open();
@@ -187,7 +176,7 @@ private Q_SLOTS:
 
     void displayFormats()
     {
-        ExecSql(db(), u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES ('主仓库', 'S1', 3, 2.345)"_s);
+        makeStock(u"主仓库"_s, u"S1"_s, 3_m, {.price = 2.345_m});
         Dataset &vs = *m_dm->fdViewStock;
         vs.setSql(u"SELECT * FROM STOCKINFO"_s);
         vs.open();
@@ -249,7 +238,7 @@ private Q_SLOTS:
         }
         {
             Transaction tx(db());
-            ExecSql(db(), u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('前置')"_s);
+            makeWarehouse(u"前置"_s);
             QVERIFY_THROWS_EXCEPTION(SqlError, ExecBatch(db(), sql, sets));
         }   // rolled back
         QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCKINFO"_s), u"0"_s);
@@ -265,12 +254,12 @@ private Q_SLOTS:
     {
         {
             Transaction tx(db());
-            ExecSql(db(), u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('甲')"_s);
+            makeWarehouse(u"甲"_s);
             tx.commit();
         }
         {
             Transaction tx(db());
-            ExecSql(db(), u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('乙')"_s);
+            makeWarehouse(u"乙"_s);
             Dataset ds;
             ds.setSql(u"SELECT * FROM ZLCKINFO"_s);
             ds.setUpdateTable(u"ZLCKINFO"_s, {u"CKNAME"_s});
@@ -284,13 +273,8 @@ private Q_SLOTS:
 
     void fetchOnDemand()
     {
-        QList<SqlParams> sets;
-        for (int i = 0; i < 120; ++i) {
-            SqlParams p;
-            p.set(u"c"_s, u"S%1"_s.arg(i, 5, 10, QChar(u'0')));
-            sets << p;
-        }
-        ExecBatch(db(), u"INSERT INTO ZLSPINFO (SPCODE) VALUES (:c)"_s, sets);
+        for (int i = 0; i < 120; ++i)
+            makeProduct(u"S%1"_s.arg(i, 5, 10, QChar(u'0')));
         Dataset ds;
         ds.setSql(u"SELECT SPCODE FROM ZLSPINFO ORDER BY SPCODE"_s);
         ds.setFetchAll(false);
@@ -312,9 +296,9 @@ private Q_SLOTS:
 
     void sortingAndLocate()
     {
-        ExecSql(db(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE) VALUES ('S3', 'b', 2)"_s);
-        ExecSql(db(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE) VALUES ('S1', 'A', 10)"_s);
-        ExecSql(db(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S2', 'c')"_s);
+        makeProduct(u"S3"_s, u"b"_s, {.inPrice = 2_m});
+        makeProduct(u"S1"_s, u"A"_s, {.inPrice = 10_m});
+        makeProduct(u"S2"_s, u"c"_s);
         Dataset ds;
         ds.setSql(u"SELECT * FROM ZLSPINFO"_s);
         ds.open();

@@ -1,5 +1,5 @@
+#include "Fixture.h"
 #include "ScriptedPrompter.h"
-#include "TestAccountSet.h"
 #include "core/base/IniFile.h"
 #include "core/sql/SqlError.h"
 #include "core/store/AppState.h"
@@ -50,23 +50,13 @@ public:
 
 } // namespace
 
-class TestDm : public QObject
+class TestDm : public QObject, public TestFixture
 {
     Q_OBJECT
-    std::unique_ptr<TestAccountSet> m_set;
-    Tdm *m_dm = nullptr;
-
-    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
-    QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_set = std::make_unique<TestAccountSet>();
-        m_dm = m_set->connect();
-        QVERIFY(m_dm);
-    }
-    void cleanup() { m_set.reset(); }
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
 
     void startUpWritesSettingsAndLoadsState()
     {
@@ -117,10 +107,10 @@ private Q_SLOTS:
         const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
         const QString yesterday = QDate::currentDate().addDays(-1).toString(u"yyyyMMdd"_s);
         QCOMPARE(m_dm->GetBillCode(u"BUSBILL"_s, u"BillCode"_s, u"CK."_s), u"CK."_s + today + u"-00001"_s);
-        exec(u"INSERT INTO BUSBILL (BILLCODE) VALUES ('CK.%1-00007')"_s.arg(today));
-        exec(u"INSERT INTO BUSBILL (BILLCODE) VALUES ('CK.%1-00003')"_s.arg(today));
-        exec(u"INSERT INTO BUSBILL (BILLCODE) VALUES ('CK.%1-00042')"_s.arg(yesterday));
-        exec(u"INSERT INTO BUSBILL (BILLCODE) VALUES ('RK.%1-00020')"_s.arg(today));
+        makeBill(u"CK.%1-00007"_s.arg(today), u"CK"_s);
+        makeBill(u"CK.%1-00003"_s.arg(today), u"CK"_s);
+        makeBill(u"CK.%1-00042"_s.arg(yesterday), u"CK"_s);
+        makeBill(u"RK.%1-00020"_s.arg(today), u"RK"_s);
         QCOMPARE(m_dm->GetBillCode(u"BUSBILL"_s, u"BillCode"_s, u"CK."_s), u"CK."_s + today + u"-00008"_s);
         QCOMPARE(m_dm->GetBillCode(u"BUSBILL"_s, u"BillCode"_s, u" RK. "_s), u"RK."_s + today + u"-00021"_s);
         QCOMPARE(m_dm->GetBillCode(u"BUSBILL"_s, u"BillCode"_s, u"  "_s), QString());
@@ -131,13 +121,13 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         QCOMPARE(m_dm->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s), u"S00001"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE) VALUES ('S00041')"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE) VALUES ('S00002')"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE) VALUES ('X99999')"_s);
+        makeProduct(u"S00041"_s);
+        makeProduct(u"S00002"_s);
+        makeProduct(u"X99999"_s);
         QCOMPARE(m_dm->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s), u"S00042"_s);
         QCOMPARE(m_dm->GetAutoCode(u"ZlCustom"_s, u"CusCode"_s, u"K"_s), u"K00001"_s);
         QVERIFY(prompter.shown.isEmpty());
-        exec(u"INSERT INTO ZLSPINFO (SPCODE) VALUES ('SABC')"_s);
+        makeProduct(u"SABC"_s);
         QCOMPARE(m_dm->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s), QString());
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.shown[0].kind, u"info"_s);
@@ -147,8 +137,8 @@ private Q_SLOTS:
 
     void stockCheck()
     {
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓库', 'S00001', 5.5)"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('二号库', 'S00002', NULL)"_s);
+        makeStock(u"主仓库"_s, u"S00001"_s, 5.5_m);
+        makeStock(u"二号库"_s, u"S00002"_s, std::nullopt);
         QVERIFY(!m_dm->CheckStock(u" S00001 "_s, u"主仓库"_s, Money::parse(u"5.5"_s)));
         QVERIFY(m_dm->CheckStock(u"S00001"_s, u"主仓库"_s, Money::parse(u"6.5"_s)));
         QVERIFY(m_dm->CheckStock(u"S00001"_s, u"主仓库"_s, Money::parse(u"5.5001"_s)));
@@ -159,14 +149,14 @@ private Q_SLOTS:
     void stockWarning()
     {
         G().CountSet = u"0.0"_s;
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPLOW, SPHI) VALUES ('S1', '低', TRUE, 10, 0)"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPLOW, SPHI) VALUES ('S2', '高', TRUE, 0, 100)"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPLOW, SPHI) VALUES ('S3', '无限', TRUE, 0, 0)"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPLOW, SPHI) VALUES ('S4', '停用', FALSE, 10, 0)"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓库', 'S1', 10)"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓库', 'S2', 100)"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓库', 'S3', -5)"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓库', 'S4', 1)"_s);
+        makeProduct(u"S1"_s, u"低"_s, {.low = 10_m, .hi = 0_m});
+        makeProduct(u"S2"_s, u"高"_s, {.low = 0_m, .hi = 100_m});
+        makeProduct(u"S3"_s, u"无限"_s, {.low = 0_m, .hi = 0_m});
+        makeProduct(u"S4"_s, u"停用"_s, {.state = false, .low = 10_m, .hi = 0_m});
+        makeStock(u"主仓库"_s, u"S1"_s, 10_m);
+        makeStock(u"主仓库"_s, u"S2"_s, 100_m);
+        makeStock(u"主仓库"_s, u"S3"_s, -5_m);
+        makeStock(u"主仓库"_s, u"S4"_s, 1_m);
         QVERIFY(!m_dm->IfShowStockWarning());   // at the limits is not outside them
         exec(u"UPDATE STOCKINFO SET SPQTY = 9.96 WHERE SPCODE='S1'"_s);
         exec(u"UPDATE STOCKINFO SET SPQTY = 100.5 WHERE SPCODE='S2'"_s);
@@ -182,8 +172,8 @@ private Q_SLOTS:
 
     void defaultsAndLookups()
     {
-        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E00001', '王五')"_s);
-        exec(u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('主仓库')"_s);
+        makeEmployee(u"E00001"_s, u"王五"_s);
+        makeWarehouse(u"主仓库"_s);
         exec(u"INSERT INTO ZLEMPLOYEECLASS (PARENTID, CLASSNAME) VALUES (0, ' 销售部 ')"_s);
         const int id = one(u"SELECT MAX(ID) FROM ZLEMPLOYEECLASS"_s).toInt();
         G().DefaultEmp = u" 王五 "_s;

@@ -1,4 +1,4 @@
-#include "TestAccountSet.h"
+#include "Fixture.h"
 #include "core/base/Common.h"
 #include "core/sql/SqlError.h"
 #include "core/sql/SqlText.h"
@@ -14,14 +14,11 @@ using namespace Qt::StringLiterals;
 
 // The in-memory product search must choose exactly the products the engine would, and follow
 // changes made through any connection.
-class TestProductSearch : public QObject
+class TestProductSearch : public QObject, public TestFixture
 {
     Q_OBJECT
-    std::unique_ptr<TestAccountSet> m_set;
-    Tdm *m_dm = nullptr;
     QSqlDatabase m_other;   // a second workstation on the same account set
 
-    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
     void other(const QString &sql) { ExecSql(m_other, sql); }
     QStringList codes(const QString &sql)
     {
@@ -33,23 +30,12 @@ class TestProductSearch : public QObject
             out << q.value(0).toString();
         return out;
     }
-    void addProduct(const QString &code, const QString &name, const QString &state = u"TRUE"_s,
-                    const QString &imcode = {})
-    {
-        SqlParams p;
-        p.set(u"c"_s, code);
-        p.set(u"n"_s, name);
-        p.set(u"i"_s, imcode.isEmpty() ? QVariant() : QVariant(imcode));
-        ExecSql(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, IMCODE, SPSTATE) VALUES (:c, :n, :i, "_s + state + u')', p);
-    }
     ProductSearch &search() { return m_dm->productSearch(); }
 
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<TestAccountSet>();
-        m_dm = m_set->connect();
-        QVERIFY(m_dm);
+        QVERIFY(setUp());
         m_other = QSqlDatabase::addDatabase(u"QIBASE"_s, u"ws2"_s);
         m_other.setDatabaseName(m_set->dbFile());
         m_other.setUserName(u"SYSDBA"_s);
@@ -61,36 +47,24 @@ private Q_SLOTS:
         m_other.close();
         m_other = {};
         QSqlDatabase::removeDatabase(u"ws2"_s);
-        m_set.reset();
+        tearDown();
     }
 
     // Every case is answered by the engine too; both answers must agree row for row.
     void choosesWhatTheEngineChooses()
     {
         QVERIFY(search().sync());   // loaded while empty: the products below arrive as changes
-        struct P { const char *code, *name, *kg, *imcode, *state; };
-        const P products[] = {
-            {"A001", "螺丝 M6", "M6 ", "LS", "TRUE"},
-            {"a001", "螺丝 m6", "m6", "ls", "TRUE"},
-            {"B002", "O'Ring 密封圈", nullptr, "ORMFQ", "TRUE"},
-            {"中01", "扳手", "大号", "BS", "FALSE"},
-            {"ｆ01", "全角ｆ", "ＫＧ", "ｑｊｆ", "TRUE"},
-            {"𠀀01", "生僻𠀀", nullptr, nullptr, nullptr},
-            {"a\x01", "控制符", "x", "KZF", "TRUE"},   // before "a": the engine pads with blanks
-            {"a", "单字母", "x", "DZM", "TRUE"},
-            {"Z9", "锤子", "", "CZ", "TRUE"},
-        };
-        for (const P &p : products) {
-            SqlParams v;
-            v.set(u"c"_s, QString::fromUtf8(p.code));
-            v.set(u"n"_s, QString::fromUtf8(p.name));
-            v.set(u"k"_s, p.kg ? QVariant(QString::fromUtf8(p.kg)) : QVariant());
-            v.set(u"i"_s, p.imcode ? QVariant(QString::fromUtf8(p.imcode)) : QVariant());
-            ExecSql(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, IMCODE, SPSTATE) VALUES (:c, :n, :k, :i, "_s
-                    + QString::fromUtf8(p.state ? p.state : "NULL") + u')', v);
-        }
+        makeProduct(u"A001"_s, u"螺丝 M6"_s, {.kg = u"M6 "_s, .imCode = u"LS"_s});
+        makeProduct(u"a001"_s, u"螺丝 m6"_s, {.kg = u"m6"_s, .imCode = u"ls"_s});
+        makeProduct(u"B002"_s, u"O'Ring 密封圈"_s, {.imCode = u"ORMFQ"_s});
+        makeProduct(u"中01"_s, u"扳手"_s, {.kg = u"大号"_s, .state = false, .imCode = u"BS"_s});
+        makeProduct(u"ｆ01"_s, u"全角ｆ"_s, {.kg = u"ＫＧ"_s, .imCode = u"ｑｊｆ"_s});
+        makeProduct(u"𠀀01"_s, u"生僻𠀀"_s, {.state = std::nullopt});
+        makeProduct(u"a\x01"_s, u"控制符"_s, {.kg = u"x"_s, .imCode = u"KZF"_s});   // before "a": the engine pads with blanks
+        makeProduct(u"a"_s, u"单字母"_s, {.kg = u"x"_s, .imCode = u"DZM"_s});
+        makeProduct(u"Z9"_s, u"锤子"_s, {.kg = u""_s, .imCode = u"CZ"_s});
         for (int i = 0; i < 60; ++i)
-            addProduct(u"M%1"_s.arg(59 - i, 2, 10, QChar(u'0')), u"批量螺丝%1"_s.arg(i));
+            makeProduct(u"M%1"_s.arg(59 - i, 2, 10, QChar(u'0')), u"批量螺丝%1"_s.arg(i));
 
         // Once with the products read as changes, once with everything loaded at once.
         for (const bool reload : {false, true}) {
@@ -156,7 +130,7 @@ private Q_SLOTS:
 
     void followsChangesOfOtherWorkstations()
     {
-        addProduct(u"S1"_s, u"扳手"_s);
+        makeProduct(u"S1"_s, u"扳手"_s);
         QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), QStringList{u"S1"_s});
         other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S2', '活动扳手', TRUE)"_s);
         QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), (QStringList{u"S1"_s, u"S2"_s}));
@@ -183,7 +157,7 @@ private Q_SLOTS:
     {
         QVERIFY(search().sync());
         for (char c = 'a'; c < 'a' + 12; ++c)
-            addProduct(QString(999, u'L') + QLatin1Char(c), u"长编码"_s);
+            makeProduct(QString(999, u'L') + QLatin1Char(c), u"长编码"_s);
         QCOMPARE(search().matchKeyword(u"长编码"_s, 1000), std::nullopt);
         QCOMPARE(search().matchColumn(ProductSearch::Name, u"长编码"_s, false, false, 5),
                  std::optional(codes(u"SELECT FIRST 5 SPCODE FROM ZLSPINFO ORDER BY SPCODE"_s)));
@@ -195,12 +169,12 @@ private Q_SLOTS:
     // its product is read as soon as it commits, and a hole nobody fills is given up in time.
     void waitsForOpenTransactions()
     {
-        addProduct(u"S1"_s, u"扳手"_s);
+        makeProduct(u"S1"_s, u"扳手"_s);
         QVERIFY(search().sync());
         {
             Transaction slow(m_other);
             other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S2', '慢扳手', TRUE)"_s);
-            addProduct(u"S3"_s, u"快扳手"_s);
+            makeProduct(u"S3"_s, u"快扳手"_s);
             QCOMPARE(*search().matchKeyword(u"扳手"_s, 100), (QStringList{u"S1"_s, u"S3"_s}));
             QCOMPARE(search().pendingChanges(), 1);
             slow.commit();
@@ -210,7 +184,7 @@ private Q_SLOTS:
         {
             Transaction failed(m_other);
             other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S4', '扳手', TRUE)"_s);
-            addProduct(u"S5"_s, u"扳手5"_s);
+            makeProduct(u"S5"_s, u"扳手5"_s);
             failed.rollback();
         }
         QCOMPARE(search().matchKeyword(u"扳手"_s, 100)->size(), 4);
@@ -226,7 +200,7 @@ private Q_SLOTS:
     // numbers to look for at every search.
     void largeRollbackMeansOneLoad()
     {
-        addProduct(u"S0"_s, u"扳手"_s);
+        makeProduct(u"S0"_s, u"扳手"_s);
         QVERIFY(search().sync());
         {
             Transaction import(m_other);
@@ -239,7 +213,7 @@ private Q_SLOTS:
             ExecBatch(m_other, u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES (:c, '导入', TRUE)"_s, rows);
             import.rollback();
         }
-        addProduct(u"S1"_s, u"导入后"_s);
+        makeProduct(u"S1"_s, u"导入后"_s);
         QCOMPARE(*search().matchKeyword(u"导入"_s, 100), QStringList{u"S1"_s});
         QCOMPARE(search().fullLoads(), 2);
         QVERIFY(search().pendingChanges() <= 500);
@@ -248,7 +222,7 @@ private Q_SLOTS:
     // A workstation that slept while the change rows it had not read were removed loads again.
     void reloadsWhenUnreadChangesWereRemoved()
     {
-        addProduct(u"S1"_s, u"扳手"_s);
+        makeProduct(u"S1"_s, u"扳手"_s);
         QVERIFY(search().sync());
         other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S2', '扳手', TRUE)"_s);
         other(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S3', '钳子', TRUE)"_s);
@@ -279,7 +253,7 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(u"old"_s);
         m_dm = m_set->connect();
         QVERIFY(m_dm);
-        addProduct(u"S1"_s, u"扳手"_s);
+        makeProduct(u"S1"_s, u"扳手"_s);
         QVERIFY(!search().sync());
         QCOMPARE(search().matchKeyword(u"扳手"_s, 100), std::nullopt);
         QCOMPARE(search().matchColumn(ProductSearch::Name, u"扳手"_s, false, false, 50), std::nullopt);

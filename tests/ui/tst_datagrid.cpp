@@ -1,5 +1,5 @@
+#include "Fixture.h"
 #include "ScriptedPrompter.h"
-#include "TestAccountSet.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/base/IniFile.h"
 #include "core/sql/Dataset.h"
@@ -12,27 +12,9 @@
 
 using namespace Qt::StringLiterals;
 
-class TestDataGrid : public QObject
+class TestDataGrid : public QObject, public TestFixture
 {
     Q_OBJECT
-    std::unique_ptr<TestAccountSet> m_set;
-    Tdm *m_dm = nullptr;
-
-    void fillProducts()
-    {
-        QList<SqlParams> rows;
-        const char *const names[] = {"螺丝", "螺母", "垫片"};
-        const char *const prices[] = {"2.5", "10", "0.125"};
-        for (int i = 0; i < 3; ++i) {
-            SqlParams p;
-            p.set(u"c"_s, u"S0000%1"_s.arg(i + 1));
-            p.set(u"n"_s, QString::fromUtf8(names[i]));
-            p.set(u"p"_s, QVariant::fromValue(Money::parse(QString::fromLatin1(prices[i]))));
-            p.set(u"s"_s, i != 1);
-            rows << p;
-        }
-        ExecBatch(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPSTATE) VALUES (:c, :n, :p, :s)"_s, rows);
-    }
 
     void setUpGrid(DataGrid &grid, Dataset &ds)
     {
@@ -47,12 +29,12 @@ class TestDataGrid : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<TestAccountSet>();
-        m_dm = m_set->connect();
-        QVERIFY(m_dm);
-        fillProducts();
+        QVERIFY(setUp());
+        makeProduct(u"S00001"_s, u"螺丝"_s, {.inPrice = 2.5_m});
+        makeProduct(u"S00002"_s, u"螺母"_s, {.inPrice = 10_m, .state = false});
+        makeProduct(u"S00003"_s, u"垫片"_s, {.inPrice = 0.125_m});
     }
-    void cleanup() { m_set.reset(); }
+    void cleanup() { tearDown(); }
 
     void modelIsConsistent()
     {
@@ -223,13 +205,8 @@ private Q_SLOTS:
 
     void fetchesOnDemand()
     {
-        QList<SqlParams> rows;
-        for (int i = 10; i < 200; ++i) {
-            SqlParams p;
-            p.set(u"c"_s, u"S%1"_s.arg(i, 5, 10, QChar(u'0')));
-            rows << p;
-        }
-        ExecBatch(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE) VALUES (:c)"_s, rows);
+        for (int i = 10; i < 200; ++i)
+            makeProduct(u"S%1"_s.arg(i, 5, 10, QChar(u'0')));
         DataGrid grid;
         Dataset ds;
         ds.setFetchAll(false);

@@ -1,6 +1,6 @@
+#include "Fixture.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
-#include "TestAccountSet.h"
 #include "core/base/Common.h"
 #include "ui/masterdata/ClassTree.h"
 #include "ui/masterdata/UnitBaseBaseInfoLeftManager.h"
@@ -83,25 +83,19 @@ QStringList names(Dataset &ds, const char *field = "CKNAME")
 }
 } // namespace
 
-class TestMasterData : public QObject
+class TestMasterData : public QObject, public TestFixture
 {
     Q_OBJECT
-    std::unique_ptr<TestAccountSet> m_set;
-    Tdm *m_dm = nullptr;
-    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
-    QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
 
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<TestAccountSet>();
-        m_dm = m_set->connect();
-        QVERIFY(m_dm);
-        exec(u"INSERT INTO ZLCKINFO (CKNAME, ADDR) VALUES ('主仓库', '一楼东')"_s);
-        exec(u"INSERT INTO ZLCKINFO (CKNAME, ADDR) VALUES ('二号库', '二楼')"_s);
-        exec(u"INSERT INTO ZLCKINFO (CKNAME, ADDR) VALUES ('O''Neil仓', '三楼')"_s);
+        QVERIFY(setUp());
+        makeWarehouse(u"主仓库"_s, {.addr = u"一楼东"_s});
+        makeWarehouse(u"二号库"_s, {.addr = u"二楼"_s});
+        makeWarehouse(u"O'Neil仓"_s, {.addr = u"三楼"_s});
     }
-    void cleanup() { m_set.reset(); }
+    void cleanup() { tearDown(); }
 
     void search()
     {
@@ -247,7 +241,7 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         G().AutoSpCode = 1;
-        exec(u"INSERT INTO ZLSPINFO (SPCODE) VALUES ('S00041')"_s);
+        makeProduct(u"S00041"_s);
         ProductEditor ed;
         ed.AddRecord();
         QCOMPARE(ed.windowTitle(), u"新增记录"_s);
@@ -334,7 +328,7 @@ private Q_SLOTS:
         // Deletion: children first, then records.
         DeleteClass(u"ZlSpClass"_s, u"ZlSpInfo"_s, &tree);
         QCOMPARE(prompter.last().text, u"删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, CLASSID) VALUES ('S1', %1)"_s.arg(wid));
+        makeProduct(u"S1"_s, {}, {.classId = wid});
         tree.setCurrentItem(hardware->child(0)->child(0));
         DeleteClass(u"ZlSpClass"_s, u"ZlSpInfo"_s, &tree);
         QCOMPARE(prompter.last().text, u"该分类下已有基础资料不能删除。"_s);
@@ -408,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT COUNT(*) || '|' || MIN(TYPENAME) || '|' || MIN(TYPE) FROM ZLTYPE"_s), u"2|红色|1"_s);
 
         // Renaming or deleting an entry leaves the products that use it as they are.
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPCOLOR) VALUES ('S1', '红色')"_s);
+        makeProduct(u"S1"_s, {}, {.color = u"红色"_s});
         prompter.yesNoAnswers << true;
         dlg.btnDelClick();
         QCOMPARE(dlg.DBGrid->datasetModel()->rowCount(), 1);

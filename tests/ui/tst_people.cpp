@@ -1,7 +1,7 @@
 // Warehouses, employees and the employee picker.
+#include "Fixture.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
-#include "TestAccountSet.h"
 #include "core/masterdata/MasterDataOps.h"
 #include "ui/masterdata/Unit_SelectEmp.h"
 #include "ui/masterdata/Unit_ZlCkInfo.h"
@@ -27,33 +27,26 @@
 
 using namespace Qt::StringLiterals;
 
-class TestPeople : public QObject
+class TestPeople : public QObject, public TestFixture
 {
     Q_OBJECT
-    std::unique_ptr<TestAccountSet> m_set;
-    Tdm *m_dm = nullptr;
-    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
-    QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
 
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<TestAccountSet>();
-        m_dm = m_set->connect();
-        QVERIFY(m_dm);
+        QVERIFY(setUp());
         G().UserName = u"管理员"_s;
         exec(u"INSERT INTO ZLEMPLOYEECLASS (PARENTID, CLASSNAME) VALUES (0, '仓储部')"_s);
-        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE, CLASSID, IMCODE) "
-             u"VALUES ('E00001', '王五', TRUE, 1, 'WW')"_s);
-        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE, CLASSID) VALUES ('E00002', '赵六''s', FALSE, 1)"_s);
+        makeEmployee(u"E00001"_s, u"王五"_s, {.classId = 1, .imCode = u"WW"_s});
+        makeEmployee(u"E00002"_s, u"赵六's"_s, {.state = false, .classId = 1});
     }
-    void cleanup() { m_set.reset(); }
+    void cleanup() { tearDown(); }
 
     void warehouseEditorAndList()
     {
         ScriptedPrompter prompter;
-        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('乙库', TRUE)"_s);
-        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('甲库', TRUE)"_s);
+        makeWarehouse(u"乙库"_s);
+        makeWarehouse(u"甲库"_s);
         TfrmZlCkInfo list;
         list.resize(900, 400);
         list.show();
@@ -110,9 +103,9 @@ private Q_SLOTS:
     void warehouseInUseCannotGo()
     {
         ScriptedPrompter prompter;
-        exec(u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('空库')"_s);
-        exec(u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('零库')"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('零库', 'S1', 0)"_s);
+        makeWarehouse(u"空库"_s);
+        makeWarehouse(u"零库"_s);
+        makeStock(u"零库"_s, u"S1"_s, 0_m);
         TfrmZlCkInfo list;
         list.show();
         Dataset &ck = *m_dm->fdZlCkInfo;
@@ -129,10 +122,10 @@ private Q_SLOTS:
     void warehouseRenameCascades()
     {
         ScriptedPrompter prompter;
-        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKMAN) VALUES ('旧库', '王五')"_s);
-        exec(u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('别的库')"_s);
-        exec(u"INSERT INTO BUSBILL (BILLCODE, CKNAME) VALUES ('RK.1', '旧库')"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('旧库', 'S1', 5)"_s);
+        makeWarehouse(u"旧库"_s, {.man = u"王五"_s});
+        makeWarehouse(u"别的库"_s);
+        makeBill(u"RK.1"_s, u"RK"_s, {.ckName = u"旧库"_s});
+        makeStock(u"旧库"_s, u"S1"_s, 5_m);
         MasterDataOps::SetDefaultCK(u"旧库"_s);
         TfrmZlCkInfo list;
         list.show();
@@ -297,7 +290,7 @@ private Q_SLOTS:
     void pickerKeys()
     {
         ScriptedPrompter prompter;
-        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E1', '张三', TRUE)"_s);
+        makeEmployee(u"E1"_s, u"张三"_s);
         auto opens = [&](TfrmBaseBaseInfoInput &ed, const char *box, QKeyCombination key) {
             QString picker;
             WhenModal([&](QWidget *) {
@@ -367,7 +360,7 @@ private Q_SLOTS:
         Shot(&list, u"zlcustom"_s);
 
         // On a bill: cannot be deleted; renaming leaves the bill's copy; the code change moves it.
-        exec(u"INSERT INTO BUSBILL (BILLCODE, CUSCODE, CUSNAME) VALUES ('CK.1', 'K00001', '华东五金')"_s);
+        makeBill(u"CK.1"_s, u"CK"_s, {.cusCode = u"K00001"_s, .cusName = u"华东五金"_s});
         QVERIFY(m_dm->fdZlCustom->locate(u"CUSCODE"_s, u"K00001"_s));
         list.btnDel->click();
         QCOMPARE(prompter.last().text, u"该往来单位已经开始使用，不能删除，如不使用请修改为停用状态。"_s);
@@ -408,8 +401,8 @@ private Q_SLOTS:
     void tradingUnitPicker()
     {
         ScriptedPrompter prompter;
-        exec(u"INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSMAN, CUSSTATE) VALUES ('K00001', 'O''Neil商行', '张', TRUE)"_s);
-        exec(u"INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K00002', '停用商行', FALSE)"_s);
+        makeUnit(u"K00001"_s, u"O'Neil商行"_s, {.man = u"张"_s});
+        makeUnit(u"K00002"_s, u"停用商行"_s, {.state = false});
         TfrmSelectCustom picker;
         QCOMPARE(picker.windowTitle(), u"往来单位选择"_s);
         picker.show();
@@ -430,7 +423,7 @@ private Q_SLOTS:
     void employeeSearchAndPicker()
     {
         ScriptedPrompter prompter;
-        exec(u"INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE, CLASSID, EMPPHONE) VALUES ('E00003', 'O''Hara', TRUE, 1, '138')"_s);
+        makeEmployee(u"E00003"_s, u"O'Hara"_s, {.phone = u"138"_s, .classId = 1});
         TfrmSelectEmp picker;
         picker.show();
         QTRY_VERIFY(m_dm->fdSelectEmp->isActive());

@@ -1,6 +1,6 @@
+#include "Fixture.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
-#include "TestAccountSet.h"
 #include "core/masterdata/MasterDataOps.h"
 #include "ui/masterdata/Unit_QueryPrice.h"
 #include "ui/masterdata/Unit_SelectDBill.h"
@@ -27,13 +27,9 @@
 
 using namespace Qt::StringLiterals;
 
-class TestProducts : public QObject
+class TestProducts : public QObject, public TestFixture
 {
     Q_OBJECT
-    std::unique_ptr<TestAccountSet> m_set;
-    Tdm *m_dm = nullptr;
-    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
-    QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
 
     // Fills the editor's required boxes and saves it.
     static void save(TfrmEditSp *ed, const QString &name, const QString &kg = {})
@@ -47,16 +43,14 @@ class TestProducts : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<TestAccountSet>();
-        m_dm = m_set->connect();
-        QVERIFY(m_dm);
+        QVERIFY(setUp());
         SysSettings::writeFirstStart(SysSettings::iniPath(G().AppPath), G());
         G().UserName = u"管理员"_s;
         G().PriceSet = u"0.00"_s;
         G().CountSet = u"0."_s;
         exec(u"INSERT INTO ZLSPCLASS (PARENTID, CLASSNAME) VALUES (0, '五金')"_s);
     }
-    void cleanup() { m_set.reset(); }
+    void cleanup() { tearDown(); }
 
     void addWithDuplicateRules()
     {
@@ -77,7 +71,7 @@ private Q_SLOTS:
             QTest::keyClicks(ed->edtInPrice, u"-12.5"_s);
             QCOMPARE(ed->edtInPrice->text(), u"12.5"_s);
             // Another workstation takes S00001 meanwhile: the code is fetched again on saving.
-            exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S00001', '别处录入')"_s);
+            makeProduct(u"S00001"_s, u"别处录入"_s);
             save(ed, u"螺丝"_s);
             QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
             G().SameSpName = 0;
@@ -108,14 +102,8 @@ private Q_SLOTS:
     void hideRetiredAndBulkStateOnShownRows()
     {
         ScriptedPrompter prompter;
-        QList<SqlParams> rows;
-        for (int i = 1; i <= 60; ++i) {
-            SqlParams p;
-            p.set(u"c"_s, u"S%1"_s.arg(i, 5, 10, QChar(u'0')));
-            p.set(u"s"_s, true);
-            rows << p;
-        }
-        ExecBatch(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE, SPSTATE, CLASSID) VALUES (:c, :s, 1)"_s, rows);
+        for (int i = 1; i <= 60; ++i)
+            makeProduct(u"S%1"_s.arg(i, 5, 10, QChar(u'0')), {}, {.classId = 1});
         TfrmZlSp list;
         list.show();
         QCOMPARE(list.DBGrid->datasetModel()->rowCount(), 50);   // at most the first 50
@@ -154,15 +142,8 @@ private Q_SLOTS:
     void listSearch()
     {
         ScriptedPrompter prompter;
-        QList<SqlParams> rows;
-        for (int i = 1; i <= 60; ++i) {
-            SqlParams p;
-            p.set(u"c"_s, u"S%1"_s.arg(i, 5, 10, QChar(u'0')));
-            p.set(u"n"_s, u"螺丝%1"_s.arg(i));
-            p.set(u"s"_s, i != 2);
-            rows << p;
-        }
-        ExecBatch(m_dm->fdCon(), u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID) VALUES (:c, :n, :s, 1)"_s, rows);
+        for (int i = 1; i <= 60; ++i)
+            makeProduct(u"S%1"_s.arg(i, 5, 10, QChar(u'0')), u"螺丝%1"_s.arg(i), {.classId = 1, .state = i != 2});
         TfrmZlSp list;
         list.show();
         const auto shown = [&] {
@@ -201,10 +182,10 @@ private Q_SLOTS:
     void productPicker()
     {
         ScriptedPrompter prompter;
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID, IMCODE) VALUES ('S00001', '螺丝 O''Ring', TRUE, 1, 'LSOR')"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID, IMCODE) VALUES ('S00002', '螺母', TRUE, 1, 'LM')"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, CLASSID) VALUES ('S00003', '旧货', FALSE, 1)"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓库', 'S00002', 7)"_s);
+        makeProduct(u"S00001"_s, u"螺丝 O'Ring"_s, {.classId = 1, .imCode = u"LSOR"_s});
+        makeProduct(u"S00002"_s, u"螺母"_s, {.classId = 1, .imCode = u"LM"_s});
+        makeProduct(u"S00003"_s, u"旧货"_s, {.classId = 1, .state = false});
+        makeStock(u"主仓库"_s, u"S00002"_s, 7_m);
         TfrmSelectSp picker;
         picker.FCKName = u"主仓库"_s;
         picker.prepare(u"CK"_s);
@@ -248,9 +229,7 @@ private Q_SLOTS:
     void recentPrices()
     {
         ScriptedPrompter prompter;
-        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
-        exec(u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLMAN, CUSCODE, BILLTYPE) VALUES ('RK.1', '%1', '王五', 'K1', 'RK')"_s.arg(today));
-        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPPRICE, SH) VALUES ('RK.1', 'S1', 12.345, 1)"_s);
+        makeBill(u"RK.1"_s, u"RK"_s, {.billMan = u"王五"_s, .cusCode = u"K1"_s}, {{.code = u"S1"_s, .price = 12.345_m}});
         Dataset &q = *m_dm->fdQueryPrice;
         q.setSql(u"SELECT a.BillCode, a.dDate, a.BILLMAN, b.SpPrice from BUSBILL a, BUSBILL_2 b WHERE 1=2"_s);
         TfrmQueryPrice dlg;
@@ -268,12 +247,9 @@ private Q_SLOTS:
     void sourceBillPicker()
     {
         ScriptedPrompter prompter;
-        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
-        exec(u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES ('CK.1', '%1', 'CK', FALSE)"_s.arg(today));
-        exec(u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, ISSH) VALUES ('RK.1', '%1', 'RK', TRUE)"_s.arg(today));
-        exec(u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE) VALUES ('CK.0', '2000-01-01', 'CK')"_s);
-        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPQTY, SH) VALUES ('CK.1', 'S1', 2, 1)"_s);
-        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPQTY, SH) VALUES ('CK.1', 'S2', 3, 2)"_s);
+        makeBill(u"CK.1"_s, u"CK"_s, {.isSh = false}, {{.code = u"S1"_s, .qty = 2_m}, {.code = u"S2"_s, .qty = 3_m}});
+        makeBill(u"RK.1"_s, u"RK"_s, {.isSh = true});
+        makeBill(u"CK.0"_s, u"CK"_s, {.date = QDate(2000, 1, 1)});
         TfrmSelectDBill dlg;
         dlg.FstrBillType = u"CK"_s;
         dlg.listBills();
@@ -363,11 +339,11 @@ private Q_SLOTS:
     void deleteAndCodeChange()
     {
         ScriptedPrompter prompter;
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE) VALUES ('S00001', '螺丝', 1, TRUE)"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE) VALUES ('S00002', '螺母', 1, TRUE)"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE) VALUES ('S00003', '垫片', 1, TRUE)"_s);
-        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SH) VALUES ('RK.1', 'S00001', 1)"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY) VALUES ('主仓库', 'S00001', '螺丝', 5)"_s);
+        makeProduct(u"S00001"_s, u"螺丝"_s, {.classId = 1});
+        makeProduct(u"S00002"_s, u"螺母"_s, {.classId = 1});
+        makeProduct(u"S00003"_s, u"垫片"_s, {.classId = 1});
+        makeBill(u"RK.1"_s, u"RK"_s, {}, {{.code = u"S00001"_s}});
+        makeStock(u"主仓库"_s, u"S00001"_s, 5_m, {.name = u"螺丝"_s});
         TfrmZlSp list;
         list.show();
         list.btnDel->click();   // S00001 is in use

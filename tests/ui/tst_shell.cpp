@@ -1,7 +1,7 @@
 // Login, the operator's own security windows, the main window and the home page.
+#include "Fixture.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
-#include "TestAccountSet.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/base/IniFile.h"
 #include "core/base/XlsReader.h"
@@ -47,14 +47,9 @@ public:
 };
 } // namespace
 
-class TestShell : public QObject
+class TestShell : public QObject, public TestFixture
 {
     Q_OBJECT
-    std::unique_ptr<TestAccountSet> m_set;
-    Tdm *m_dm = nullptr;
-
-    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
-    QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -64,9 +59,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_set = std::make_unique<TestAccountSet>();
-        m_dm = m_set->connect();
-        QVERIFY(m_dm);
+        QVERIFY(setUp());
         exec(u"INSERT INTO ZLUSERINFO (USERNAME, USERPASSWORD, USESTATE, USERCODE, USERWENTI, USERDAAN) "
              u"VALUES ('张三', 'Abc1', 1, 'E00001', '我的生日是多少', '0101')"_s);
         exec(u"INSERT INTO ZLUSERINFO (USERNAME, USERPASSWORD, USESTATE, USERCODE, USERWENTI, USERDAAN) "
@@ -75,7 +68,7 @@ private Q_SLOTS:
     void cleanup()
     {
         delete TfrmUI::frmUI;
-        m_set.reset();
+        tearDown();
     }
 
     void login()
@@ -287,8 +280,8 @@ private Q_SLOTS:
     void firstPaintNotices()
     {
         ScriptedPrompter prompter;
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPLOW, SPHI) VALUES ('S1', '螺丝', TRUE, 10, 0)"_s);
-        exec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY) VALUES ('主仓库', 'S1', '螺丝', 3)"_s);
+        makeProduct(u"S1"_s, u"螺丝"_s, {.low = 10_m, .hi = 0_m});
+        makeStock(u"主仓库"_s, u"S1"_s, 3_m, {.name = u"螺丝"_s});
         SysSettings::writeFirstStart(SysSettings::iniPath(G().AppPath), G());
         G().iShowWarning = 1;
         G().HelpTip = 1;
