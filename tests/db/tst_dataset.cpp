@@ -19,6 +19,20 @@ private Q_SLOTS:
     void init() { QVERIFY(setUp()); }
     void cleanup() { tearDown(); }
 
+    // An error raised while rows are read (a value the engine cannot convert) reaches the
+    // caller; the set does not pretend to be an empty result.
+    void fetchErrorsReachTheCaller()
+    {
+        makeEmployee(u"E1"_s, u"王五"_s);
+        Dataset d(nullptr, u"probe"_s);
+        d.setSql(u"SELECT * FROM ZLEMPLOYEE WHERE EMPSTATE = '在职'"_s);
+        QVERIFY_THROWS_EXCEPTION(SqlError, d.open());
+        QVERIFY(!d.isActive());
+        d.setSql(u"SELECT EMPCODE FROM ZLEMPLOYEE"_s);
+        d.open();
+        QCOMPARE(d.recordCount(), 1);
+    }
+
     void appendEditDeleteRoundTrip()
     {
         Dataset ds(nullptr, u"ds"_s);

@@ -1,3 +1,4 @@
+#include "Fixture.h"
 #include "TestAccountSet.h"
 #include "core/masterdata/ClassOps.h"
 #include "core/masterdata/MasterDataOps.h"
@@ -14,23 +15,17 @@ using namespace Qt::StringLiterals;
 
 // The master-data writes as the editors and lists use them, without windows, with a second
 // workstation writing beside them.
-class TestMasterRecords : public QObject
+class TestMasterRecords : public QObject, public TestFixture
 {
     Q_OBJECT
-    std::unique_ptr<TestAccountSet> m_set;
-    Tdm *m_dm = nullptr;
     QSqlDatabase m_other;
 
-    void exec(const QString &sql) { ExecSql(m_dm->fdCon(), sql); }
-    QString one(const QString &sql) { return SelectValue(m_dm->fdCon(), sql).toString(); }
     void otherExec(const QString &sql) { ExecSql(m_other, sql); }
 
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<TestAccountSet>();
-        m_dm = m_set->connect();
-        QVERIFY(m_dm);
+        QVERIFY(setUp());
         m_other = QSqlDatabase::addDatabase(u"QIBASE"_s, u"ws2"_s);
         m_other.setDatabaseName(m_set->dbFile());
         m_other.setUserName(u"SYSDBA"_s);
@@ -42,7 +37,7 @@ private Q_SLOTS:
         m_other.close();
         m_other = {};
         QSqlDatabase::removeDatabase(u"ws2"_s);
-        m_set.reset();
+        tearDown();
     }
 
     void insertTypesValuesAndReadsBackIdentity()
@@ -125,8 +120,8 @@ private Q_SLOTS:
     // The use test runs inside the delete: stock booked a moment ago keeps the warehouse.
     void deleteRerunsTheUseTestAndChecksTheRow()
     {
-        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKMAN) VALUES ('总仓', '张三')"_s);
-        exec(u"INSERT INTO ZLCKINFO (CKNAME, CKMAN) VALUES ('分仓', '张三')"_s);
+        makeWarehouse(u"总仓"_s, {.man = u"张三"_s});
+        makeWarehouse(u"分仓"_s, {.man = u"张三"_s});
         QVERIFY(!MasterDataOps::WarehouseInUse(u"总仓"_s));
         otherExec(u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('总仓', 'S1', 0)"_s);
         QCOMPARE(MasterRecords::Delete(MasterRecords::Warehouses(), u"总仓"_s, [] { return MasterDataOps::WarehouseInUse(u"总仓"_s); }),
@@ -160,9 +155,9 @@ private Q_SLOTS:
 
     void bulkProductColumnAndCaptions()
     {
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S1', 'A', TRUE)"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S''2', 'B', TRUE)"_s);
-        exec(u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('S3', 'C', TRUE)"_s);
+        makeProduct(u"S1"_s, u"A"_s);
+        makeProduct(u"S'2"_s, u"B"_s);
+        makeProduct(u"S3"_s, u"C"_s);
         MasterDataOps::SetProductsColumn(MasterDataOps::ProductColumn::State, {u"S1"_s, u"S'2"_s}, false);
         QCOMPARE(one(u"SELECT COUNT(*) FROM ZLSPINFO WHERE SPSTATE=FALSE"_s), u"2"_s);
         MasterDataOps::SetProductsColumn(MasterDataOps::ProductColumn::High, {u"S3"_s},

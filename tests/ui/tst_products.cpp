@@ -226,6 +226,68 @@ private Q_SLOTS:
         m_dm->fdSelectSP->close();
     }
 
+    // Price columns follow their fields wherever the user dragged them; a scanned list still
+    // lists a class that is clicked afterwards.
+    void pickerColumnsByFieldAndClassAfterScan()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLSPCLASS (PARENTID, CLASSNAME) VALUES (0, '五金')"_s);
+        const int cls = one(u"SELECT ID FROM ZLSPCLASS WHERE CLASSNAME='五金'"_s).toInt();
+        makeProduct(u"S00001"_s, u"螺丝"_s, {.classId = cls});
+        makeProduct(u"S00002"_s, u"螺母"_s, {.classId = cls});
+        {
+            TfrmSelectSp first;
+            first.prepare(u"CK"_s);
+            first.gdGrid->moveColumn(first.gdGrid->displayColumnOfField(u"SPOUTPRICE"_s), 1);   // the layout is kept
+        }
+        for (const QString &type : {u"CK"_s, u"RK"_s}) {
+            TfrmSelectSp picker;
+            picker.prepare(type);
+            auto hidden = [&](const QString &field) {
+                return picker.gdGrid->isColumnHidden(picker.gdGrid->logicalColumn(picker.gdGrid->displayColumnOfField(field)));
+            };
+            QCOMPARE(hidden(u"SPOUTPRICE"_s), type != u"CK"_s);
+            QCOMPARE(hidden(u"SPINPRICE"_s), type != u"RK"_s);
+            QVERIFY(!hidden(u"SPDW"_s));
+        }
+
+        TfrmSelectSp scanned;
+        Dataset &d = *m_dm->fdSelectSP;
+        d.setSql(u"SELECT * FROM ZLSPINFO WHERE SPCODE='S00002'"_s);   // what a scan lists
+        d.open();
+        scanned.bIsSnScan = true;
+        scanned.prepare(u"CK"_s);
+        QCOMPARE(scanned.gdGrid->datasetModel()->rowCount(), 1);   // the scan is not replaced
+        scanned.tvClass->setCurrentItem(scanned.tvClass->topLevelItem(0)->child(0));
+        QCOMPARE(scanned.gdGrid->datasetModel()->rowCount(), 2);
+        d.close();
+    }
+
+    // A search the engine refuses (a key longer than a literal may be) is reported and the
+    // list keeps working; so is a refresh or a class click that fails.
+    void databaseErrorsInTheListAreShown()
+    {
+        ScriptedPrompter prompter;
+        makeProduct(u"S00001"_s, u"螺丝"_s, {.classId = 1});
+        TfrmZlSp list;
+        list.show();
+        // F4 on the field box fills it, as a mouse press does.
+        QCOMPARE(list.cbbField->count(), 0);
+        QTest::keyClick(list.cbbField, Qt::Key_F4);
+        QVERIFY(list.cbbField->count() > 0);
+        list.cbbField->hidePopup();
+        list.cbbField->setCurrentIndex(list.cbbField->findText(u"商品名称"_s));
+        list.edtKey->setText(QString(22000, u'螺'));
+        list.btnSearchClick();
+        QCOMPARE(prompter.last().kind, u"error"_s);
+        QCOMPARE(prompter.last().title, u"错误提示"_s);
+        QVERIFY(prompter.last().text.startsWith(u"获取数据失败，错误信息："_s));
+        QVERIFY(prompter.last().text.size() > u"获取数据失败，错误信息："_s.size());
+        list.edtKey->setText(u"螺丝"_s);
+        list.btnSearchClick();
+        QCOMPARE(m_dm->fdSpInfo->recordCount(), 1);
+    }
+
     void recentPrices()
     {
         ScriptedPrompter prompter;

@@ -299,7 +299,16 @@ void Dataset::open()
     m_fields += m_calcDefs;
     m_query = std::move(q);
     m_state = State::Browse;
-    readRows(m_fetchAll ? -1 : kPacketRows);
+    try {
+        readRows(m_fetchAll ? -1 : kPacketRows);
+    } catch (...) {
+        // A result the engine cannot deliver is no result: the set stays closed.
+        m_rows.clear();
+        m_state = State::Inactive;
+        rebuildView();
+        Q_EMIT dataReset();
+        throw;
+    }
     rebuildView();
     m_cur = -1;
     setCurrent(m_view.isEmpty() ? -1 : 0, false);
@@ -331,6 +340,13 @@ void Dataset::readRows(int max)
             calcRow(row.values);
         m_rows.push_back(std::move(row));
         ++n;
+    }
+    // next() also ends on an error (a value the engine cannot convert): that must reach the
+    // caller, not look like the end of the rows.
+    if (m_query->lastError().isValid() && m_query->lastError().type() != QSqlError::NoError) {
+        const QString text = errorText(m_query->lastError());
+        finishQuery();
+        throw SqlError(text);
     }
     if (max < 0 || n < max)
         finishQuery();
