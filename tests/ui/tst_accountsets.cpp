@@ -37,7 +37,6 @@ private Q_SLOTS:
     void init()
     {
         m_set = std::make_unique<TestAccountSet>(u"base"_s);
-        G().DefaultAccountSetPassword = u"326"_s;
     }
     void cleanup() { m_set.reset(); }
 
@@ -206,6 +205,40 @@ private Q_SLOTS:
         QVERIFY(!dlg.btnMod->isVisibleTo(&dlg));
         QVERIFY(dlg.btnIn->isVisibleTo(&dlg));
         QCOMPARE(prompter.last().title, u"系统警告"_s);
+    }
+
+    // The built-in defaults are known before any window runs, and the file's overrides are read
+    // by the start-up before the account-set manager: no empty protection password, no lost
+    // server password.
+    void defaultPasswordsFromTheFirstMoment()
+    {
+        ScriptedPrompter prompter;
+        QCOMPARE(AppState{}.DefaultAccountSetPassword, u"326"_s);
+        QCOMPARE(AppState{}.DefaultServerPassword, u"929"_s);
+        AccountSets sets;
+        QVERIFY(sets.open());
+        QVERIFY(sets.addAccountSet(u"shop1"_s, QString()));
+        QCOMPARE(listRows(sets).value(0).section(u'|', 1, 1), u"326"_s);
+        prompter.yesNoAnswers << true;
+        prompter.inputAnswers << std::optional<QString>(QString());
+        sets.deleteCurrent();   // an empty password deletes nothing
+        QCOMPARE(prompter.last().text, u"您提供的账套密码不正确，不能删除。"_s);
+        QVERIFY(prompter.shown[prompter.shown.size() - 2].text.endsWith(u"(默认密码为326)"_s));
+        QVERIFY(QFile::exists(m_set->appPath() + u"data/shop1.FDB"_s));
+
+        IniFile(SysSettings::iniPath(G().AppPath)).writeString(u"SysSet"_s, u"DefaultDBPwd"_s, u"777"_s);
+        SysSettings::readDefaultPasswords(SysSettings::iniPath(G().AppPath), G());
+        QCOMPARE(G().DefaultAccountSetPassword, u"777"_s);
+        QCOMPARE(G().DefaultServerPassword, u"929"_s);
+
+        // The server window shows the default when the file has no password and keeps it on saving.
+        TfrmNetConfig dlg;
+        dlg.show();
+        QCOMPARE(dlg.edtPwd->text(), u"929"_s);
+        QVERIFY(dlg.save());
+        QCOMPARE(SysSettings::decodePassword(
+                     IniFile(SysSettings::iniPath(G().AppPath)).readString(u"Servercfg"_s, u"PWD"_s)),
+                 u"929"_s);
     }
 
     void netConfigWindow()

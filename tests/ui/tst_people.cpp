@@ -240,6 +240,72 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT COUNT(*) FROM ZLEMPLOYEE WHERE EMPCODE='E00002'"_s), u"0"_s);
     }
 
+    // A sex the box does not offer ("未知" from an import, NULL) is shown and kept; an automatic
+    // code cannot be typed over and unticking empties the box; keys the engine could not find
+    // again are refused when typed.
+    void editorsKeepWhatTheyCannotShow()
+    {
+        ScriptedPrompter prompter;
+        exec(u"UPDATE ZLEMPLOYEE SET EMPSEX='未知' WHERE EMPCODE='E00001'"_s);
+        exec(u"UPDATE ZLEMPLOYEE SET EMPSEX=NULL WHERE EMPCODE='E00002'"_s);
+        TfrmZlEmployee list;
+        list.show();
+        QVERIFY(m_dm->fdZlEmployee->locate(u"EMPCODE"_s, u"E00001"_s));
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditEmployee *>(w);
+            QCOMPARE(ed->cbbSex->currentText(), u"未知"_s);
+            ed->edtPhone->setText(u"13800000000"_s);
+            ed->btnSaveClick();
+        });
+        list.btnMod->click();
+        QCOMPARE(prompter.last().text, u"保存成功，即将关闭该窗口。"_s);
+        QCOMPARE(one(u"SELECT EMPSEX || '|' || EMPPHONE FROM ZLEMPLOYEE WHERE EMPCODE='E00001'"_s), u"未知|13800000000"_s);
+        QVERIFY(m_dm->fdZlEmployee->locate(u"EMPCODE"_s, u"E00002"_s));
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditEmployee *>(w);
+            QCOMPARE(ed->cbbSex->currentText(), QString());
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"请选择性别。"_s);   // chosen, never guessed
+            ed->reject();
+        });
+        list.btnMod->click();
+        QCOMPARE(one(u"SELECT COALESCE(EMPSEX, 'NULL') FROM ZLEMPLOYEE WHERE EMPCODE='E00002'"_s), u"NULL"_s);
+
+        G().AutoEmpCode = 1;
+        SysSettings::writeFirstStart(SysSettings::iniPath(G().AppPath), G());
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditEmployee *>(w);
+            QVERIFY(ed->btnAutoCode->isChecked());
+            QVERIFY(!ed->edtCode->isEnabled());
+            QVERIFY(!ed->edtCode->text().isEmpty());
+            ed->btnAutoCode->click();   // unticked: the box is free and empty
+            QVERIFY(ed->edtCode->isEnabled());
+            QCOMPARE(ed->edtCode->text(), QString());
+            ed->edtCode->setText(u"MY01"_s);
+            ed->edtName->setText(u"赵八"_s);
+            ed->edtClass->setText(u"1)仓储部"_s);
+            ed->btnSaveClick();
+            ed->reject();
+        });
+        list.btnAdd->click();
+        QCOMPARE(one(u"SELECT EMPNAME FROM ZLEMPLOYEE WHERE EMPCODE='MY01'"_s), u"赵八"_s);   // the typed code
+        QCOMPARE(G().AutoEmpCode, 0);
+
+        TfrmZlCkInfo cks;
+        cks.show();
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditCkInfo *>(w);
+            ed->edtCode->setText(u"仓库😀"_s);
+            ed->edtMan->setText(u"王五"_s);
+            ed->btnSaveClick();
+            QCOMPARE(prompter.last().text, u"仓库名称中含有系统不支持的字符（如表情符号），请重新输入。"_s);
+            QCOMPARE(prompter.last().title, u"系统警告"_s);
+            ed->reject();
+        });
+        cks.btnAdd->click();
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCKINFO WHERE CKNAME LIKE '仓库%'"_s), u"0"_s);
+    }
+
     void enterWalksTheEditors()
     {
         // Enter alone takes a clerk through every box of each editor, in the order the boxes
@@ -273,13 +339,14 @@ private Q_SLOTS:
         }
         {
             TfrmEditEmployee ed;
-            QCOMPARE(walk(ed), (QStringList{u"edtCode"_s, u"edtName"_s, u"cbbSex"_s, u"edtClass"_s, u"cbbState"_s,
+            // With automatic codes the code box is not typed in: the walk starts at the name.
+            QCOMPARE(walk(ed), (QStringList{u"edtName"_s, u"cbbSex"_s, u"edtClass"_s, u"cbbState"_s,
                                             u"edtIMCode"_s, u"edtPhone"_s, u"edtAddr"_s, u"dDate"_s, u"mmNote"_s,
                                             u"btnAutoCode"_s, u"btnDefault"_s, u"btnSave"_s}));
         }
         {
             TfrmEditCustom ed;
-            QCOMPARE(walk(ed), (QStringList{u"edtCode"_s, u"edtName"_s, u"edtMan"_s, u"edtPhone"_s, u"edtAddr"_s,
+            QCOMPARE(walk(ed), (QStringList{u"edtName"_s, u"edtMan"_s, u"edtPhone"_s, u"edtAddr"_s,
                                             u"edtFax"_s, u"edtEmail"_s, u"edtUrl"_s, u"edtBank"_s, u"edtAcc"_s,
                                             u"edtTax"_s, u"edtRemark"_s, u"edtIMCode"_s, u"edtClass"_s, u"cbbState"_s,
                                             u"btnAutoCode"_s, u"btnSave"_s}));

@@ -249,3 +249,11 @@ QString FileVersionShort(const QString &filePath)
         return {};
     return parts[0] + u'.' + parts[1];
 }
+
+bool HasCharsBeyondBmp(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}

@@ -61,3 +61,7 @@ bool DecompressStream(QByteArray &stream);
 // the build puts into it; empty when the file has none.
 QString FileVersionText(const QString &filePath);
 QString FileVersionShort(const QString &filePath);   // "1.0"
+
+// Whether the text holds characters beyond the 16-bit range (emoji, rare CJK). The engine stores
+// them but does not find them again by equality, so they cannot serve as keys.
+bool HasCharsBeyondBmp(const QString &text);

@@ -2,14 +2,18 @@
 #include "ui/widgets/Named.h"
 
 #include "ui/widgets/Inputs.h"
+#include "core/base/Common.h"
 #include "core/base/Prompter.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/sql/Dataset.h"
 #include "core/masterdata/MasterRecords.h"
 #include "core/sql/SqlError.h"
 #include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
+#include "core/base/IniFile.h"
 #include "core/store/UnitDm.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -104,6 +108,23 @@ bool TfrmBaseInput::eventFilter(QObject *obj, QEvent *e)
     return TfrmBase::eventFilter(obj, e);
 }
 
+void TfrmBaseInput::focusFirstField()
+{
+    for (QWidget *f : std::as_const(m_fieldOrder)) {
+        QWidget *target = f;
+        if (!(f->focusPolicy() & Qt::TabFocus))
+            for (QWidget *c : f->findChildren<QWidget *>())
+                if ((c->focusPolicy() & Qt::TabFocus) && !qobject_cast<QPushButton *>(c)) {
+                    target = c;
+                    break;
+                }
+        if (target->isEnabled() && (target->focusPolicy() & Qt::TabFocus)) {
+            target->setFocus();
+            return;
+        }
+    }
+}
+
 void TfrmBaseInput::showEvent(QShowEvent *e)
 {
     // The input method of the IME setting cannot be chosen per field on this platform; the
@@ -161,6 +182,60 @@ TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent)
 }
 
 void TfrmBaseBaseInfoInput::showModal() { exec(); }
+
+bool TfrmBaseBaseInfoInput::refuseUnstorableKey(const QString &key, const QString &fieldCaption)
+{
+    if (!HasCharsBeyondBmp(key))
+        return false;
+    ShowWarning(fieldCaption + u"中含有系统不支持的字符（如表情符号），请重新输入。"_s, u"系统警告"_s);
+    return true;
+}
+
+void TfrmBaseBaseInfoInput::bindAutoCode(QCheckBox *box, const AutoCodeSpec &spec)
+{
+    m_autoBox = box;
+    m_autoSpec = spec;
+    connect(box, &QCheckBox::clicked, this, [this](bool on) {
+        G().*m_autoSpec.flag = on ? 1 : 0;
+        IniFile(SysSettings::iniPath(G().AppPath))
+            .writeInteger(u"SysSet"_s, QLatin1StringView(m_autoSpec.iniKey), G().*m_autoSpec.flag);
+        edtCode->setEnabled(!on);
+        if (on)
+            edtCode->setText(Tdm::instance()->GetAutoCode(QLatin1StringView(m_autoSpec.table),
+                                                          QLatin1StringView(m_autoSpec.column),
+                                                          QLatin1StringView(m_autoSpec.prefix)));
+        else
+            edtCode->clear();
+    });
+}
+
+void TfrmBaseBaseInfoInput::autoCodeDefaults()
+{
+    if (!m_autoBox)
+        return;
+    m_autoBox->setEnabled(true);
+    bool on = G().*m_autoSpec.flag == 1;
+    // No automatic code could be made (the database refused): the code is typed.
+    if (on && edtCode->text().isEmpty())
+        on = false;
+    m_autoBox->setChecked(on);
+    edtCode->setEnabled(!on);
+    if (on)
+        focusFirstField();   // the code is made for the clerk: typing starts in the first field
+}
+
+QString TfrmBaseBaseInfoInput::codeToSave() const
+{
+    QString code = edtCode->text().trimmed();
+    if (m_autoBox && m_autoBox->isChecked()) {
+        const QString fresh = Tdm::instance()->GetAutoCode(QLatin1StringView(m_autoSpec.table),
+                                                           QLatin1StringView(m_autoSpec.column),
+                                                           QLatin1StringView(m_autoSpec.prefix));
+        if (!fresh.isEmpty())
+            code = fresh;
+    }
+    return code;
+}
 
 Dataset &TfrmBaseBaseInfoInput::record()
 {

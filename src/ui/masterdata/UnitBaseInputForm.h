@@ -14,6 +14,7 @@ class QPushButton;
 
 class Dataset;
 struct MasterTable;
+struct AppState;
 
 enum class TOpType { otAdd, otEdit, otView };
 
@@ -43,6 +44,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
+    void focusFirstField();   // the first enabled field after the code box
 
 private:
     void orderFocusChain();
@@ -75,6 +77,25 @@ public:
     TOpType FOpt = TOpType::otAdd;
 
 protected:
+    // The "自动编码" box of products, trading units and employees: the setting it mirrors is
+    // written at once; while it is ticked the code box holds the next automatic code and cannot
+    // be typed in; unticking it empties the box for a code of one's own.
+    struct AutoCodeSpec
+    {
+        int AppState::*flag;
+        const char *iniKey, *table, *column, *prefix;
+    };
+    void bindAutoCode(class QCheckBox *box, const AutoCodeSpec &spec);
+    // Add mode: the box as the setting says, the code box as the box says.
+    void autoCodeDefaults();
+    // The code to save: with the box ticked a fresh automatic code (another workstation may
+    // have taken the one shown), otherwise the typed one.
+    QString codeToSave() const;
+
+    // Refuses a key the engine could not find again (characters beyond the 16-bit range), with
+    // a warning naming the field; true when refused.
+    static bool refuseUnstorableKey(const QString &key, const QString &fieldCaption);
+
     // The table the editor writes, and the list data set that shows its rows (which takes the
     // saved row without being written through).
     virtual const MasterTable *masterTable() const { return nullptr; }
@@ -99,6 +120,8 @@ private:
     // Reads the row with the key; false (after telling the user) when it is gone.
     bool loadRecord(const QString &key);
     Dataset *m_record = nullptr;
+    class QCheckBox *m_autoBox = nullptr;
+    AutoCodeSpec m_autoSpec{};
     QVariant m_key;
     QVariantMap m_before;
 };

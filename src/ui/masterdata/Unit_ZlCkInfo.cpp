@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlCkInfo.h"
+#include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"
 
 #include "core/masterdata/MasterDataOps.h"
@@ -144,7 +145,7 @@ void TfrmEditCkInfo::FillFromRecord()
     edtMan->setText(f("CKMAN"));
     edtPhone->setText(f("CKPHONE"));
     edtNote->setText(f("CKNOTE"));
-    cbbState->setCurrentIndex(d.fieldByName(u"CKSTATE"_s).asBoolean() ? 0 : 1);
+    ShowStoredFlag(cbbState, d.fieldByName(u"CKSTATE"_s).value(), u"启用"_s, u"停用"_s);
     btnDefault->setChecked(G().DefaultCK.trimmed() == f("CKNAME"));
 }
 
@@ -152,6 +153,10 @@ bool TfrmEditCkInfo::CheckInput()
 {
     if (edtCode->text().trimmed().isEmpty()) {
         ShowWarning(u"仓库名称不能为空。"_s, u"系统警告"_s);
+        edtCode->setFocus();
+        return false;
+    }
+    if (refuseUnstorableKey(edtCode->text(), u"仓库名称"_s)) {
         edtCode->setFocus();
         return false;
     }
@@ -202,7 +207,7 @@ bool TfrmEditCkInfo::DoUpdate()
 void TfrmEditCkInfo::btnEditCodeClick()
 {
     const auto reply = InputBox(u"名称修改"_s, u"请输入一个新的名称"_s);
-    if (!reply || reply->trimmed().isEmpty())
+    if (!reply || reply->trimmed().isEmpty() || refuseUnstorableKey(*reply, u"仓库名称"_s))
         return;
     try {
         if (!MasterDataOps::RenameWarehouse(edtCode->text().trimmed(), reply->trimmed())) {

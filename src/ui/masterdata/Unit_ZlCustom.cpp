@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlCustom.h"
+#include "ui/widgets/Inputs.h"
 
 #include "ui/masterdata/ClassTree.h"
 #include "core/masterdata/MasterDataOps.h"
@@ -157,12 +158,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent)
         dlg.ShowMe(u"ZlCustomClass"_s);
         edtClass->setText(dlg.GetClass());
     });
-    connect(btnAutoCode, &QCheckBox::clicked, this, [this](bool on) {
-        G().AutoCusCode = on ? 1 : 0;
-        IniFile(SysSettings::iniPath(G().AppPath)).writeInteger(u"SysSet"_s, u"AutoCusCode"_s, G().AutoCusCode);
-        if (on)
-            edtCode->setText(Tdm::instance()->GetAutoCode(u"ZlCustom"_s, u"CusCode"_s, u"K"_s));
-    });
+    bindAutoCode(btnAutoCode, {&AppState::AutoCusCode, "AutoCusCode", "ZlCustom", "CusCode", "K"});
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCustom::btnEditCodeClick);
     if (TfrmZlCustom *list = TfrmZlCustom::frmZlCustom)
         applyListCaptions(list->DBGrid);
@@ -170,8 +166,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent)
 
 void TfrmEditCustom::FillDefaults()
 {
-    btnAutoCode->setEnabled(true);
-    btnAutoCode->setChecked(G().AutoCusCode == 1);
+    autoCodeDefaults();
     cbbState->setCurrentIndex(0);
 }
 
@@ -190,7 +185,7 @@ void TfrmEditCustom::FillFromRecord()
     for (auto it = edits.begin(); it != edits.end(); ++it)
         it.value()->setText(d.fieldByName(it.key()).asString().trimmed());
     edtIMCode->setText(d.fieldByName(u"IMCODE"_s).asString().trimmed());
-    cbbState->setCurrentIndex(d.fieldByName(u"CUSSTATE"_s).asBoolean() ? 0 : 1);
+    ShowStoredFlag(cbbState, d.fieldByName(u"CUSSTATE"_s).value(), u"启用"_s, u"停用"_s);
     const Field cls = d.fieldByName(u"CLASSID"_s);
     edtClass->setText(cls.isNull() ? QString()
                                    : Tdm::instance()->GetZlClassCodeAndName(u"zlcustomclass"_s, cls.asInteger()));
@@ -202,6 +197,8 @@ bool TfrmEditCustom::CheckInput()
         ShowWarning(u"编码不能为空。"_s, u"系统警告"_s);
         return false;
     }
+    if (refuseUnstorableKey(edtCode->text(), u"编码"_s))
+        return false;
     if (edits[u"CUSNAME"_s]->text().trimmed().isEmpty()) {
         ShowWarning(u"名称不能为空。"_s, u"系统警告"_s);
         edits[u"CUSNAME"_s]->setFocus();
@@ -230,12 +227,7 @@ bool TfrmEditCustom::CheckInput()
 
 void TfrmEditCustom::writeRow(QVariantMap &row, bool insert)
 {
-    QString code = edtCode->text().trimmed();
-    if (insert && btnAutoCode->isChecked()) {
-        const QString fresh = Tdm::instance()->GetAutoCode(u"ZlCustom"_s, u"CusCode"_s, u"K"_s);
-        if (!fresh.isEmpty())
-            code = fresh;
-    }
+    const QString code = insert ? codeToSave() : edtCode->text().trimmed();
     row.insert(u"CUSCODE"_s, code);
     for (auto it = edits.cbegin(); it != edits.cend(); ++it)
         row.insert(it.key(), it.value()->text().trimmed());
@@ -258,7 +250,7 @@ bool TfrmEditCustom::DoUpdate() { return postRecord(false, [this](QVariantMap &r
 void TfrmEditCustom::btnEditCodeClick()
 {
     const auto reply = InputBox(u"编码修改"_s, u"请输入一个新的编码"_s);
-    if (!reply || reply->trimmed().isEmpty())
+    if (!reply || reply->trimmed().isEmpty() || refuseUnstorableKey(*reply, u"编码"_s))
         return;
     try {
         if (!MasterDataOps::ChangeCustomCode(edtCode->text().trimmed(), reply->trimmed())) {

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlEmployee.h"
+#include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"
 
 #include "ui/masterdata/ClassTree.h"
@@ -157,19 +158,12 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
         dlg.ShowMe(u"ZlEmployeeClass"_s);
         edtClass->setText(dlg.GetClass());
     });
-    connect(btnAutoCode, &QCheckBox::clicked, this, [this](bool on) {
-        // Written back at once, like the setting it mirrors.
-        G().AutoEmpCode = on ? 1 : 0;
-        IniFile(SysSettings::iniPath(G().AppPath)).writeInteger(u"SysSet"_s, u"AutoEmpCode"_s, G().AutoEmpCode);
-        if (on)
-            edtCode->setText(Tdm::instance()->GetAutoCode(u"ZlEmployee"_s, u"EmpCode"_s, u"E"_s));
-    });
+    bindAutoCode(btnAutoCode, {&AppState::AutoEmpCode, "AutoEmpCode", "ZlEmployee", "EmpCode", "E"});
 }
 
 void TfrmEditEmployee::FillDefaults()
 {
-    btnAutoCode->setEnabled(true);
-    btnAutoCode->setChecked(G().AutoEmpCode == 1);
+    autoCodeDefaults();
     cbbSex->setCurrentIndex(0);
     cbbState->setCurrentIndex(0);
     dDate->setDate(QDate::currentDate());
@@ -178,6 +172,7 @@ void TfrmEditEmployee::FillDefaults()
 void TfrmEditEmployee::EditRecord(const QString &ACode)
 {
     btnAutoCode->setEnabled(false);
+    edtCode->setEnabled(true);   // the staff number may be changed
     TfrmBaseBaseInfoInput::EditRecord(ACode);
 }
 
@@ -187,12 +182,12 @@ void TfrmEditEmployee::FillFromRecord()
     auto f = [&](const char *n) { return d.fieldByName(QLatin1StringView(n)).asString().trimmed(); };
     edtCode->setText(f("EMPCODE"));
     edtName->setText(f("EMPNAME"));
-    cbbSex->setCurrentText(f("EMPSEX"));
+    ShowStoredChoice(cbbSex, f("EMPSEX"));
     edtPhone->setText(f("EMPPHONE"));
     edtAddr->setText(f("EMPADDR"));
     mmNote->setPlainText(f("EMPNOTE"));
     dDate->setDate(d.fieldByName(u"EMPINDATE"_s).asDate());
-    cbbState->setCurrentIndex(d.fieldByName(u"EMPSTATE"_s).asBoolean() ? 0 : 1);
+    ShowStoredFlag(cbbState, d.fieldByName(u"EMPSTATE"_s).value(), u"在职"_s, u"离职"_s);
     const Field cls = d.fieldByName(u"CLASSID"_s);
     edtClass->setText(cls.isNull() ? QString()
                                    : Tdm::instance()->GetZlClassCodeAndName(u"ZlEmployeeClass"_s, cls.asInteger()));
@@ -237,12 +232,7 @@ bool TfrmEditEmployee::CheckInput()
 void TfrmEditEmployee::writeRow(QVariantMap &row, bool insert)
 {
     auto set = [&row](const char *n, const QVariant &v) { row.insert(QString::fromLatin1(n), v); };
-    QString code = edtCode->text().trimmed();
-    if (insert && btnAutoCode->isChecked()) {
-        const QString fresh = Tdm::instance()->GetAutoCode(u"ZlEmployee"_s, u"EmpCode"_s, u"E"_s);
-        if (!fresh.isEmpty())
-            code = fresh;
-    }
+    const QString code = insert ? codeToSave() : edtCode->text().trimmed();
     set("CLASSID", TextBefore(edtClass->text(), u")"_s).toInt());
     set("EMPCODE", code);
     set("EMPNAME", edtName->text().trimmed());

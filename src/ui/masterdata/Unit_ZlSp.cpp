@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlSp.h"
+#include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"
 
 #include "ui/masterdata/ClassTree.h"
@@ -400,15 +401,7 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
     fields()->addWidget(btnEditCode, 0, 3);
     resize(640, 360);
     connect(edtName, &QLineEdit::textChanged, this, [this](const QString &t) { edtIMCode->setText(MakeIMCode(t, 2, 255)); });
-    connect(btnAutoCode, &QCheckBox::clicked, this, [this](bool on) {
-        G().AutoSpCode = on ? 1 : 0;
-        IniFile(SysSettings::iniPath(G().AppPath)).writeInteger(u"SysSet"_s, u"AutoSpCode"_s, G().AutoSpCode);
-        edtCode->setEnabled(!on);
-        if (on)
-            edtCode->setText(Tdm::instance()->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s));
-        else
-            edtCode->clear();
-    });
+    bindAutoCode(btnAutoCode, {&AppState::AutoSpCode, "AutoSpCode", "ZlSpInfo", "SpCode", "S"});
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditSp::btnEditCodeClick);
     takeListCaptions();
 }
@@ -422,13 +415,8 @@ void TfrmEditSp::takeListCaptions()
 void TfrmEditSp::FillDefaults()
 {
     cbbState->setCurrentIndex(1);
-    btnAutoCode->setEnabled(true);
-    const bool autoCode = G().AutoSpCode == 1;
-    btnAutoCode->setChecked(autoCode);
-    edtCode->setEnabled(!autoCode || edtCode->text().isEmpty());
-    if (autoCode && edtCode->text().isEmpty())
-        btnAutoCode->setChecked(false);
-    if (autoCode)
+    autoCodeDefaults();
+    if (btnAutoCode->isChecked())
         edtName->setFocus();
 }
 
@@ -461,7 +449,7 @@ void TfrmEditSp::FillFromRecord()
     edtOutPrice->setText(FormatFloat(G().PriceSet, d.fieldByName(u"SPOUTPRICE"_s).asMoney()));
     edtHi->setText(FormatFloat(G().CountSet, d.fieldByName(u"SPHI"_s).asMoney()));
     edtLow->setText(FormatFloat(G().CountSet, d.fieldByName(u"SPLOW"_s).asMoney()));
-    cbbState->setCurrentIndex(d.fieldByName(u"SPSTATE"_s).asBoolean() ? 1 : 0);
+    ShowStoredFlag(cbbState, d.fieldByName(u"SPSTATE"_s).value(), u"启用"_s, u"停用"_s);
     const Field cls = d.fieldByName(u"CLASSID"_s);
     cbbCls->setText(cls.isNull() ? QString() : Tdm::instance()->GetZlClassCodeAndName(u"zlspclass"_s, cls.asInteger()));
     edtName->setFocus();
@@ -475,6 +463,8 @@ bool TfrmEditSp::CheckInput()
     };
     if (edtCode->text().trimmed().isEmpty())
         return warn(u"商品编码不能为空。"_s);
+    if (refuseUnstorableKey(edtCode->text(), u"商品编码"_s))
+        return false;
     if (edtName->text().trimmed().isEmpty()) {
         edtName->setFocus();
         return warn(u"商品名称不能为空。"_s);
@@ -495,11 +485,7 @@ bool TfrmEditSp::CheckInput()
     if (FOpt == TOpType::otAdd) {
         // An automatic code is taken afresh when saving: another workstation may have used
         // the one shown since the editor opened.
-        if (btnAutoCode->isChecked()) {
-            const QString fresh = dm->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s);
-            if (!fresh.isEmpty())
-                edtCode->setText(fresh);
-        }
+        edtCode->setText(codeToSave());
         if (dm->HaveValue(u"ZlSpInfo"_s, u"SpCode"_s, edtCode->text())) {
             edtCode->selectAll();
             return warn(u"注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。"_s);
@@ -523,12 +509,7 @@ bool TfrmEditSp::CheckInput()
 void TfrmEditSp::writeRow(QVariantMap &row, bool insert)
 {
     auto set = [&row](const char *n, const QVariant &v) { row.insert(QString::fromLatin1(n), v); };
-    QString code = edtCode->text().trimmed();
-    if (insert && btnAutoCode->isChecked()) {
-        const QString fresh = Tdm::instance()->GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s);
-        if (!fresh.isEmpty())
-            code = fresh;
-    }
+    const QString code = insert ? codeToSave() : edtCode->text().trimmed();
     auto money = [](QLineEdit *e, const QString &fmt) {
         // Brought to the decimals of the display format, as the box shows it.
         const Money m = Money::tryParse(e->text()).value_or(Money());
@@ -575,7 +556,7 @@ bool TfrmEditSp::DoUpdate()
 void TfrmEditSp::btnEditCodeClick()
 {
     const auto reply = InputBox(u"编码修改"_s, u"请输入一个新的编码"_s);
-    if (!reply || reply->trimmed().isEmpty())
+    if (!reply || reply->trimmed().isEmpty() || refuseUnstorableKey(*reply, u"商品编码"_s))
         return;
     try {
         if (!MasterDataOps::ChangeProductCode(edtCode->text().trimmed(), reply->trimmed())) {

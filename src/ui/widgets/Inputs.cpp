@@ -2,6 +2,9 @@
 
 #include "core/base/Common.h"
 
+#include <QComboBox>
+#include <QVariant>
+
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -52,4 +55,22 @@ void MakeMonthRange(QWidget *parent, QDateEdit *&from, QDateEdit *&to)
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
+}
+
+void ShowStoredChoice(QComboBox *box, const QString &text)
+{
+    int i = box->findText(text);
+    if (i < 0) {
+        box->addItem(text);
+        i = box->count() - 1;
+    }
+    box->setCurrentIndex(i);
+}
+
+void ShowStoredFlag(QComboBox *box, const QVariant &stored, const QString &yesText, const QString &noText)
+{
+    if (!stored.isValid() || stored.isNull())
+        ShowStoredChoice(box, QString());
+    else
+        ShowStoredChoice(box, stored.toBool() ? yesText : noText);
 }
