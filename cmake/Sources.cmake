@@ -47,6 +47,7 @@ add_library(vnui STATIC
   src/ui/widgets/PageHost.h src/ui/widgets/PageHost.cpp
   src/ui/widgets/Named.h
   src/ui/widgets/Guard.h src/ui/widgets/Guard.cpp
+  src/ui/widgets/Application.h src/ui/widgets/Application.cpp
   src/ui/masterdata/UnitBaseManagerForm.h src/ui/masterdata/UnitBaseManagerForm.cpp
   src/ui/masterdata/UnitBaseBaseInfoManagerForm.h src/ui/masterdata/UnitBaseBaseInfoManagerForm.cpp
   src/ui/masterdata/UnitBaseBaseInfoLeftManager.h src/ui/masterdata/UnitBaseBaseInfoLeftManager.cpp

@@ -1,3 +1,4 @@
+#include "ui/widgets/Application.h"
 #include "ui/widgets/Unit_Process.h"
 #include "ui/widgets/WidgetPrompter.h"
 #include "core/system/SingleInstance.h"
@@ -12,7 +13,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    VnApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // Qt's own dialogs (file choosers, input boxes) in Chinese.

@@ -251,8 +251,12 @@ private Q_SLOTS:
         QCOMPARE(dlg.edtName->text(), u"SYSDBA"_s);
         QCOMPARE(dlg.edtIP->text(), u"127.0.0.1"_s);
         QCOMPARE(dlg.edtPwd->echoMode(), QLineEdit::Password);
+        for (QLineEdit *e : {dlg.edtPort, dlg.edtName, dlg.edtPwd})
+            QVERIFY(!e->isVisible());   // out of sight until "更多"
         dlg.btnMore->click();
         QCOMPARE(dlg.height(), 446);
+        for (QLineEdit *e : {dlg.edtPort, dlg.edtName, dlg.edtPwd})
+            QVERIFY(e->isVisible());
         Shot(&dlg, u"netconfig"_s);
         dlg.btnMore->click();
         QCOMPARE(dlg.height(), 285);

@@ -27,6 +27,7 @@ private Q_SLOTS:
         TfrmMsgDialog dlg;
         dlg.prepare(u"保存成功。"_s, u"友情提示"_s);
         QCOMPARE(dlg.size(), QSize(399, 187));
+        QCOMPARE(dlg.windowTitle(), u"友情提示"_s);
         QString lines;
         for (int i = 0; i < 12; ++i)
             lines += u"第%1行：这是一段很长很长很长很长很长很长很长很长的说明文字\n"_s.arg(i + 1);

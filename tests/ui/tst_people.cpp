@@ -296,7 +296,8 @@ private Q_SLOTS:
         WhenModal([&](QWidget *w) {
             auto *ed = qobject_cast<TfrmEditCkInfo *>(w);
             ed->edtCode->setText(u"仓库😀"_s);
-            ed->edtMan->setText(u"王五"_s);
+            QTest::keyClicks(ed->edtMan, u"Wang"_s);   // the keeper may be typed; the picker stays
+            QCOMPARE(ed->edtMan->text(), u"Wang"_s);
             ed->btnSaveClick();
             QCOMPARE(prompter.last().text, u"仓库名称中含有系统不支持的字符（如表情符号），请重新输入。"_s);
             QCOMPARE(prompter.last().title, u"系统警告"_s);

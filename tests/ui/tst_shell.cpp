@@ -106,6 +106,14 @@ private Q_SLOTS:
         QCOMPARE(dlg.cbbName->count(), 2);
         QCOMPARE(dlg.cbbName->currentText(), u"admin"_s);
         dlg.cbbName->hidePopup();
+        // A wrong password is refused once per Enter, not twice.
+        dlg.edtPassWord->setText(u"wrong"_s);
+        prompter.clear();
+        QTest::keyClick(dlg.edtPassWord, Qt::Key_Return);
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().text, u"操作员或密码不正确。"_s);
+        QVERIFY(!dlg.CanLogin());
+        dlg.edtPassWord->clear();
         // Enter in the password logs in: the administrator of a new account set has no password.
         QTest::keyClick(dlg.edtPassWord, Qt::Key_Return);
         QVERIFY(dlg.CanLogin());
@@ -127,11 +135,14 @@ private Q_SLOTS:
         dlg.show();
         dlg.edtUserCode->setFocus();
         dlg.edtUserCode->setText(u"张三"_s);
+        prompter.clear();
         QTest::keyClick(dlg.edtUserCode, Qt::Key_Return);   // moves to the answer, filling the question
+        QVERIFY(prompter.shown.isEmpty());                   // nothing submitted yet
         QCOMPARE(dlg.edtWen->text(), u"我的生日是多少"_s);
         QCOMPARE(dlg.focusWidget(), dlg.edtTi);
         QTest::keyClicks(dlg.edtTi, u"0101"_s);
         QTest::keyClick(dlg.edtTi, Qt::Key_Return);
+        QCOMPARE(prompter.shown.size(), 1);                  // one answer per Enter
         QCOMPARE(prompter.last().text, u"恭喜您！密码已找回成功，请记住密码：Abc1"_s);
         QVERIFY(dlg.isVisible());
     }
@@ -270,11 +281,13 @@ private Q_SLOTS:
         main.close();
         QVERIFY(main.isVisible());
         QVERIFY(a);
-        WhenModal([](QWidget *w) { w->findChild<QPushButton *>(u"btnExit"_s)->click(); });
+        // "备份退出" without a backup says so rather than leaving silently.
+        WhenModal([](QWidget *w) { w->findChild<QPushButton *>(u"btnBackup"_s)->click(); });
         main.close();
         settle();
         QVERIFY(!main.isVisible());
         QVERIFY(!a);
+        QCOMPARE(prompter.last().text, u"本版本尚不能在退出时备份账套，本次退出没有进行备份。"_s);
     }
 
     void firstPaintNotices()

@@ -81,8 +81,7 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent)
     setObjectName(u"frmEditCkInfo"_s);
     lbCode->setText(u"仓库名称"_s);
     edtAddr = NamedEdit(this, "edtAddr");
-    edtMan = NamedEdit(this, "edtMan");
-    edtMan->setReadOnly(true);
+    edtMan = NamedEdit(this, "edtMan");   // typed, or chosen with the picker
     btnMan = new QPushButton(u"..."_s, this);
     btnMan->setObjectName(u"btnMan"_s);
     QWidget *man = pickerField(edtMan, btnMan);

@@ -81,7 +81,8 @@ TfrmLogin::TfrmLogin(QWidget *parent)
     resize(380, 170);
 
     connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::btnLoginClick);
-    connect(edtPassWord, &QLineEdit::returnPressed, this, &TfrmLogin::btnLoginClick);
+    // Enter in the password presses "登 陆" as the default button; a second handler on the box
+    // would log in twice.
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         m_canLogin = false;
         reject();
@@ -182,6 +183,9 @@ TfrmGetPassWord::TfrmGetPassWord(QWidget *parent)
         } catch (const SqlError &) {
         }
     });
+    // Enter belongs to the boxes here: no button takes it as the dialog's default.
+    for (QPushButton *b : {btnOK, btnClose})
+        b->setAutoDefault(false);
     connect(edtUserCode, &QLineEdit::returnPressed, this, [this] { edtTi->setFocus(); });
     connect(edtTi, &QLineEdit::returnPressed, this, &TfrmGetPassWord::submit);
     connect(btnOK, &QPushButton::clicked, this, &TfrmGetPassWord::submit);

@@ -497,8 +497,9 @@ void TfrmMain::closeEvent(QCloseEvent *e)
         return;
     }
     // The backup on exit belongs to maintenance; until it exists "备份退出" only exits.
-    if (dlg.backupChosen)
-        Commands::Run(u"backupOnExit"_s);
+    // Until the backup on exit exists the clerk is told that none was made.
+    if (dlg.backupChosen && !Commands::Run(u"backupOnExit"_s))
+        ShowInfo(u"本版本尚不能在退出时备份账套，本次退出没有进行备份。"_s, u"友情提示"_s);
     closeAllPages();
     e->accept();
     QCoreApplication::quit();

@@ -49,19 +49,28 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent)
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     lay->addLayout(buttons);
-    auto *more = new QGridLayout;
-    more->addWidget(new QLabel(u"服务器端口号："_s, this), 0, 0);
+    // Port, user and password are out of sight (and out of the Tab chain) in the short window
+    // until "更多" opens it further.
+    auto *morePanel = new QWidget(this);
+    morePanel->setObjectName(u"pnlMore"_s);
+    auto *more = new QGridLayout(morePanel);
+    more->setContentsMargins(0, 0, 0, 0);
+    more->addWidget(new QLabel(u"服务器端口号："_s, morePanel), 0, 0);
     more->addWidget(edtPort, 0, 1);
-    more->addWidget(new QLabel(u"数据库用户名："_s, this), 1, 0);
+    more->addWidget(new QLabel(u"数据库用户名："_s, morePanel), 1, 0);
     more->addWidget(edtName, 1, 1);
-    more->addWidget(new QLabel(u"SA用户密码："_s, this), 2, 0);
+    more->addWidget(new QLabel(u"SA用户密码："_s, morePanel), 2, 0);
     more->addWidget(edtPwd, 2, 1);
-    lay->addSpacing(190);   // below the fold of the short window
-    lay->addLayout(more);
     lay->addStretch();
-    // Port, user and password sit below the fold until "更多" opens the window further.
+    lay->addWidget(morePanel);
+    lay->addStretch();
+    morePanel->hide();
     setFixedSize(420, 285);
-    connect(btnMore, &QPushButton::clicked, this, [this] { setFixedSize(420, height() == 285 ? 446 : 285); });
+    connect(btnMore, &QPushButton::clicked, this, [this, morePanel] {
+        const bool open = height() == 285;
+        morePanel->setVisible(open);
+        setFixedSize(420, open ? 446 : 285);
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSave, &QPushButton::clicked, this, [this] {
         if (save())

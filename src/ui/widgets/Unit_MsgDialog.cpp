@@ -101,6 +101,7 @@ void TfrmMsgDialog::setStyle(Style style)
 void TfrmMsgDialog::prepare(const QString &message, const QString &title)
 {
     m_title->setText(title);
+    setWindowTitle(title);   // the drawn title is the window's too: task bars and screen readers see it
     m_message->setText(message);
     m_message->adjustSize();
     const int w = std::max(kMinWidth, m_message->width() + 120);
