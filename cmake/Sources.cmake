@@ -48,6 +48,7 @@ add_library(vnui STATIC
   src/ui/widgets/Named.h
   src/ui/widgets/Guard.h src/ui/widgets/Guard.cpp
   src/ui/widgets/Application.h src/ui/widgets/Application.cpp
+  src/ui/widgets/ProgramStyle.h src/ui/widgets/ProgramStyle.cpp
   src/ui/masterdata/UnitBaseManagerForm.h src/ui/masterdata/UnitBaseManagerForm.cpp
   src/ui/masterdata/UnitBaseBaseInfoManagerForm.h src/ui/masterdata/UnitBaseBaseInfoManagerForm.cpp
   src/ui/masterdata/UnitBaseBaseInfoLeftManager.h src/ui/masterdata/UnitBaseBaseInfoLeftManager.cpp

@@ -1,4 +1,5 @@
 #include "ui/widgets/Application.h"
+#include "ui/widgets/ProgramStyle.h"
 #include "ui/widgets/Unit_Process.h"
 #include "ui/widgets/WidgetPrompter.h"
 #include "core/system/SingleInstance.h"
@@ -14,7 +15,7 @@
 int main(int argc, char *argv[])
 {
     VnApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    InstallProgramStyle();
 
     // Qt's own dialogs (file choosers, input boxes) in Chinese.
     QTranslator qtTranslator;

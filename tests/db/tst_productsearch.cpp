@@ -82,8 +82,10 @@ private Q_SLOTS:
                 {"SpCode", "01", false, false},
                 {"SpCode", "𠀀", false, false},
                 {"SpKg", "ＫＧ", false, false},
-                {"IMCode", "LS", false, false},        // the list compares initials as stored
+                {"IMCode", "LS", false, false},        // initials in any case
                 {"IMCode", "ls", true, false},
+                {"IMCode", "dz", false, false},
+                {"IMCode", "ｑｊ", false, false},
                 {"SpName", "批量螺丝1", true, false},
                 {"SpName", "不存在", false, false},
                 {"SpName", "扳手", false, true},       // retired
@@ -94,7 +96,7 @@ private Q_SLOTS:
                 const auto field = ProductSearch::fieldFromColumn(column);
                 QVERIFY(field);
                 const auto got = search().matchColumn(*field, key, c.exact, c.enabledOnly, 50);
-                const QString cond = c.exact ? column + u" = "_s + QuotedStr(key) : column + u" LIKE "_s + QuotedStr(u'%' + key + u'%');
+                const QString cond = SearchCondition(column, key, c.exact);
                 const QStringList want = codes(u"SELECT FIRST 50 SPCODE FROM ZLSPINFO WHERE "_s + cond
                                                + (c.enabledOnly ? u" AND SpState=true"_s : QString()) + u" ORDER BY SPCODE"_s);
                 // A quoted code with characters beyond the 16-bit range is not found again by the

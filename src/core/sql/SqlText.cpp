@@ -1,4 +1,5 @@
 #include "core/sql/SqlText.h"
+#include "core/base/Common.h"
 
 #include "core/sql/SqlError.h"
 #include "core/sql/Transaction.h"
@@ -236,4 +237,13 @@ QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams
         v = q.value(0);
     q.finish();
     return v;
+}
+
+QString SearchCondition(const QString &column, const QString &key, bool exact)
+{
+    // Clerks type pinyin initials in lower case; they are stored in capitals.
+    if (column.compare(u"IMCODE"_s, Qt::CaseInsensitive) == 0)
+        return exact ? u"UPPER("_s + column + u") = UPPER("_s + QuotedStr(key) + u')'
+                     : u"UPPER("_s + column + u") LIKE UPPER("_s + QuotedStr(u'%' + key + u'%') + u')';
+    return exact ? column + u" = "_s + QuotedStr(key) : column + u" LIKE "_s + QuotedStr(u'%' + key + u'%');
 }

@@ -55,3 +55,7 @@ QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams
 
 // Whether the connection has an open transaction started through Transaction.
 bool InTransaction(const QSqlDatabase &db);
+
+// The search condition on one column as the lists build it: exact ("=") or containing
+// ("LIKE '%key%'"), the key quoted; pinyin initials (IMCODE) compare without regard to case.
+QString SearchCondition(const QString &column, const QString &key, bool exact);

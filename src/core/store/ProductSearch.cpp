@@ -366,14 +366,16 @@ std::optional<QStringList> ProductSearch::matchColumn(Field field, const QString
 {
     if ((!exact && leftToEngine(key)) || key.contains(QChar(0)) || !sync())
         return std::nullopt;
-    const QByteArray k = key.toUtf8();
+    // Pinyin initials compare without regard to case, as the list's condition on them does.
+    const bool folded = field == IMCode;
+    const QByteArray k = folded ? simpleUpper(key).toUtf8() : key.toUtf8();
     const QByteArrayView kb = chopBlanks(k);
     QStringList out;
     qsizetype chars = 0;
     for (const Row &r : m_rows) {
         if (enabledOnly && r.state != 1)
             continue;
-        const QByteArrayView v = r.field(field);
+        const QByteArrayView v = r.field(folded ? int(FieldCount) : int(field));
         if (exact ? chopBlanks(v) == kb : v.indexOf(k) >= 0) {
             chars += r.code.size();
             if (beyondBmp(r.code) || chars > kMaxCodeChars)

@@ -450,6 +450,11 @@ QString layoutFile(const QString &name)
 }
 } // namespace
 
+bool Tdm::HasDBGridLayout(const QString &AFileName) const
+{
+    return QFile::exists(layoutFile(AFileName));
+}
+
 void Tdm::SaveDBGridCol(const QString &AFileName, GridColumns *AGrid)
 {
     if (!AGrid || !AGrid->dataOpen())

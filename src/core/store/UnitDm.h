@@ -69,6 +69,8 @@ public:
     bool LoadRights();
     const Rights &rights() const { return m_rights; }
     void MenuPop(QObject *menuBar);
+    // Whether the user saved a layout of the window's grid (GetDBGridCol restores it).
+    bool HasDBGridLayout(const QString &AFileName) const;
     // Disables the controls (widgets or actions) of a window that the operator may not use.
     void ModuleIfTrue(const QString &AParentName, QObject *Frm);
     void DBGridEhSum(GridColumns *gdGrid, const QString &AstrFieldNameList, GridColumns::FooterKind FvtType);

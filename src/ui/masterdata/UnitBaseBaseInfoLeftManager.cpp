@@ -2,6 +2,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
+#include "core/sql/SqlText.h"
 #include "ui/widgets/Guard.h"
 
 #include <QAbstractItemView>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +48,12 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget *parent)
     static_cast<QVBoxLayout *>(layout())->insertWidget(1, Panel2);
     edtKey->installEventFilter(this);
     connect(btnSearch, &QPushButton::clicked, this, &TfrmBaseBaseInfoLeftManager::btnSearchClick);
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        edtKey->setFocus();
+        edtKey->selectAll();
+    });
+    edtKey->setToolTip(u"查询内容（Ctrl+F）"_s);
 }
 
 void TfrmBaseBaseInfoLeftManager::addSearchField(const QString &column, const QString &caption)
@@ -110,6 +118,5 @@ void TfrmBaseBaseInfoLeftManager::SearchRecords(const QString &column, const QSt
         RefreshRecord(QString());
         return;
     }
-    RefreshRecord(exact ? u" WHERE "_s + column + u" = "_s + QuotedStr(key)
-                        : u" WHERE "_s + column + u" LIKE "_s + QuotedStr(u'%' + key + u'%'));
+    RefreshRecord(u" WHERE "_s + ::SearchCondition(column, key, exact));
 }

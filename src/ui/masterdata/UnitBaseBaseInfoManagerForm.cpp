@@ -20,6 +20,9 @@
 #include <QTreeWidget>
 #include <QMenu>
 #include <QToolBar>
+#include <QTreeWidgetItemIterator>
+#include <QSignalBlocker>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -98,6 +101,20 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     };
     twin(N1, btnAdd);
     twin(N2, btnMod);
+    // Keys beside the captions, shown in the buttons' hints. Each acts only while its button
+    // may be used (rights, hidden buttons), and boxes that take the key themselves keep it.
+    auto key = [this](QToolButton *b, const QKeySequence &seq, const QString &hint) {
+        auto *sc = new QShortcut(seq, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(sc, &QShortcut::activated, this, [b] {
+            if (twinAllows(b))
+                b->click();
+        });
+        b->setToolTip(hint + u"（"_s + seq.toString(QKeySequence::NativeText) + u"）"_s);
+    };
+    key(btnAdd, QKeySequence(Qt::Key_Insert), u"新增"_s);
+    key(btnMod, QKeySequence(Qt::Key_F2), u"修改"_s);
+    key(btnDel, QKeySequence(Qt::Key_Delete), u"删除"_s);
+    key(btnRefresh, QKeySequence(Qt::Key_F5), u"刷新"_s);
     twin(N3, btnDel);
     twin(N4, btnView);
     twin(N5, btnRefresh);
@@ -233,6 +250,22 @@ void TfrmBaseBaseInfoManager::addClassTree(const QString &classTable, const QStr
     });
 }
 
+void TfrmBaseBaseInfoManager::reloadClassTree()
+{
+    if (!m_tree)
+        return;
+    // The list stays as it is: the node shown keeps its selection, nothing is listed again.
+    const QVariant current = m_tree->currentItem() ? m_tree->currentItem()->data(0, ClassTree::IdRole) : QVariant();
+    const QSignalBlocker quiet(m_tree);
+    LoadClassTree(m_classTable, m_tree);
+    if (current.isValid())
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            if ((*it)->data(0, ClassTree::IdRole) == current) {
+                m_tree->setCurrentItem(*it);
+                break;
+            }
+}
+
 void TfrmBaseBaseInfoManager::setToolVisible(QToolButton *button, bool visible)
 {
     for (QAction *a : ttBar->actions())
@@ -262,11 +295,15 @@ void TfrmBaseBaseInfoManager::FormShow()
     if (m_tree)
         LoadClassTree(m_classTable, m_tree);   // selecting the root loads the whole list
     refreshGuarded(QString());
+    const bool saved = dm->HasDBGridLayout(objectName());
     dm->GetDBGridCol(objectName(), DBGrid);
     if (!tableName().isEmpty())
         dm->GetFieldInfo(DBGrid, u"FTABLENAME="_s + QuotedStr(tableName()));
     if (!moduleName().isEmpty())
         dm->ModuleIfTrue(moduleName(), this);
+    // Without a layout of the user's own the columns fit what they show.
+    if (!saved)
+        AutoFitGridColumns(DBGrid);
 }
 
 void TfrmBaseBaseInfoManager::closeEvent(QCloseEvent *e)

@@ -84,6 +84,10 @@ protected:
     void addClassTree(const QString &classTable, const QString &refreshCaption, const QString &refreshName,
                       const QString &column);
     QString classTable() const { return m_classTable; }
+public:
+    // Reads the class tree again (a class was added from an editor) without listing again.
+    void reloadClassTree();
+protected:
     class QTreeWidget *classTree() const { return m_tree; }
 
     void showEvent(QShowEvent *e) override;

@@ -21,6 +21,10 @@
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QShortcut>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +54,12 @@ TfrmBaseInput::TfrmBaseInput(QWidget *parent)
     lay->addStretch();
     lay->addLayout(buttons);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (btnSave->isVisible() && btnSave->isEnabled())
+            btnSave->click();
+    });
+    btnSave->setToolTip(u"保存（Ctrl+S）"_s);
 }
 
 QLabel *TfrmBaseInput::addField(const QString &label, QWidget *field, int column, int span, const QString &fieldName)
@@ -182,6 +192,41 @@ TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent)
 }
 
 void TfrmBaseBaseInfoInput::showModal() { exec(); }
+
+QStringList TfrmBaseBaseInfoInput::inputState() const
+{
+    QStringList out;
+    for (const QLineEdit *e : findChildren<QLineEdit *>())
+        if (!qobject_cast<const QAbstractSpinBox *>(e->parentWidget()) && !qobject_cast<const QComboBox *>(e->parentWidget()))
+            out << e->objectName() + u'=' + e->text();
+    for (const QComboBox *c : findChildren<QComboBox *>())
+        out << c->objectName() + u'=' + c->currentText();
+    for (const QAbstractButton *b : findChildren<QAbstractButton *>())
+        if (b->isCheckable())
+            out << b->objectName() + u'=' + (b->isChecked() ? u'1' : u'0');
+    for (const QDateEdit *d : findChildren<QDateEdit *>())
+        out << d->objectName() + u'=' + d->date().toString(Qt::ISODate);
+    for (const QPlainTextEdit *t : findChildren<QPlainTextEdit *>())
+        out << t->objectName() + u'=' + t->toPlainText();
+    return out;
+}
+
+void TfrmBaseBaseInfoInput::markClean() { m_cleanState = inputState(); }
+
+void TfrmBaseBaseInfoInput::showEvent(QShowEvent *e)
+{
+    TfrmBaseInput::showEvent(e);
+    markClean();
+}
+
+void TfrmBaseBaseInfoInput::reject()
+{
+    // Esc or "关闭" with typed input not yet saved: the clerk decides.
+    if (FOpt != TOpType::otView && isVisible() && inputState() != m_cleanState
+        && !AskYesNo(u"输入的内容尚未保存，是否放弃并关闭窗口？"_s, u"系统询问"_s))
+        return;
+    TfrmBaseInput::reject();
+}
 
 bool TfrmBaseBaseInfoInput::refuseUnstorableKey(const QString &key, const QString &fieldCaption)
 {
@@ -377,6 +422,7 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
                 ShowInfo(u"保存成功，可继续录入下笔记录。"_s, u"友情提示"_s);
                 NewRecord();
                 FillDefaults();
+                markClean();
             }
         } catch (const std::exception &e) {
             ShowError(u"保存失败，错误信息："_s + QString::fromUtf8(e.what()), u"错误提示"_s);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QVariant>
 #include <QVariantMap>
+#include <QStringList>
 #include <functional>
 
 class QGridLayout;
@@ -76,7 +77,16 @@ public:
 
     TOpType FOpt = TOpType::otAdd;
 
+    // Esc and "关闭" ask before typed input is thrown away.
+    void reject() override;
+
 protected:
+    void showEvent(QShowEvent *e) override;
+    // The inputs as they stand, to tell whether anything was typed since the editor showed
+    // or last saved.
+    QStringList inputState() const;
+    void markClean();
+
     // The "自动编码" box of products, trading units and employees: the setting it mirrors is
     // written at once; while it is ticked the code box holds the next automatic code and cannot
     // be typed in; unticking it empties the box for a code of one's own.
@@ -122,6 +132,7 @@ private:
     Dataset *m_record = nullptr;
     class QCheckBox *m_autoBox = nullptr;
     AutoCodeSpec m_autoSpec{};
+    QStringList m_cleanState;
     QVariant m_key;
     QVariantMap m_before;
 };

@@ -180,7 +180,7 @@ template <class Editor> void addOnList(Dataset &list, QWidget *parent)
 TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
     : TfrmSelectMaster(Config{u"frmSelectEmp"_s, u"员工选择"_s, u"ZlEmployeeClass"_s, u" WHERE EMPSTATE=TRUE "_s,
                               u"  AND (EmpCode LIKE %P% or EmpName LIKE %P% or EmpPhone LIKE %P% OR EmpAddr LIKE %P% "
-                              u"OR IMCode LIKE %P%)"_s,
+                              u"OR UPPER(IMCode) LIKE UPPER(%P%))"_s,
                               u"错误信息："_s, u"没有职员信息。"_s, u"mmEmp"_s,
                               {u"EMPCODE"_s, u"工号"_s, u"EMPNAME"_s, u"姓名"_s, u"EMPSEX"_s, u"性别"_s, u"EMPPHONE"_s,
                                u"电话"_s, u"EMPADDR"_s, u"地址"_s, u"EMPINDATE"_s, u"入职日期"_s, u"EMPNOTE"_s, u"备注"_s,
@@ -195,7 +195,7 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
 TfrmSelectCustom::TfrmSelectCustom(QWidget *parent)
     : TfrmSelectMaster(Config{u"frmSelectCustom"_s, u"往来单位选择"_s, u"ZlCustomClass"_s, u" WHERE CUSSTATE=TRUE "_s,
                               u" AND (CusCode LIKE %P% or CusName LIKE %P% or CusMan LIKE %P% OR CusPhone LIKE %P% "
-                              u"OR CusAddr LIKE %P% OR IMCode LIKE %P%)"_s,
+                              u"OR CusAddr LIKE %P% OR UPPER(IMCode) LIKE UPPER(%P%))"_s,
                               u"错误提示："_s, u"没有客户信息。"_s, u"mmCustom"_s,
                               {u"CUSCODE"_s, u"编码"_s, u"CUSNAME"_s, u"名称"_s, u"CUSADDR"_s, u"联系地址"_s, u"CUSPHONE"_s,
                                u"电话"_s, u"CUSEMAIL"_s, u"邮箱"_s, u"CUSURL"_s, u"网站"_s, u"CUSFAX"_s, u"传真"_s,

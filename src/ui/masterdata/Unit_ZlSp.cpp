@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlSp.h"
+#include "core/sql/SqlText.h"
 #include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"
 
@@ -125,8 +126,8 @@ void TfrmZlSp::SearchRecords(const QString &column, const QString &key, bool exa
         try {
             if (const auto codes = Tdm::instance()->productSearch().matchColumn(*field, key, exact,
                                                                                 btnState->isChecked(), 50)) {
-                RefreshRecord(u" WHERE "_s + ProductSearch::inCondition(*codes) + u" AND "_s + column
-                              + (exact ? u" = "_s + QuotedStr(key) : u" LIKE "_s + QuotedStr(u'%' + key + u'%')));
+                RefreshRecord(u" WHERE "_s + ProductSearch::inCondition(*codes) + u" AND "_s
+                              + ::SearchCondition(column, key, exact));
                 return;
             }
         } catch (const SqlError &) {

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 
 TfrmBase::TfrmBase(QWidget *parent, Qt::WindowFlags f)
@@ -50,6 +51,11 @@ bool TfrmBase::eventFilter(QObject *obj, QEvent *e)
             // anywhere else (it must not flip the box).
             if (auto *b = qobject_cast<QPushButton *>(w)) {
                 b->click();
+                return true;
+            }
+            // A toolbar button ("新增", "修改", …) too, as Space would.
+            if (auto *t = qobject_cast<QToolButton *>(w)) {
+                t->click();
                 return true;
             }
             // A default button takes Enter before the key moves the focus on.
