@@ -3,6 +3,7 @@
 #include "ui/widgets/Unit_Process.h"
 #include "ui/widgets/WidgetPrompter.h"
 #include "core/system/SingleInstance.h"
+#include "core/system/TerminationSignals.h"
 #include "ui/shell/StartUp.h"
 #include "ui/bills/BillCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
@@ -33,7 +34,10 @@ int main(int argc, char *argv[])
     RegisterBillCommands();
 
     SingleInstance instance;
+    // Termination signals end the program in order once a database is open.
+    TerminationSignals::setHook([&instance](int signal) { EndProgramOnSignal(instance, signal); });
     const int rc = RunProgram(instance);
+    TerminationSignals::setHook({});
     SetPrompter(nullptr);
     SetProgressSink(nullptr);
     return rc;

@@ -1,5 +1,7 @@
-// The account-set service of the server modes, run as its own process.
+// The account-set service of the server modes, run as its own process beside a Firebird
+// server of the test's own.
 #include "AccountSetService.h"
+#include "FirebirdServer.h"
 #include "ServiceProcess.h"
 #include "TestPaths.h"
 #include "core/base/Common.h"
@@ -7,18 +9,100 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+const QString kRefusedAuth = u"身份验证失败：数据库服务器的用户名或密码不正确。"_s;
+constexpr int kBatchRows = 20;
+} // namespace
 
 class TestAccountService : public QObject
 {
     Q_OBJECT
+    FirebirdServer m_fb;
     QTemporaryDir m_root;
     ServiceProcess m_service;
-    QString dataDir() const { return m_root.path() + u"/data/"_s; }
+    ServiceProcess m_small;   // two connections at most, silent clients dropped soon
+    QString dataDir() const { return m_fb.dataDir(); }
     QString backupDir() const { return m_root.path() + u"/Backup/"_s; }
+    ServiceCredential credential() const { return {u"SYSDBA"_s, m_fb.password()}; }
+    int backupCount() const { return int(QDir(backupDir()).entryList(QDir::Files).size()); }
+
+    // A connection to an account set through the test's Firebird server.
+    QSqlDatabase serverConnection(const QString &connName, const QString &set)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, connName);
+        db.setDatabaseName(dataDir() + set + u".FDB"_s);
+        db.setHostName(u"127.0.0.1"_s);
+        db.setPort(m_fb.port());
+        db.setUserName(u"SYSDBA"_s);
+        db.setPassword(m_fb.password());
+        db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
+        return db;
+    }
+
+    // Everything the service sends on one connection until it closes, after sending `lines`
+    // (built from the nonce it greets us with).
+    QByteArray exchange(int port, const std::function<QByteArray(const QByteArray &nonce)> &lines)
+    {
+        QTcpSocket s;
+        s.connectToHost(u"127.0.0.1"_s, quint16(port));
+        if (!s.waitForConnected(10000))
+            return "no connection";
+        while (!s.canReadLine())
+            if (!s.waitForReadyRead(10000))
+                return "no greeting";
+        const QByteArray greeting = s.readLine().trimmed();
+        if (!greeting.startsWith("VNAUTH1 "))
+            return greeting;
+        s.write(lines(QByteArray::fromHex(greeting.mid(8))));
+        QByteArray got;
+        while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(30000))
+            got += s.readAll();
+        got += s.readAll();
+        return got;
+    }
+    QByteArray authLine(const QByteArray &nonce, const QString &password = {}, const QString &user = u"SYSDBA"_s)
+    {
+        return "AUTH " + AccountSetService::authAnswer(password.isNull() ? m_fb.password() : password, nonce) + ' '
+               + user.toUtf8() + "\r\n";
+    }
+
+    // Unpacks a backup stream into a database file, checks it with gfix and returns its path.
+    QString restore(QByteArray stream, const QString &name)
+    {
+        if (!DecompressStream(stream))
+            return {};
+        const QString path = m_root.filePath(name + u".FDB"_s);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(stream) != stream.size())
+            return {};
+        f.close();
+        QProcess gfix;
+        gfix.setProcessChannelMode(QProcess::MergedChannels);
+        gfix.start(u"gfix"_s, {u"-v"_s, u"-full"_s, u"-user"_s, u"SYSDBA"_s, path});
+        if (!gfix.waitForFinished(120000) || gfix.exitCode() != 0) {
+            qWarning() << "gfix:" << gfix.readAll();
+            return {};
+        }
+        const QByteArray out = gfix.readAll();
+        if (!out.trimmed().isEmpty()) {
+            qWarning() << "gfix:" << out;
+            return {};
+        }
+        return path;
+    }
     QByteArray fileBytes(const QString &path)
     {
         QFile f(path);
@@ -28,31 +112,93 @@ class TestAccountService : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QDir(m_root.path()).mkpath(u"data"_s);
-        QVERIFY(QFile::copy(QDir(templateDir()).filePath(u"vnSale.FDB"_s), dataDir() + u"shop1.FDB"_s));
-        QVERIFY(QFile::copy(QDir(templateDir()).filePath(u"MUTILDB.FDB"_s), dataDir() + u"Mutildb.FDB"_s));
-        QFile secret(m_root.path() + u"/secret.FDB"_s);
+        QVERIFY2(m_fb.start(), qPrintable(m_fb.error()));
+        QVERIFY(m_fb.addAccountSet(u"shop1"_s));
+        QVERIFY(m_fb.addAccountSet(u"busy"_s));
+        QFile secret(m_fb.dataDir() + u"../secret.FDB"_s);
         QVERIFY(secret.open(QIODevice::WriteOnly));
         secret.write("outside the data folder");
         secret.close();
-        QVERIFY2(m_service.start(dataDir(), backupDir()), qPrintable(m_service.error()));
+        QVERIFY2(m_service.start(dataDir(), backupDir(), u"SYSDBA"_s, m_fb.password(), m_fb.port()),
+                 qPrintable(m_service.error()));
+        QVERIFY2(m_small.start(dataDir(), backupDir(), u"SYSDBA"_s, m_fb.password(), m_fb.port(),
+                               {u"--max-connections"_s, u"2"_s, u"--idle-timeout"_s, u"2"_s}),
+                 qPrintable(m_small.error()));
     }
 
     void dir()
     {
-        QCOMPARE(LineClient::ask(u"127.0.0.1"_s, m_service.port(), u"dir"_s),
+        QCOMPARE(LineClient::ask(u"127.0.0.1"_s, m_service.port(), credential(), u"dir"_s),
                  QDir::cleanPath(dataDir()) + u'/');
+    }
+
+    // Without the database server's credential nothing is answered and nothing is made.
+    void refusedWithoutCredential_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("sendAuth");
+        QTest::addColumn<bool>("otherNonce");
+        QTest::newRow("wrong password") << u"929"_s << u"SYSDBA"_s << true << false;
+        QTest::newRow("empty password") << u""_s << u"SYSDBA"_s << true << false;
+        QTest::newRow("other user") << QString() << u"GUEST"_s << true << false;
+        QTest::newRow("no user") << QString() << u""_s << true << false;
+        QTest::newRow("answer to another nonce") << QString() << u"SYSDBA"_s << true << true;
+        QTest::newRow("command without answer") << QString() << u"SYSDBA"_s << false << false;
+    }
+    void refusedWithoutCredential()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, user);
+        QFETCH(bool, sendAuth);
+        QFETCH(bool, otherNonce);
+        const int before = backupCount();
+        const QByteArray got = exchange(m_service.port(), [&](const QByteArray &nonce) {
+            const QByteArray n = otherNonce ? QByteArray(32, 'n') : nonce;
+            return (sendAuth ? authLine(n, password, user) : QByteArray()) + "bakshop1\r\ndir\r\n";
+        });
+        QCOMPARE(QString::fromUtf8(got), kRefusedAuth + u"\r\n"_s);
+        QCOMPARE(backupCount(), before);
+        // The client shows the refusal as the service words it.
+        try {
+            LineClient::ask(u"127.0.0.1"_s, m_service.port(), {user, u"929"_s}, u"dir"_s);
+            QFAIL("answered without the credential");
+        } catch (const NetError &e) {
+            QCOMPARE(e.message(), kRefusedAuth);
+        }
     }
 
     void backupOnTheServer()
     {
-        const QString answer = LineClient::ask(u"127.0.0.1"_s, m_service.port(), u"bakshop1"_s);
+        {
+            QSqlDatabase db = serverConnection(u"marker"_s, u"shop1"_s);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"INSERT INTO ZLCKINFO (CKNAME) VALUES ('备份前的仓库')"_s));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"marker"_s);
+        const int before = backupCount();
+        const QString answer = LineClient::ask(u"127.0.0.1"_s, m_service.port(), credential(), u"bakshop1"_s);
         QVERIFY2(answer.startsWith(u"账套[shop1]已成功备份至服务器："_s), qPrintable(answer));
-        const QStringList made = QDir(backupDir()).entryList({u"shop1_*.fbz"_s}, QDir::Files);
-        QCOMPARE(made.size(), 1);
-        QByteArray stream = fileBytes(backupDir() + made.first());
-        QVERIFY(DecompressStream(stream));
-        QCOMPARE(stream, fileBytes(dataDir() + u"shop1.FDB"_s));
+        QCOMPARE(backupCount(), before + 1);
+        const QStringList made = QDir(backupDir()).entryList({u"shop1_*.fbz"_s}, QDir::Files, QDir::Time);
+        QCOMPARE(answer.mid(answer.indexOf(u'：') + 1), QDir::cleanPath(backupDir()) + u'/' + made.first());
+        const QString restored = restore(fileBytes(backupDir() + made.first()), u"restored_bak"_s);
+        QVERIFY(!restored.isEmpty());
+        QVERIFY(!QFile::exists(dataDir() + u"shop1.FDB.delta"_s));   // the freeze was ended
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"check"_s);
+            db.setDatabaseName(restored);
+            db.setUserName(u"SYSDBA"_s);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"SELECT COUNT(*) FROM ZLCKINFO WHERE CKNAME='备份前的仓库'"_s) && q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"check"_s);
     }
 
     void refusedNames_data()
@@ -64,37 +210,207 @@ private Q_SLOTS:
         QTest::newRow("absolute") << u"bak/etc/passwd"_s << u"账套名称不正确，备份失败。"_s;
         QTest::newRow("backslash") << u"bak..\\secret"_s << u"账套名称不正确，备份失败。"_s;
         QTest::newRow("empty") << u"bak"_s << u"账套名称不正确，备份失败。"_s;
+        QTest::newRow("zero-width") << u"bakshop\u200B1"_s << u"账套名称不正确，备份失败。"_s;
+        QTest::newRow("override") << u"bak\u202Eshop1"_s << u"账套名称不正确，备份失败。"_s;
         QTest::newRow("unknown command") << u"rm -rf"_s << u"未知的命令。"_s;
     }
     void refusedNames()
     {
         QFETCH(QString, command);
         QFETCH(QString, answer);
-        const int before = int(QDir(backupDir()).entryList(QDir::Files).size());
-        QCOMPARE(LineClient::ask(u"127.0.0.1"_s, m_service.port(), command), answer);
-        QCOMPARE(int(QDir(backupDir()).entryList(QDir::Files).size()), before);
+        const int before = backupCount();
+        QCOMPARE(LineClient::ask(u"127.0.0.1"_s, m_service.port(), credential(), command), answer);
+        QCOMPARE(backupCount(), before);
     }
 
     void download()
     {
         QList<qint64> seen;
-        const QByteArray stream = LineClient::download(u"127.0.0.1"_s, m_service.port(), u"DBKshop1"_s,
+        const QByteArray stream = LineClient::download(u"127.0.0.1"_s, m_service.port(), credential(), u"DBKshop1"_s,
                                                        [&](qint64 got, qint64 total) {
                                                            QVERIFY(got <= total);
                                                            seen << got;
                                                        });
-        QByteArray expected = fileBytes(dataDir() + u"shop1.FDB"_s);
-        QByteArray unpacked = stream;
-        QVERIFY(DecompressStream(unpacked));
-        QCOMPARE(unpacked, expected);
+        QVERIFY(!restore(stream, u"restored_dbk"_s).isEmpty());
         QVERIFY(!seen.isEmpty());
         QCOMPARE(seen.last(), qint64(stream.size()));
         try {
-            LineClient::download(u"127.0.0.1"_s, m_service.port(), u"DBK../secret"_s);
+            LineClient::download(u"127.0.0.1"_s, m_service.port(), credential(), u"DBK../secret"_s);
             QFAIL("download outside the data folder");
         } catch (const NetError &e) {
             QCOMPARE(e.message(), u"账套名称不正确。"_s);
         }
+        // A total beyond what the caller accepts is refused before anything is allocated.
+        try {
+            LineClient::download(u"127.0.0.1"_s, m_service.port(), credential(), u"DBKshop1"_s, {}, 1000);
+            QFAIL("oversized download accepted");
+        } catch (const NetError &e) {
+            QVERIFY2(e.message().startsWith(u"下载的数据过大（"_s), qPrintable(e.message()));
+        }
+    }
+
+    // One command per connection: whatever follows the first is not run.
+    void oneCommandPerConnection()
+    {
+        const int before = backupCount();
+        const QByteArray got = exchange(m_service.port(), [&](const QByteArray &nonce) {
+            return authLine(nonce) + "bakshop1\r\nbakshop1\r\nbakshop1\r\ndir\r\n";
+        });
+        QCOMPARE(got.count('\n'), 2);
+        QVERIFY2(got.startsWith(u"OK\r\n账套[shop1]已成功备份至服务器："_s.toUtf8()), got.constData());
+        QCOMPARE(backupCount(), before + 1);
+    }
+
+    void longLinesAreRefused_data()
+    {
+        QTest::addColumn<bool>("afterAuth");
+        QTest::addColumn<bool>("withLineEnd");
+        QTest::newRow("command without end") << true << false;
+        QTest::newRow("command with end") << true << true;
+        QTest::newRow("answer line") << false << true;
+    }
+    void longLinesAreRefused()
+    {
+        QFETCH(bool, afterAuth);
+        QFETCH(bool, withLineEnd);
+        const int before = backupCount();
+        const QByteArray got = exchange(m_service.port(), [&](const QByteArray &nonce) {
+            QByteArray line = (afterAuth ? QByteArray("bakshop1") : QByteArray("AUTH ")) + QByteArray(5000, ' ');
+            return (afterAuth ? authLine(nonce) : QByteArray()) + line + (withLineEnd ? "\r\n" : "");
+        });
+        QCOMPARE(QString::fromUtf8(got), (afterAuth ? u"OK\r\n"_s : QString()) + u"命令过长，服务拒绝。\r\n"_s);
+        QCOMPARE(backupCount(), before);
+    }
+
+    void connectionLimit()
+    {
+        QTcpSocket first, second;
+        for (QTcpSocket *s : {&first, &second}) {
+            s->connectToHost(u"127.0.0.1"_s, quint16(m_small.port()));
+            QVERIFY(s->waitForConnected(10000));
+            while (!s->canReadLine())
+                QVERIFY(s->waitForReadyRead(10000));
+            QVERIFY(s->readLine().startsWith("VNAUTH1 "));
+        }
+        try {
+            LineClient::ask(u"127.0.0.1"_s, m_small.port(), credential(), u"dir"_s);
+            QFAIL("a third client was served");
+        } catch (const NetError &e) {
+            QCOMPARE(e.message(), u"服务器连接数已满（2个），请稍后再试。"_s);
+        }
+        // Silent clients are let go, and their places serve others again.
+        QVERIFY(first.state() == QAbstractSocket::UnconnectedState || first.waitForDisconnected(10000));
+        QVERIFY(second.state() == QAbstractSocket::UnconnectedState || second.waitForDisconnected(10000));
+        QCOMPARE(LineClient::ask(u"127.0.0.1"_s, m_small.port(), credential(), u"dir"_s),
+                 QDir::cleanPath(dataDir()) + u'/');
+    }
+
+    // While another workstation commits batches, backups and downloads restore into sound
+    // databases that hold every batch committed before they were asked for, each batch whole.
+    void backupWhileAnotherConnectionWrites()
+    {
+        {
+            QSqlDatabase db = serverConnection(u"ddl"_s, u"busy"_s);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(u"CREATE TABLE BATCHLOG (BATCH INTEGER NOT NULL, N INTEGER NOT NULL, PAD VARCHAR(2000))"_s),
+                     qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"ddl"_s);
+
+        std::atomic<int> committed{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> failed{false};
+        const QString dbName = dataDir() + u"busy.FDB"_s;
+        const int fbPort = m_fb.port();
+        const QString pwd = m_fb.password();
+        std::thread writer([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"writer"_s);
+                db.setDatabaseName(dbName);
+                db.setHostName(u"127.0.0.1"_s);
+                db.setPort(fbPort);
+                db.setUserName(u"SYSDBA"_s);
+                db.setPassword(pwd);
+                if (!db.open()) {
+                    failed = true;
+                    return;
+                }
+                const QString pad(100, u'x');
+                for (int batch = 1; !stop && batch < 20000; ++batch) {
+                    if (!db.transaction()) {
+                        failed = true;
+                        break;
+                    }
+                    QSqlQuery q(db);
+                    q.prepare(u"INSERT INTO BATCHLOG (BATCH, N, PAD) VALUES (?, ?, ?)"_s);
+                    bool ok = true;
+                    for (int n = 0; n < kBatchRows && ok; ++n) {
+                        q.bindValue(0, batch);
+                        q.bindValue(1, n);
+                        q.bindValue(2, pad);
+                        ok = q.exec();
+                    }
+                    q.finish();
+                    if (!ok || !db.commit()) {
+                        failed = true;
+                        break;
+                    }
+                    committed = batch;
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(u"writer"_s);
+        });
+        auto stopWriter = qScopeGuard([&] {
+            stop = true;
+            writer.join();
+        });
+
+        QList<QPair<QString, int>> copies;   // restored file, batches committed when asked
+        for (int round = 0; round < 3; ++round) {
+            while (committed < 5 * (round + 1) && !failed)
+                QThread::yieldCurrentThread();
+            QVERIFY(!failed);
+            const int before = committed;
+            if (round % 2 == 0) {
+                const QString answer = LineClient::ask(u"127.0.0.1"_s, m_service.port(), credential(), u"bakbusy"_s);
+                QVERIFY2(answer.startsWith(u"账套[busy]已成功备份至服务器："_s), qPrintable(answer));
+                const QString file = answer.mid(answer.indexOf(u'：') + 1);
+                copies << qMakePair(restore(fileBytes(file), u"busy_bak%1"_s.arg(round)), before);
+            } else {
+                const QByteArray stream =
+                    LineClient::download(u"127.0.0.1"_s, m_service.port(), credential(), u"DBKbusy"_s);
+                copies << qMakePair(restore(stream, u"busy_dbk%1"_s.arg(round)), before);
+            }
+            QVERIFY2(!copies.last().first.isEmpty(), "the copy does not pass gfix");
+        }
+        stopWriter.dismiss();
+        stop = true;
+        writer.join();
+        QVERIFY(!failed);
+        QVERIFY(committed > copies.last().second);   // the writer went on during the copies
+
+        for (const auto &[file, before] : copies) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"check"_s);
+            db.setDatabaseName(file);
+            db.setUserName(u"SYSDBA"_s);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"SELECT COUNT(*), COALESCE(MAX(BATCH), 0), COUNT(DISTINCT BATCH) FROM BATCHLOG"_s) && q.next());
+            const int rows = q.value(0).toInt();
+            const int maxBatch = q.value(1).toInt();
+            const int batches = q.value(2).toInt();
+            q.finish();
+            QVERIFY2(maxBatch >= before, qPrintable(u"%1 holds %2 of %3 batches"_s.arg(file).arg(maxBatch).arg(before)));
+            QCOMPARE(batches, maxBatch);              // no batch missing
+            QCOMPARE(rows, maxBatch * kBatchRows);    // and none in part
+            db.close();
+            db = {};
+            QSqlDatabase::removeDatabase(u"check"_s);
+        }
+        QVERIFY(!QFile::exists(dataDir() + u"busy.FDB.delta"_s));
     }
 
     void nameRules_data()
@@ -110,6 +426,14 @@ private Q_SLOTS:
         QTest::newRow("backslash") << u"a\\b"_s << false;
         QTest::newRow("drive") << u"C:x"_s << false;
         QTest::newRow("control") << u"a\tb"_s << false;
+        QTest::newRow("zero-width space") << u"shop\u200B1"_s << false;
+        QTest::newRow("zero-width joiner") << u"shop\u200D1"_s << false;
+        QTest::newRow("right-to-left mark") << u"shop\u200F"_s << false;
+        QTest::newRow("left-to-right embedding") << u"\u202Ashop"_s << false;
+        QTest::newRow("right-to-left override") << u"shop\u202Etxt"_s << false;
+        QTest::newRow("isolates") << u"\u2066shop\u2069"_s << false;
+        QTest::newRow("byte-order mark") << u"\uFEFFshop"_s << false;
+        QTest::newRow("next to the range") << u"shop\u2010"_s << true;
     }
     void nameRules()
     {
@@ -121,7 +445,7 @@ private Q_SLOTS:
     void connectionRefused()
     {
         m_service.stop();
-        QVERIFY_THROWS_EXCEPTION(NetError, LineClient::ask(u"127.0.0.1"_s, m_service.port(), u"dir"_s));
+        QVERIFY_THROWS_EXCEPTION(NetError, LineClient::ask(u"127.0.0.1"_s, m_service.port(), credential(), u"dir"_s));
     }
 };
 

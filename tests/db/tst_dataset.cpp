@@ -7,6 +7,8 @@
 #include "core/store/UnitDm.h"
 
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +104,95 @@ private Q_SLOTS:
         QCOMPARE(ds.state(), Dataset::State::Browse);
         QCOMPARE(ds.recordCount(), 1);
         QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCKINFO WHERE ADDR IS NOT NULL"_s), u"0"_s);
+    }
+
+    // Another workstation changes one column of a product while this one edits the row. Our
+    // edit assigns that column the value it read (directly, or after changing its mind); the
+    // UPDATE must leave the other workstation's value alone and still write our real change.
+    void valuesSetAsReadAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("readValue");      // what this workstation read and sets again
+        QTest::addColumn<QString>("otherSql");        // the other workstation's change
+        QTest::addColumn<QString>("expected");        // the column afterwards, as text
+        QTest::addColumn<bool>("detour");             // set another value first, then back
+        QTest::newRow("text") << u"SPNAME"_s << QVariant(u"螺丝"_s)
+                              << u"UPDATE ZLSPINFO SET SPNAME='螺栓' WHERE SPCODE='S1'"_s << u"螺栓"_s << false;
+        QTest::newRow("text put back") << u"SPNAME"_s << QVariant(u"螺丝"_s)
+                                       << u"UPDATE ZLSPINFO SET SPNAME='螺栓' WHERE SPCODE='S1'"_s << u"螺栓"_s << true;
+        QTest::newRow("money as text") << u"SPINPRICE"_s << QVariant(u"1.5000"_s)
+                                       << u"UPDATE ZLSPINFO SET SPINPRICE=2.25 WHERE SPCODE='S1'"_s << u"2.2500"_s << false;
+        QTest::newRow("money put back") << u"SPINPRICE"_s << QVariant::fromValue(Money::parse(u"1.5"))
+                                        << u"UPDATE ZLSPINFO SET SPINPRICE=2.25 WHERE SPCODE='S1'"_s << u"2.2500"_s << true;
+        QTest::newRow("null cleared") << u"SPFIELD1"_s << QVariant()
+                                      << u"UPDATE ZLSPINFO SET SPFIELD1='甲' WHERE SPCODE='S1'"_s << u"甲"_s << false;
+        QTest::newRow("boolean") << u"SPSTATE"_s << QVariant(true)
+                                 << u"UPDATE ZLSPINFO SET SPSTATE=FALSE WHERE SPCODE='S1'"_s << u"FALSE"_s << false;
+        QTest::newRow("integer put back") << u"CLASSID"_s << QVariant(3)
+                                          << u"UPDATE ZLSPINFO SET CLASSID=7 WHERE SPCODE='S1'"_s << u"7"_s << true;
+    }
+    void valuesSetAsReadAreNotWritten()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, readValue);
+        QFETCH(QString, otherSql);
+        QFETCH(QString, expected);
+        QFETCH(bool, detour);
+        makeProduct(u"S1"_s, u"螺丝"_s, {.classId = 3, .inPrice = 1.5_m});
+        Dataset ds;
+        ds.setSql(u"SELECT * FROM ZLSPINFO"_s);
+        ds.setUpdateTable(u"ZLSPINFO"_s, {u"SPCODE"_s});
+        ds.open();
+
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(u"QIBASE"_s, u"ws2"_s);
+            other.setDatabaseName(m_set->dbFile());
+            other.setUserName(u"SYSDBA"_s);
+            other.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(otherSql), qPrintable(q.lastError().text()));
+            QCOMPARE(q.numRowsAffected(), 1);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(u"ws2"_s);
+
+        ds.edit();
+        if (detour)
+            ds.fieldByName(column).setValue(column == u"SPNAME"_s ? QVariant(u"临时"_s) : QVariant(99));
+        ds.fieldByName(column).setValue(readValue);
+        ds.fieldByName(u"SPNOTE"_s).setValue(u"我们的备注"_s);
+        ds.post();
+        QCOMPARE(one(u"SELECT CAST(%1 AS VARCHAR(200)) FROM ZLSPINFO WHERE SPCODE='S1'"_s.arg(column)), expected);
+        QCOMPARE(one(u"SELECT SPNOTE FROM ZLSPINFO WHERE SPCODE='S1'"_s), u"我们的备注"_s);
+    }
+
+    // A real change is still written, also when it makes a value NULL or sets one that was NULL.
+    void realChangesAreWritten_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << u"SPNAME"_s << QVariant(u"螺母"_s) << u"螺母"_s;
+        QTest::newRow("to null") << u"SPNAME"_s << QVariant() << u"<null>"_s;
+        QTest::newRow("from null") << u"SPFIELD1"_s << QVariant(u"乙"_s) << u"乙"_s;
+        QTest::newRow("money") << u"SPINPRICE"_s << QVariant(u"1.5001"_s) << u"1.5001"_s;
+    }
+    void realChangesAreWritten()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        makeProduct(u"S1"_s, u"螺丝"_s, {.inPrice = 1.5_m});
+        Dataset ds;
+        ds.setSql(u"SELECT * FROM ZLSPINFO"_s);
+        ds.setUpdateTable(u"ZLSPINFO"_s, {u"SPCODE"_s});
+        ds.open();
+        ds.edit();
+        ds.fieldByName(column).setValue(value);
+        ds.post();
+        QCOMPARE(one(u"SELECT COALESCE(CAST(%1 AS VARCHAR(200)), '<null>') FROM ZLSPINFO WHERE SPCODE='S1'"_s.arg(column)),
+                 expected);
     }
 
     void identityIsReadBack()

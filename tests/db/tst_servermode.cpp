@@ -101,7 +101,9 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QDir(templateDir()).filePath(u"MUTILDB.FDB"_s), m_server.dataDir() + u"Mutildb.FDB"_s));
         QFile::setPermissions(m_server.dataDir() + u"Mutildb.FDB"_s, QFile::ReadOwner | QFile::WriteOwner);
         ServiceProcess service;
-        QVERIFY2(service.start(m_server.dataDir(), m_server.dataDir() + u"../Backup"_s), qPrintable(service.error()));
+        QVERIFY2(service.start(m_server.dataDir(), m_server.dataDir() + u"../Backup"_s, u"SYSDBA"_s,
+                               m_server.password(), m_server.port()),
+                 qPrintable(service.error()));
         TestAccountSet local(u"unused"_s);
         writeServerSettings(local.appPath(), m_server.password());
         G().DBType = 929;
@@ -124,6 +126,18 @@ private Q_SLOTS:
         Tdm dm;
         QVERIFY2(dm.DataModuleCreate(), qPrintable(prompter.last().text));
         QCOMPARE(SelectValue(dm.fdCon(), u"SELECT COUNT(*) FROM ZLUSERINFO"_s).toInt(), 1);
+        dm.DataModuleDestroy();
+
+        // A workstation whose settings hold another password is not told the data folder.
+        TestAccountSet stranger(u"unused"_s);
+        writeServerSettings(stranger.appPath(), u"not-the-password"_s);
+        G().DBType = 929;
+        AccountSets refused;
+        refused.servicePort = service.port();
+        QVERIFY(!refused.open());
+        QCOMPARE(prompter.last().text, u"身份验证失败：数据库服务器的用户名或密码不正确。"_s);
+        QCOMPARE(prompter.last().title, u"系统警告"_s);
+        QVERIFY(refused.sServerDir.isEmpty());
     }
 
     void remoteModeWithAccessKey()

@@ -1,12 +1,25 @@
 #include "ServiceProcess.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
-bool ServiceProcess::start(const QString &dataDir, const QString &backupDir)
+bool ServiceProcess::start(const QString &dataDir, const QString &backupDir, const QString &user,
+                           const QString &password, int dbPort, const QStringList &extraArgs)
 {
+    const QString auth = m_dir.filePath(QStringLiteral("credential"));
+    {
+        QFile f(auth);
+        if (!f.open(QIODevice::WriteOnly)) {
+            m_error = f.errorString();
+            return false;
+        }
+        f.write(user.toUtf8() + '\n' + password.toUtf8() + '\n');
+    }
     m_proc.start(QStringLiteral(VN_SERVICE_BIN),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
-                  QStringLiteral("--backup"), backupDir});
+                 QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
+                             QStringLiteral("--backup"), backupDir, QStringLiteral("--auth"), auth,
+                             QStringLiteral("--db-port"), QString::number(dbPort)}
+                     + extraArgs);
     if (!m_proc.waitForStarted(10000)) {
         m_error = m_proc.errorString();
         return false;

@@ -2,19 +2,24 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
-// The account-set service run as its own process on a free loopback port.
+// The account-set service run as its own process on a free loopback port, with the database
+// server's credential in a file of its own and that server's port.
 class ServiceProcess
 {
 public:
     ~ServiceProcess() { stop(); }
-    bool start(const QString &dataDir, const QString &backupDir);
+    bool start(const QString &dataDir, const QString &backupDir, const QString &user,
+               const QString &password, int dbPort, const QStringList &extraArgs = {});
     void stop();
     int port() const { return m_port; }
     QString error() const { return m_error; }
 
 private:
     QProcess m_proc;
+    QTemporaryDir m_dir;
     int m_port = 0;
     QString m_error;
 };

@@ -60,7 +60,12 @@ private Q_SLOTS:
         QCOMPARE(prompter.last().text, u"该账套文件已存在，请重新输入。"_s);
         QVERIFY(!sets.addAccountSet(u"vnSale.FDB"_s, QString()));
         QCOMPARE(prompter.last().text, u"该名称为系统内置账套，不能使用这个名称，请重新输入。"_s);
-        for (const QString &bad : {u"  "_s, u"../shop2"_s, u"a/b"_s, u"c:\\x"_s, u"a\tb"_s}) {
+        // Besides path characters: characters that show nothing or turn the text around, so
+        // that two names looking alike could not name different files.
+        const QStringList badNames = {u"  "_s, u"../shop2"_s, u"a/b"_s, u"c:\\x"_s, u"a\tb"_s,
+                                 u"shop\u200B1"_s, u"shop\u200F"_s, u"\u202Eshop"_s, u"sh\u202Aop"_s,
+                                 u"\u2066shop\u2069"_s, u"\uFEFFshop"_s, u"shop\u200D1"_s};
+        for (const QString &bad : badNames) {
             QVERIFY(!sets.addAccountSet(bad, QString()));
             QCOMPARE(prompter.last().text, u"请输入账套名称，请使用数字或字母。"_s);
             QCOMPARE(prompter.last().title, u"系统警告"_s);

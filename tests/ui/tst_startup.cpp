@@ -62,6 +62,35 @@ private Q_SLOTS:
         next.release();
     }
 
+    // A damaged settings file far beyond any the program writes: the program says what is
+    // wrong, ends without reading a setting, and leaves the file as it found it.
+    void oversizedSettingsFileEndsTheProgram()
+    {
+        QTemporaryDir app;
+        const QString ini = app.filePath(u"SysSet.ini"_s);
+        const QByteArray bytes = "[SysSet]\nDBType=929\n" + QByteArray(2 * 1024 * 1024, ';');
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        ScriptedPrompter prompter;
+        SingleInstance instance;
+        G() = AppState{};
+        QCOMPARE(RunProgram(instance, app.path()), 1);
+        QCOMPARE(prompter.last().kind, u"error"_s);
+        QCOMPARE(prompter.last().title, u"错误提示"_s);
+        QCOMPARE(prompter.last().text,
+                 u"系统设置文件SysSet.ini超过1 MB，可能已经损坏，程序不能读取。请删除该文件（程序会重新建立）"
+                 u"或换成正确的文件后再启动程序。"_s);
+        QCOMPARE(G().DBType, 326);
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        QCOMPARE(QDir(app.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{u"SysSet.ini"_s});
+        instance.release();
+    }
+
     void startUpStepsSetPathAndMode()
     {
         ScriptedPrompter prompter;

@@ -167,6 +167,17 @@ private Q_SLOTS:
         huge[0] = huge[1] = huge[2] = huge[3] = char(0xFF);   // 4 GiB from a few bytes
         QTest::newRow("lying header") << huge;
         QTest::newRow("not zlib") << QByteArray("\x10\x00\x00\x00garbagegarbage!!", 20);
+        QTest::newRow("bytes after the end") << good + QByteArray("tail");
+        QTest::newRow("two streams") << good + good.mid(4);
+        // 64 MiB of zeros in a few dozen kilobytes, declared as ten bytes.
+        QByteArray bomb(64 * 1024 * 1024, '\0');
+        QVERIFY(CompressStream(bomb));
+        bomb[0] = char(10);
+        bomb[1] = bomb[2] = bomb[3] = char(0);
+        QTest::newRow("inflates far beyond its length") << bomb;
+        QByteArray zero = good;
+        zero[0] = zero[1] = zero[2] = zero[3] = char(0);
+        QTest::newRow("declares nothing") << zero;
     }
     void decompressCorrupt()
     {
@@ -174,6 +185,30 @@ private Q_SLOTS:
         QByteArray copy = stream;
         QVERIFY(!DecompressStream(copy));
         QCOMPARE(copy, stream);   // untouched on failure
+    }
+
+    // A stream that truly inflates to more than the caller allows is refused before it is all
+    // unpacked; within the limit it is unpacked as it is.
+    void decompressLimit_data()
+    {
+        QTest::addColumn<qint64>("maxSize");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("far below") << qint64(1024 * 1024) << false;
+        QTest::newRow("one byte short") << qint64(32 * 1024 * 1024 - 1) << false;
+        QTest::newRow("exactly") << qint64(32 * 1024 * 1024) << true;
+        QTest::newRow("default") << kMaxStreamSize << true;
+    }
+    void decompressLimit()
+    {
+        QFETCH(qint64, maxSize);
+        QFETCH(bool, ok);
+        const QByteArray data(32 * 1024 * 1024, 'z');
+        QByteArray stream = data;
+        QVERIFY(CompressStream(stream));
+        QVERIFY(stream.size() < 256 * 1024);
+        const QByteArray packed = stream;
+        QCOMPARE(DecompressStream(stream, maxSize), ok);
+        QCOMPARE(stream, ok ? data : packed);
     }
 
     void fileVersion()

@@ -57,6 +57,43 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
+    // A file beyond the limit is not read and, whatever is written to the object, never
+    // replaced; one exactly at the limit is read as usual.
+    void iniSizeLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("at the limit") << IniFile::kMaxFileSize << false;
+        QTest::newRow("one byte over") << IniFile::kMaxFileSize + 1 << true;
+        QTest::newRow("far over") << qint64(8 * 1024 * 1024) << true;
+    }
+    void iniSizeLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, tooLarge);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"SysSet.ini"_s);
+        QByteArray bytes = "[SysSet]\nDBType=929\n;";
+        bytes += QByteArray(size - bytes.size() - 1, 'x') + "\n";
+        QCOMPARE(qint64(bytes.size()), size);
+        writeAll(path, bytes);
+        {
+            IniFile ini(path);
+            QCOMPARE(ini.tooLarge(), tooLarge);
+            QCOMPARE(ini.readInteger(u"SysSet"_s, u"DBType"_s, 326), tooLarge ? 326 : 929);
+            QCOMPARE(SysSettings::readDBType(path), tooLarge ? 326 : 929);
+            ini.writeString(u"SysSet"_s, u"DBType"_s, u"912"_s);
+            QCOMPARE(ini.sync(), !tooLarge);
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        if (tooLarge)
+            QCOMPARE(after, bytes);
+        else
+            QVERIFY(after.startsWith("[SysSet]\nDBType=912\n"));
+    }
+
     void iniValueWithLineBreakStaysOneLine()
     {
         QTemporaryDir dir;

@@ -6,36 +6,138 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int kChunkSize = 65536;   // the client reads chunks of exactly this size
-constexpr qsizetype kMaxLine = 4096;
+constexpr qint64 kReadPiece = 1024 * 1024;
+// Bytes we let wait in the socket before reading more of a download from disk.
+constexpr qint64 kSendWindow = 4 * AccountSetService::kChunkSize;
 
 QString withSeparator(const QString &dir)
 {
     const QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     return clean.endsWith(u'/') ? clean : clean + u'/';
 }
+
+QString dbText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
+
+// A copy read while the database is in backup mode still says so in its header page, and the
+// engine would look for the change file beside it. Clearing the mode, as nbackup's fix-up
+// does, makes the copy an ordinary database. Header page: type 1 at offset 0, flags at 42,
+// the backup mode in bits 0x0C00.
+void clearBackupMode(QByteArray &firstPiece)
+{
+    if (firstPiece.size() < 44 || firstPiece[0] != char(1))
+        return;
+    firstPiece[43] = char(quint8(firstPiece[43]) & ~0x0C);
+}
+
+// The stream CompressStream makes, built piece by piece from a file of the given size.
+bool compressFile(QFile &in, qint64 size, QIODevice &out, QString *error)
+{
+    if (size <= 0 || quint64(size) > 0xFFFFFFFFULL) {
+        *error = u"数据库文件的大小不能备份。"_s;
+        return false;
+    }
+    char header[4];
+    for (int i = 0; i < 4; ++i)
+        header[i] = char((quint64(size) >> (8 * i)) & 0xFF);
+    if (out.write(header, 4) != 4) {
+        *error = out.errorString();
+        return false;
+    }
+    z_stream zs{};
+    if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK) {
+        *error = u"压缩数据出错。"_s;
+        return false;
+    }
+    QByteArray outBuf(kReadPiece, Qt::Uninitialized);
+    qint64 left = size;
+    bool first = true;
+    bool ok = true;
+    int rc = Z_OK;
+    while (ok && rc != Z_STREAM_END) {
+        QByteArray piece;
+        if (left > 0) {
+            piece = in.read(std::min(left, kReadPiece));
+            if (piece.isEmpty()) {
+                *error = u"读取数据库文件出错：%1"_s.arg(in.errorString());
+                ok = false;
+                break;
+            }
+            if (first)
+                clearBackupMode(piece);
+            first = false;
+            left -= piece.size();
+        }
+        zs.next_in = reinterpret_cast<Bytef *>(piece.data());
+        zs.avail_in = uInt(piece.size());
+        const int flush = left > 0 ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(outBuf.data());
+            zs.avail_out = uInt(outBuf.size());
+            rc = deflate(&zs, flush);
+            if (rc == Z_STREAM_ERROR) {
+                *error = u"压缩数据出错。"_s;
+                ok = false;
+                break;
+            }
+            const qint64 have = outBuf.size() - zs.avail_out;
+            if (have > 0 && out.write(outBuf.constData(), have) != have) {
+                *error = out.errorString();
+                ok = false;
+                break;
+            }
+        } while (zs.avail_out == 0);
+    }
+    deflateEnd(&zs);
+    return ok;
+}
+
+// Lines of a client are short commands; one that does not decode is not our client's.
+QString lineText(const QByteArray &line) { return QString::fromUtf8(line); }
 } // namespace
 
 AccountSetService::AccountSetService(const Settings &settings, QObject *parent)
     : QObject(parent), m_settings(settings), m_server(new QTcpServer(this))
 {
+    m_server->setMaxPendingConnections(m_settings.maxConnections);
+    m_pool.setMaxThreadCount(2);
     connect(m_server, &QTcpServer::newConnection, this, &AccountSetService::onConnection);
 }
 
-AccountSetService::~AccountSetService() = default;
+AccountSetService::~AccountSetService()
+{
+    // A backup under way ends its freeze before the service goes.
+    m_pool.waitForDone();
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
+        if (it->stream)
+            it->stream->remove();
+}
 
 bool AccountSetService::start()
 {
     QHostAddress address;
     if (!address.setAddress(m_settings.listenAddress)) {
         m_error = u"无效的监听地址：%1"_s.arg(m_settings.listenAddress);
+        return false;
+    }
+    if (m_settings.password.isEmpty()) {
+        m_error = u"没有数据库服务器的登录密码，服务不能启动。"_s;
         return false;
     }
     if (!m_server->listen(address, quint16(m_settings.port))) {
@@ -52,12 +154,39 @@ QString AccountSetService::dataDirText() const { return withSeparator(m_settings
 bool AccountSetService::isAcceptableName(const QString &name)
 {
     const QString n = name.trimmed();
-    if (n.isEmpty() || n.size() > 200 || n == u"."_s || n.contains(u".."_s))
+    if (n.isEmpty() || n.size() > 200 || n == u"."_s || n.contains(u".."_s) || HasInvisibleFormatChars(n))
         return false;
     for (QChar c : n) {
         if (c.unicode() < 0x20 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?'
             || c == u'"' || c == u'<' || c == u'>' || c == u'|' || c.category() == QChar::Other_Control)
             return false;
+    }
+    return true;
+}
+
+QByteArray AccountSetService::authAnswer(const QString &password, const QByteArray &nonce)
+{
+    return QMessageAuthenticationCode::hash(nonce, password.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+bool AccountSetService::readCredentialFile(const QString &path, QString *user, QString *password, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = u"不能读取登录信息文件%1：%2"_s.arg(path, f.errorString());
+        return false;
+    }
+    const QList<QByteArray> lines = f.read(kMaxLine).split('\n');
+    auto clean = [](QByteArray l) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+        return QString::fromUtf8(l);
+    };
+    *user = lines.size() > 0 ? clean(lines[0]).trimmed() : QString();
+    *password = lines.size() > 1 ? clean(lines[1]) : QString();
+    if (user->isEmpty() || password->isEmpty()) {
+        *error = u"登录信息文件%1应当第一行是用户名，第二行是密码。"_s.arg(path);
+        return false;
     }
     return true;
 }
@@ -74,40 +203,66 @@ QString AccountSetService::accountSetFile(const QString &name) const
     return file;
 }
 
-QString AccountSetService::backupAnswer(const QString &name) const
-{
-    const QString file = accountSetFile(name);
-    if (file.isEmpty())
-        return u"账套名称不正确，备份失败。"_s;
-    QFile in(file);
-    if (!in.exists())
-        return u"账套[%1]不存在，备份失败。"_s.arg(name.trimmed());
-    if (!in.open(QIODevice::ReadOnly))
-        return u"备份失败：%1"_s.arg(in.errorString());
-    QByteArray data = in.readAll();
-    if (!CompressStream(data))
-        return u"备份失败：压缩数据出错。"_s;
-    QDir().mkpath(m_settings.backupDir);
-    const QString target = withSeparator(m_settings.backupDir) + name.trimmed() + u'_'
-                           + QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_s) + u".fbz"_s;
-    if (QFile::exists(target))
-        return u"备份失败：备份文件%1已经存在。"_s.arg(target);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        return u"备份失败：%1"_s.arg(out.errorString());
-    return u"账套[%1]已成功备份至服务器：%2"_s.arg(name.trimmed(), target);
-}
-
 void AccountSetService::onConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        m_sessions.insert(socket, Session{});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_sessions.remove(socket);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_sessions.size() >= m_settings.maxConnections) {
+            socket->write(u"服务器连接数已满（%1个），请稍后再试。\r\n"_s.arg(m_settings.maxConnections).toUtf8());
+            socket->disconnectFromHost();
+            continue;
+        }
+        Session &s = m_sessions[socket];
+        s.id = m_nextId++;
+        s.nonce.resize(32);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(s.nonce.data()), 8);
+        s.idle = new QTimer(socket);
+        s.idle->setSingleShot(true);
+        s.idle->setInterval(m_settings.idleTimeoutMs);
+        connect(s.idle, &QTimer::timeout, this, [this, socket] {
+            auto it = m_sessions.find(socket);
+            if (it == m_sessions.end() || it->phase == Phase::Working)
+                return;
+            endSession(socket);   // its place is free at once
+            socket->abort();
             socket->deleteLater();
         });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            auto it = m_sessions.find(socket);
+            if (it == m_sessions.end())
+                return;
+            it->idle->start();
+            if (it->phase == Phase::Streaming)
+                pump(socket, *it);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { endSession(socket); });
+        s.idle->start();
+        socket->write("VNAUTH1 " + s.nonce.toHex() + "\r\n");
     }
+}
+
+void AccountSetService::endSession(QTcpSocket *socket)
+{
+    auto it = m_sessions.find(socket);
+    if (it == m_sessions.end())
+        return;
+    if (it->stream) {
+        it->stream->close();
+        it->stream->remove();
+    }
+    // A job still running for this client finishes its freeze; its result finds no client.
+    if (!it->busyName.isEmpty() && it->phase != Phase::Working)
+        m_busy.remove(it->busyName);
+    m_sessions.erase(it);
+}
+
+QTcpSocket *AccountSetService::socketOf(quint64 sessionId) const
+{
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
+        if (it->id == sessionId)
+            return it.key();
+    return nullptr;
 }
 
 void AccountSetService::onReadyRead(QTcpSocket *socket)
@@ -115,13 +270,22 @@ void AccountSetService::onReadyRead(QTcpSocket *socket)
     auto it = m_sessions.find(socket);
     if (it == m_sessions.end())
         return;
-    it->buffer += socket->readAll();
-    while (true) {
+    it->idle->start();
+    if (it->phase != Phase::Auth && it->phase != Phase::Command) {
+        socket->readAll();   // one command per connection: whatever follows is not read
+        return;
+    }
+    it->buffer += socket->read(kMaxLine + 2 - it->buffer.size());
+    while (it->phase == Phase::Auth || it->phase == Phase::Command) {
         const qsizetype nl = it->buffer.indexOf('\n');
-        if (nl < 0) {
-            if (it->buffer.size() > kMaxLine) {   // no line end in sight: not our client
-                socket->abort();
+        if (nl < 0 || nl > kMaxLine) {
+            if (it->buffer.size() > kMaxLine) {
+                answerAndClose(socket, *it, u"命令过长，服务拒绝。"_s);
                 return;
+            }
+            if (socket->bytesAvailable() > 0) {
+                it->buffer += socket->read(kMaxLine + 2 - it->buffer.size());
+                continue;
             }
             return;
         }
@@ -129,52 +293,230 @@ void AccountSetService::onReadyRead(QTcpSocket *socket)
         it->buffer.remove(0, nl + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        handleLine(socket, *it, QString::fromUtf8(line));
+        handleLine(socket, *it, line);
         if (!m_sessions.contains(socket))
             return;
     }
+    if (it->phase != Phase::Auth && it->phase != Phase::Command)
+        socket->readAll();
 }
 
-void AccountSetService::handleLine(QTcpSocket *socket, Session &s, const QString &line)
+void AccountSetService::answerAndClose(QTcpSocket *socket, Session &s, const QString &text)
 {
-    auto answerAndClose = [socket](const QString &text) {
-        socket->write(text.toUtf8() + "\r\n");
-        socket->disconnectFromHost();
-    };
-    if (s.downloading) {
-        if (line.trimmed().compare(u"END"_s, Qt::CaseInsensitive) == 0) {
-            socket->disconnectFromHost();
+    s.phase = Phase::Done;
+    s.buffer.clear();
+    socket->write(text.toUtf8() + "\r\n");
+    socket->disconnectFromHost();
+}
+
+void AccountSetService::handleLine(QTcpSocket *socket, Session &s, const QByteArray &line)
+{
+    if (s.phase == Phase::Auth) {
+        // "AUTH <hex answer> <user>"
+        bool ok = line.startsWith("AUTH ");
+        QByteArray answer;
+        QString user;
+        if (ok) {
+            const QByteArray rest = line.mid(5);
+            const qsizetype sp = rest.indexOf(' ');
+            answer = sp < 0 ? rest : rest.left(sp);
+            user = sp < 0 ? QString() : lineText(rest.mid(sp + 1)).trimmed();
+        }
+        const QByteArray expected = authAnswer(m_settings.password, s.nonce);
+        // Compared in full whatever differs first, so the time taken tells nothing.
+        quint8 diff = answer.size() == expected.size() ? 0 : 1;
+        for (qsizetype i = 0; i < std::min(answer.size(), expected.size()); ++i)
+            diff |= quint8(answer[i] ^ expected[i]);
+        ok = ok && diff == 0 && user.compare(m_settings.user, Qt::CaseInsensitive) == 0;
+        if (!ok) {
+            answerAndClose(socket, s, u"身份验证失败：数据库服务器的用户名或密码不正确。"_s);
             return;
         }
-        bool ok = false;
-        const qint64 offset = line.trimmed().toLongLong(&ok);
-        if (!ok || offset < 0 || offset > s.download.size()) {
-            socket->abort();
-            return;
-        }
-        socket->write(s.download.mid(offset, std::min<qint64>(kChunkSize, s.download.size() - offset)));
+        s.phase = Phase::Command;
+        socket->write("OK\r\n");
         return;
     }
-    if (line == u"dir"_s) {
-        answerAndClose(dataDirText());
-    } else if (line.startsWith(u"bak"_s)) {
-        answerAndClose(backupAnswer(line.mid(3)));
-    } else if (line.startsWith(u"DBK"_s)) {
-        const QString file = accountSetFile(line.mid(3));
-        QFile in(file);
-        if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) {
-            answerAndClose(file.isEmpty() ? u"账套名称不正确。"_s : u"账套[%1]不存在。"_s.arg(line.mid(3).trimmed()));
-            return;
-        }
-        QByteArray data = in.readAll();
-        if (!CompressStream(data)) {
-            answerAndClose(u"压缩数据出错。"_s);
-            return;
-        }
-        s.download = std::move(data);
-        s.downloading = true;
-        socket->write(QByteArray::number(s.download.size()) + "\r\n");
+    const QString text = lineText(line);
+    if (text == u"dir"_s) {
+        answerAndClose(socket, s, dataDirText());
+    } else if (text.startsWith(u"bak"_s)) {
+        startJob(socket, s, text.mid(3), false);
+    } else if (text.startsWith(u"DBK"_s)) {
+        startJob(socket, s, text.mid(3), true);
     } else {
-        answerAndClose(u"未知的命令。"_s);
+        answerAndClose(socket, s, u"未知的命令。"_s);
     }
+}
+
+void AccountSetService::startJob(QTcpSocket *socket, Session &s, const QString &rawName, bool download)
+{
+    const QString name = rawName.trimmed();
+    const QString failed = download ? QString() : u"，备份失败"_s;
+    const QString file = accountSetFile(name);
+    if (file.isEmpty()) {
+        answerAndClose(socket, s, u"账套名称不正确%1。"_s.arg(failed));
+        return;
+    }
+    if (!QFile::exists(file)) {
+        answerAndClose(socket, s, u"账套[%1]不存在%2。"_s.arg(name, failed));
+        return;
+    }
+    const QString key = QFileInfo(file).fileName().toUpper();
+    if (m_busy.contains(key)) {
+        answerAndClose(socket, s, u"账套[%1]正在备份，请稍后再试%2。"_s.arg(name, failed));
+        return;
+    }
+    m_busy.insert(key);
+    s.busyName = key;
+    s.phase = Phase::Working;
+    s.buffer.clear();
+    s.idle->stop();
+    const quint64 id = s.id;
+    m_pool.start([this, id, name, download] {
+        const JobResult r = download ? runDownload(name) : runBackup(name);
+        QMetaObject::invokeMethod(this, [this, id, name, r] { jobDone(id, name, r); }, Qt::QueuedConnection);
+    });
+}
+
+void AccountSetService::jobDone(quint64 sessionId, const QString &name, const JobResult &result)
+{
+    const QString file = accountSetFile(name);
+    m_busy.remove(QFileInfo(file).fileName().toUpper());
+    QTcpSocket *socket = socketOf(sessionId);
+    if (!socket) {   // the client went away meanwhile
+        if (!result.streamFile.isEmpty())
+            QFile::remove(result.streamFile);
+        return;
+    }
+    Session &s = m_sessions[socket];
+    s.busyName.clear();
+    s.idle->start();
+    if (!result.ok || result.streamFile.isEmpty()) {
+        answerAndClose(socket, s, result.message);
+        return;
+    }
+    s.stream = std::make_shared<QFile>(result.streamFile);
+    if (!s.stream->open(QIODevice::ReadOnly)) {
+        s.stream->remove();
+        s.stream.reset();
+        answerAndClose(socket, s, u"读取备份数据出错。"_s);
+        return;
+    }
+    s.remaining = s.stream->size();
+    s.phase = Phase::Streaming;
+    socket->write(QByteArray::number(s.remaining) + "\r\n");
+    pump(socket, s);
+}
+
+void AccountSetService::pump(QTcpSocket *socket, Session &s)
+{
+    // Back-pressure: more is read from disk only as the client takes what was sent.
+    while (s.remaining > 0 && socket->bytesToWrite() < kSendWindow) {
+        const QByteArray chunk = s.stream->read(std::min(s.remaining, kChunkSize));
+        if (chunk.isEmpty()) {
+            socket->abort();   // the client sees a short stream and reports it
+            return;
+        }
+        s.remaining -= chunk.size();
+        socket->write(chunk);
+    }
+    if (s.remaining == 0 && s.phase == Phase::Streaming) {
+        s.phase = Phase::Done;
+        socket->disconnectFromHost();
+    }
+}
+
+bool AccountSetService::frozenCopy(const QString &file, QIODevice &out, QString *error) const
+{
+    static std::atomic<int> counter{0};
+    const QString connName = u"vn_service_backup_%1"_s.arg(++counter);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, connName);
+        db.setDatabaseName(file);
+        if (!m_settings.dbHost.isEmpty()) {
+            db.setHostName(m_settings.dbHost);
+            db.setPort(m_settings.dbPort);
+        }
+        db.setUserName(m_settings.user);
+        db.setPassword(m_settings.password);
+        if (!db.open()) {
+            *error = u"连接数据库失败：%1"_s.arg(dbText(db.lastError()));
+        } else {
+            QSqlQuery begin(db);
+            if (!begin.exec(u"ALTER DATABASE BEGIN BACKUP"_s)) {
+                *error = u"锁定数据库失败：%1"_s.arg(dbText(begin.lastError()));
+            } else {
+                // From here on the engine writes changes beside the file, not into it.
+                QFile in(file);
+                if (!in.open(QIODevice::ReadOnly))
+                    *error = u"读取数据库文件出错：%1"_s.arg(in.errorString());
+                else
+                    ok = compressFile(in, in.size(), out, error);
+                in.close();
+                QSqlQuery end(db);
+                if (!end.exec(u"ALTER DATABASE END BACKUP"_s)) {
+                    if (ok)
+                        *error = u"解除数据库锁定失败：%1"_s.arg(dbText(end.lastError()));
+                    ok = false;
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connName);
+    return ok;
+}
+
+AccountSetService::JobResult AccountSetService::runBackup(const QString &name) const
+{
+    JobResult r;
+    const QString file = accountSetFile(name);
+    QDir().mkpath(m_settings.backupDir);
+    const QString base = withSeparator(m_settings.backupDir) + name + u'_'
+                         + QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_s);
+    QString target = base + u".fbz"_s;
+    for (int n = 2; QFile::exists(target) && n < 100; ++n)
+        target = base + u'_' + QString::number(n) + u".fbz"_s;
+    if (QFile::exists(target)) {
+        r.message = u"备份失败：备份文件%1已经存在。"_s.arg(target);
+        return r;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        r.message = u"备份失败：%1"_s.arg(out.errorString());
+        return r;
+    }
+    QString error;
+    if (!frozenCopy(file, out, &error)) {
+        out.cancelWriting();
+        r.message = u"备份失败：%1"_s.arg(error);
+        return r;
+    }
+    if (!out.commit()) {
+        r.message = u"备份失败：%1"_s.arg(out.errorString());
+        return r;
+    }
+    r.ok = true;
+    r.message = u"账套[%1]已成功备份至服务器：%2"_s.arg(name, target);
+    return r;
+}
+
+AccountSetService::JobResult AccountSetService::runDownload(const QString &name) const
+{
+    JobResult r;
+    QTemporaryFile out(QDir::tempPath() + u"/vn_download_XXXXXX.fbz"_s);
+    if (!out.open()) {
+        r.message = u"准备下载失败：%1"_s.arg(out.errorString());
+        return r;
+    }
+    QString error;
+    if (!frozenCopy(accountSetFile(name), out, &error) || !out.flush()) {
+        r.message = u"准备下载失败：%1"_s.arg(error.isEmpty() ? out.errorString() : error);
+        return r;
+    }
+    out.setAutoRemove(false);
+    r.ok = true;
+    r.streamFile = out.fileName();
+    return r;
 }

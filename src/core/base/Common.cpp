@@ -179,7 +179,7 @@ bool CompressStream(QByteArray &stream)
     return true;
 }
 
-bool DecompressStream(QByteArray &stream)
+bool DecompressStream(QByteArray &stream, qint64 maxSize)
 {
     if (stream.size() < 4)
         return false;
@@ -187,26 +187,65 @@ bool DecompressStream(QByteArray &stream)
     for (int i = 0; i < 4; ++i)
         len |= quint32(quint8(stream[i])) << (8 * i);
     const qsizetype packed = stream.size() - 4;
-    // Deflate cannot expand data by more than about 1032:1; a header that claims more
-    // than that is lying, and we do not allocate for it.
+    if (len == 0 || qint64(len) > std::min(maxSize, kMaxStreamSize))
+        return false;
+    // Deflate cannot expand data by more than about 1032:1; a header that claims more than
+    // that is lying.
     if (quint64(len) > quint64(packed) * 1032ULL + 64ULL)
         return false;
-    QByteArray out(qsizetype(len), Qt::Uninitialized);
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
     if (inflateInit(&zs) != Z_OK)
         return false;
+    // The buffer grows with what the stream really yields, so a header alone cannot make us
+    // allocate; it never grows past the declared length and one byte more, the byte that shows
+    // a stream yielding more than it declares.
+    const qsizetype cap = qsizetype(len) + 1;
+    QByteArray out;
+    out.resize(std::min<qsizetype>(cap, qsizetype(1) << 20));
     zs.next_in = reinterpret_cast<Bytef *>(stream.data() + 4);
-    zs.avail_in = uInt(packed);
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(len);
-    const int rc = inflate(&zs, Z_FINISH);
-    const bool ok = rc == Z_STREAM_END && zs.total_out == len;
+    zs.avail_in = uInt(std::min<qsizetype>(packed, 0x7FFFFFFF));
+    qsizetype produced = 0;
+    int rc = Z_OK;
+    bool ok = true;
+    while (rc != Z_STREAM_END) {
+        if (produced == out.size()) {
+            if (out.size() >= cap) {   // more data than declared
+                ok = false;
+                break;
+            }
+            out.resize(std::min<qsizetype>(cap, out.size() * 2));
+        }
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
+        zs.avail_out = uInt(out.size() - produced);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced = out.size() - qsizetype(zs.avail_out);
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK || (zs.avail_in == 0 && produced < out.size())) {   // broken or cut short
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && rc == Z_STREAM_END && produced == qsizetype(len) && zs.avail_in == 0
+         && qsizetype(zs.total_in) == packed;
     inflateEnd(&zs);
     if (!ok)
         return false;
+    out.resize(qsizetype(len));
     stream = std::move(out);
     return true;
+}
+
+bool HasInvisibleFormatChars(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)
+            || u == 0xFEFF)
+            return true;
+    }
+    return false;
 }
 
 QString FileVersionText(const QString &filePath)

@@ -54,8 +54,12 @@ QString QuotedStr(const QString &value);
 // Backup stream: 4-byte little-endian uncompressed length followed by a zlib (RFC 1950)
 // stream at maximum compression. Both replace the content in place and return false on an
 // empty stream or any error, leaving the content as it was.
+// Decompression inflates into a buffer that grows with what really comes out, never beyond the
+// declared length nor maxSize; a stream that declares more than maxSize, inflates to more or
+// less than it declares, is cut short or carries bytes after its end is refused.
+inline constexpr qint64 kMaxStreamSize = qint64(2) * 1024 * 1024 * 1024 - 1;   // below 2 GiB
 bool CompressStream(QByteArray &stream);
-bool DecompressStream(QByteArray &stream);
+bool DecompressStream(QByteArray &stream, qint64 maxSize = kMaxStreamSize);
 
 // Version of an executable file of this program ("1.0.0.1"), read from the version record
 // the build puts into it; empty when the file has none.
@@ -65,3 +69,8 @@ QString FileVersionShort(const QString &filePath);   // "1.0"
 // Whether the text holds characters beyond the 16-bit range (emoji, rare CJK). The engine stores
 // them but does not find them again by equality, so they cannot serve as keys.
 bool HasCharsBeyondBmp(const QString &text);
+
+// Whether the text holds characters that show nothing or turn the direction of what follows
+// (zero-width spaces and joiners, direction marks, embeddings, overrides and isolates, the
+// byte-order mark): two names that look alike could name different files.
+bool HasInvisibleFormatChars(const QString &text);

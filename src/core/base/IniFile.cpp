@@ -27,7 +27,15 @@ void IniFile::load()
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QByteArray bytes = f.readAll();
+    if (f.size() > kMaxFileSize) {
+        m_tooLarge = true;
+        return;
+    }
+    QByteArray bytes = f.read(kMaxFileSize + 1);
+    if (bytes.size() > kMaxFileSize) {   // grew while we looked, or a device without a size
+        m_tooLarge = true;
+        return;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -200,6 +208,8 @@ bool IniFile::sync()
 {
     if (!m_dirty)
         return true;
+    if (m_tooLarge)   // what we would write is not what the file holds
+        return false;
     QString out;
     for (qsizetype i = 0; i < m_sections.size(); ++i) {
         const Section &s = m_sections[i];

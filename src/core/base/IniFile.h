@@ -16,8 +16,13 @@ public:
     IniFile(const IniFile &) = delete;
     IniFile &operator=(const IniFile &) = delete;
 
+    // A settings file is a few kilobytes; one beyond this is damaged or not ours. It is not
+    // read (every value reads as its default) and never written over.
+    static constexpr qint64 kMaxFileSize = 1024 * 1024;
+
     QString path() const { return m_path; }
     bool exists() const;
+    bool tooLarge() const { return m_tooLarge; }
 
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
@@ -48,4 +53,5 @@ private:
     QString m_path;
     QList<Section> m_sections;   // the first one, with an empty name, holds lines before any section
     bool m_dirty = false;
+    bool m_tooLarge = false;
 };

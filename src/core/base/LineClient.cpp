@@ -1,5 +1,6 @@
 #include "core/base/LineClient.h"
 
+#include <QMessageAuthenticationCode>
 #include <QTcpSocket>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,8 @@ void LineClient::sendLine(const QString &line)
 QString LineClient::readLine(int timeoutMs)
 {
     while (!m_socket->canReadLine()) {
+        if (m_socket->bytesAvailable() > kMaxLine)
+            throw NetError(u"服务器的回答过长。"_s);
         if (!m_socket->waitForReadyRead(timeoutMs)) {
             // The peer may have closed after its last line without a line end.
             if (m_socket->bytesAvailable() > 0)
@@ -31,7 +34,9 @@ QString LineClient::readLine(int timeoutMs)
             throw NetError(m_socket->errorString());
         }
     }
-    QByteArray line = m_socket->canReadLine() ? m_socket->readLine() : m_socket->readAll();
+    QByteArray line = m_socket->readLine(kMaxLine + 3);
+    if (line.size() > kMaxLine + 2 || (!line.endsWith('\n') && m_socket->bytesAvailable() > 0))
+        throw NetError(u"服务器的回答过长。"_s);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);
@@ -49,6 +54,23 @@ QByteArray LineClient::readBytes(qint64 count, int timeoutMs)
     return out;
 }
 
+void LineClient::authenticate(const ServiceCredential &credential)
+{
+    const QString first = readLine();
+    static const QString kPrefix = u"VNAUTH1 "_s;
+    if (!first.startsWith(kPrefix))
+        throw NetError(first.isEmpty() ? u"账套服务没有回应。"_s : first);
+    const QByteArray nonce = QByteArray::fromHex(first.mid(kPrefix.size()).trimmed().toLatin1());
+    if (nonce.size() < 16)
+        throw NetError(u"账套服务的回应无效。"_s);
+    const QByteArray answer =
+        QMessageAuthenticationCode::hash(nonce, credential.password.toUtf8(), QCryptographicHash::Sha256).toHex();
+    sendLine(u"AUTH "_s + QString::fromLatin1(answer) + u' ' + credential.user.trimmed());
+    const QString verdict = readLine();
+    if (verdict != u"OK"_s)
+        throw NetError(verdict.isEmpty() ? u"账套服务没有回应。"_s : verdict);
+}
+
 void LineClient::disconnect()
 {
     if (m_socket->state() != QAbstractSocket::UnconnectedState) {
@@ -58,45 +80,45 @@ void LineClient::disconnect()
     }
 }
 
-QString LineClient::ask(const QString &host, int port, const QString &command)
+QString LineClient::ask(const QString &host, int port, const ServiceCredential &credential,
+                       const QString &command)
 {
     LineClient c;
     c.connectTo(host, port);
+    c.authenticate(credential);
     c.sendLine(command);
     const QString answer = c.readLine();
     c.disconnect();
     return answer;
 }
 
-QByteArray LineClient::download(const QString &host, int port, const QString &command,
-                                const std::function<void(qint64, qint64)> &progress)
+QByteArray LineClient::download(const QString &host, int port, const ServiceCredential &credential,
+                                const QString &command, const std::function<void(qint64, qint64)> &progress,
+                                qint64 maxTotal)
 {
     LineClient c;
     c.connectTo(host, port);
     QByteArray data;
     try {
+        c.authenticate(credential);
         c.sendLine(command);
-        const QString first = c.readLine();
+        const QString first = c.readLine(600000);   // the service freezes and packs the database first
         bool ok = false;
         const qint64 total = first.trimmed().toLongLong(&ok);
         if (!ok || total < 0)
             throw NetError(first);   // the service explains what went wrong
+        if (total > maxTotal)
+            throw NetError(u"下载的数据过大（%1字节）。"_s.arg(total));
         data.reserve(total);
         while (data.size() < total) {
-            c.sendLine(QString::number(data.size()));
-            data += c.readBytes(std::min<qint64>(total - data.size(), kChunkSize));
+            data += c.readBytes(std::min<qint64>(total - data.size(), 65536));
             if (progress)
                 progress(data.size(), total);
         }
     } catch (...) {
-        try {
-            c.sendLine(u"END"_s);
-        } catch (...) {
-        }
         c.disconnect();
         throw;
     }
-    c.sendLine(u"END"_s);
     c.disconnect();
     return data;
 }

@@ -167,13 +167,33 @@ QString Field::displayText() const
     return isValid() ? m_ds->displayText(m_index, value()) : QString();
 }
 
+namespace {
+// Values of one field as Dataset::convert makes them: same type, or null.
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull;
+    if (a.metaType() != b.metaType())
+        return false;
+    return a == b;
+}
+} // namespace
+
 void Field::setValue(const QVariant &v) const
 {
     if (!isValid())
         return;
     QVector<QVariant> &vals = m_ds->editValues();
     vals[m_index] = Dataset::convert(v, type());
-    if (!m_ds->m_calcTarget && m_index < m_ds->m_modified.size())
+    if (m_ds->m_calcTarget || m_index >= m_ds->m_modified.size())
+        return;
+    // An UPDATE writes only the columns marked here. A value put back as it was read must not
+    // be marked: writing it would undo what another workstation changed in that column since.
+    if (m_ds->m_state == Dataset::State::Edit && m_ds->m_editRow >= 0)
+        m_ds->m_modified[m_index] = !sameStoredValue(vals[m_index], m_ds->m_rows[m_ds->m_editRow].values[m_index]);
+    else
         m_ds->m_modified[m_index] = true;
 }
 

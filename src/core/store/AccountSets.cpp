@@ -3,6 +3,7 @@
 #include "core/store/AppState.h"
 #include "core/store/SysSettings.h"
 #include "core/store/UnitDm.h"
+#include "core/system/TerminationSignals.h"
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
 #include "core/base/IniFile.h"
@@ -56,6 +57,8 @@ void AccountSets::openDatabase(const QString &database, const QString &host, int
         const QSqlError e = db.lastError();
         throw SqlError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
     }
+    // The client library has just put its own signal handlers in place of ours.
+    TerminationSignals::afterAttach();
 }
 
 void AccountSets::connectLocal()
@@ -82,7 +85,7 @@ void AccountSets::connectNetwork()
                                                       : G().DefaultServerPassword;
     ProgressScope progress(u"正在连接到账套列表..."_s);
     try {
-        sServerDir = LineClient::ask(ip, servicePort, u"dir"_s);
+        sServerDir = LineClient::ask(ip, servicePort, {user, pwd.trimmed()}, u"dir"_s);
     } catch (const NetError &e) {
         CanLogin = false;
         throw ConnectError(e.message());
@@ -110,7 +113,7 @@ void AccountSets::connectRemote()
     }
     const QString host = items[3].trimmed();
     try {
-        sServerDir = LineClient::ask(host, servicePort, u"dir"_s);
+        sServerDir = LineClient::ask(host, servicePort, {u"SYSDBA"_s, items[4].trimmed()}, u"dir"_s);
     } catch (const NetError &e) {
         CanLogin = false;
         throw ConnectError(e.message());
@@ -171,7 +174,7 @@ QString AccountSets::localFile(const QString &name) const { return G().AppPath +
 bool AccountSets::isAcceptableName(const QString &name)
 {
     const QString n = name.trimmed();
-    if (n.isEmpty() || n == u"."_s || n.contains(u".."_s))
+    if (n.isEmpty() || n == u"."_s || n.contains(u".."_s) || HasInvisibleFormatChars(n))
         return false;
     for (QChar c : n)
         if (c.unicode() < 0x20 || c.category() == QChar::Other_Control || c == u'/' || c == u'\\' || c == u':'

@@ -1,4 +1,5 @@
 #include "core/store/UnitDm.h"
+#include "core/system/TerminationSignals.h"
 
 #include "core/store/AppState.h"
 #include "core/store/SysSettings.h"
@@ -220,6 +221,8 @@ void Tdm::openDatabase(const QString &database, const QString &host, int port, c
         db.close();
         throw SqlError(msg);
     }
+    // The client library has just put its own signal handlers in place of ours.
+    TerminationSignals::afterAttach();
 }
 
 void Tdm::ConnToLocalFireBird()

@@ -1,5 +1,8 @@
 #include "ui/shell/StartUp.h"
 
+#include "core/base/IniFile.h"
+#include "core/system/TerminationSignals.h"
+
 #include "core/system/SingleInstance.h"
 #include "ui/shell/UnitLogin.h"
 #include "ui/shell/UnitMain.h"
@@ -14,11 +17,14 @@
 #include "core/store/SysSettings.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
 #include <QToolTip>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +59,14 @@ int RunProgram(SingleInstance &instance, const QString &appDir)
     g.AppPath = QDir::cleanPath(appDir.isEmpty() ? QCoreApplication::applicationDirPath() : appDir);
     if (!g.AppPath.endsWith(u'/'))
         g.AppPath += u'/';
+    // A settings file far beyond any we write is damaged or not ours: starting on defaults
+    // would connect elsewhere and could write over it, so the program says so and ends.
+    if (IniFile(SysSettings::iniPath(g.AppPath)).tooLarge()) {
+        ShowError(u"系统设置文件SysSet.ini超过1 MB，可能已经损坏，程序不能读取。请删除该文件（程序会重新建立）"
+                  u"或换成正确的文件后再启动程序。"_s,
+                  u"错误提示"_s);
+        return 1;
+    }
     g.DBType = SysSettings::readDBType(SysSettings::iniPath(g.AppPath));
     SysSettings::readDefaultPasswords(SysSettings::iniPath(g.AppPath), g);
 
@@ -93,4 +107,31 @@ int RunProgram(SingleInstance &instance, const QString &appDir)
     }
     instance.release();
     return rc;
+}
+
+void EndProgramOnSignal(SingleInstance &instance, int signal, const std::function<void(int)> &exitFn)
+{
+    // Dialogs run nested event loops: each is closed before the window under it.
+    for (int guard = 0; guard < 100; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        modal->hide();
+    }
+    if (TfrmMain *main = TfrmMain::instance())
+        main->closeWithoutAsking();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+    TerminationSignals::rollBackAndDisconnectAll();
+    instance.release();
+    const int code = 128 + signal;
+    if (exitFn) {
+        exitFn(code);
+        return;
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
 }

@@ -488,8 +488,19 @@ void TfrmMain::firstPaint()
     }
 }
 
+void TfrmMain::closeWithoutAsking()
+{
+    m_closingWithoutAsking = true;
+    closeAllPages();
+    close();
+}
+
 void TfrmMain::closeEvent(QCloseEvent *e)
 {
+    if (m_closingWithoutAsking) {
+        e->accept();
+        return;
+    }
     TfrmClose dlg(this);
     dlg.exec();
     if (!dlg.FisClose && !m_restarting) {

@@ -72,6 +72,9 @@ public:
 
     // Exit and restart (tests replace the restart of the process).
     std::function<void()> startNewCopy;
+    // Closes the pages and the window without the exit dialog (the program is being ended
+    // from outside).
+    void closeWithoutAsking();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -96,5 +99,6 @@ private:
     SingleInstance *m_instance;
     bool m_firstPaintDone = false;
     bool m_restarting = false;
+    bool m_closingWithoutAsking = false;
     bool m_closing = false;
 };

@@ -1,0 +1,74 @@
+#include "core/system/TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace TerminationSignals {
+namespace {
+int g_fds[2] = {-1, -1};
+std::function<void(int)> g_hook;
+QSocketNotifier *g_notifier = nullptr;
+bool g_installed = false;
+
+void onSignal(int sig)
+{
+    // Only what is safe in a signal handler: one write, errno kept.
+    const int saved = errno;
+    const char c = char(sig);
+    [[maybe_unused]] const auto n = ::write(g_fds[0], &c, 1);
+    errno = saved;
+}
+
+void deliver()
+{
+    char c = 0;
+    if (::read(g_fds[1], &c, 1) != 1)
+        return;
+    if (g_hook)
+        g_hook(int(c));
+}
+} // namespace
+
+void setHook(std::function<void(int)> hook) { g_hook = std::move(hook); }
+
+bool installed() { return g_installed; }
+
+void afterAttach()
+{
+    if (!g_hook || !QCoreApplication::instance())
+        return;
+    if (g_fds[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0)
+            return;
+        g_notifier = new QSocketNotifier(qintptr(g_fds[1]), QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(g_notifier, &QSocketNotifier::activated, g_notifier, [] { deliver(); });
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+    g_installed = true;
+}
+
+void rollBackAndDisconnectAll()
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen())
+            continue;
+        // Without a transaction of ours the driver refuses the rollback; that is fine.
+        db.rollback();
+        db.close();
+    }
+}
+
+} // namespace TerminationSignals
