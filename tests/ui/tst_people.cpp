@@ -504,7 +504,10 @@ private Q_SLOTS:
         QTest::keyClick(picker.edtCustom, Qt::Key_Return);
         QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);
         QCOMPARE(m_dm->fdSelectEmp->fieldByName(u"EMPNAME"_s).asString(), u"O'Hara"_s);
-        picker.edtCustom->setText(u"ww"_s);   // pinyin initials as stored
+        picker.edtCustom->setText(u"ww"_s);   // pinyin initials in any case
+        QTest::keyClick(picker.edtCustom, Qt::Key_Return);
+        QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 1);
+        picker.edtCustom->setText(u"无此人"_s);
         QTest::keyClick(picker.edtCustom, Qt::Key_Return);
         QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 0);
         picker.choose();

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +189,9 @@ TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent)
 {
     btnAdd->setEnabled(false);
     connect(btnSave, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::btnSaveClick);
+    // "关闭" asks before typed input is thrown away (the base closes at once).
+    disconnect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::requestClose);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::NewRecord);
 }
 
@@ -219,13 +223,35 @@ void TfrmBaseBaseInfoInput::showEvent(QShowEvent *e)
     markClean();
 }
 
-void TfrmBaseBaseInfoInput::reject()
+bool TfrmBaseBaseInfoInput::mayDiscardInput()
 {
-    // Esc or "关闭" with typed input not yet saved: the clerk decides.
-    if (FOpt != TOpType::otView && isVisible() && inputState() != m_cleanState
-        && !AskYesNo(u"输入的内容尚未保存，是否放弃并关闭窗口？"_s, u"系统询问"_s))
+    // Typed input not yet saved: the clerk decides.
+    return FOpt == TOpType::otView || !isVisible() || inputState() == m_cleanState
+           || AskYesNo(u"输入的内容尚未保存，是否放弃并关闭窗口？"_s, u"系统询问"_s);
+}
+
+void TfrmBaseBaseInfoInput::requestClose()
+{
+    if (mayDiscardInput())
+        reject();
+}
+
+void TfrmBaseBaseInfoInput::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        requestClose();
         return;
-    TfrmBaseInput::reject();
+    }
+    TfrmBaseInput::keyPressEvent(e);
+}
+
+void TfrmBaseBaseInfoInput::closeEvent(QCloseEvent *e)
+{
+    if (!mayDiscardInput()) {
+        e->ignore();
+        return;
+    }
+    TfrmBaseInput::closeEvent(e);
 }
 
 bool TfrmBaseBaseInfoInput::refuseUnstorableKey(const QString &key, const QString &fieldCaption)

@@ -77,11 +77,15 @@ public:
 
     TOpType FOpt = TOpType::otAdd;
 
-    // Esc and "关闭" ask before typed input is thrown away.
-    void reject() override;
+    // Esc, "关闭" and the window's X ask before typed input is thrown away; reject() itself
+    // closes at once.
+    void requestClose();
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool mayDiscardInput();
     // The inputs as they stand, to tell whether anything was typed since the editor showed
     // or last saved.
     QStringList inputState() const;
