@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_KgPinPaiColor.h"
+#include "core/base/ImCode.h"
 #include "ui/widgets/Named.h"
 #include "core/masterdata/MasterRecords.h"
 #include "core/masterdata/MasterDataOps.h"
@@ -9,6 +10,7 @@
 #include "core/store/UnitDm.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +56,9 @@ TfrmGroup::TfrmGroup(QWidget *parent)
     connect(btnDel, &QPushButton::clicked, this, &TfrmGroup::btnDelClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmGroup::choose);
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TfrmGroup::choose);
+    // The list is worked with the keyboard: arrows move, Enter chooses, letters jump.
+    DBGrid->setProperty("vnOwnEnter", true);
+    m_typedAt.start();
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -92,7 +97,49 @@ void TfrmGroup::ShowME(int TableType, const QString &moduleName)
     }
     if (!moduleName.isEmpty())
         Tdm::instance()->ModuleIfTrue(moduleName, this);
+    // The keyboard starts on the first entry.
+    if (types().isActive() && !types().isEmpty())
+        DBGrid->setCurrentIndex(DBGrid->model()->index(0, DBGrid->logicalColumn(DBGrid->displayColumnOfField(u"TYPENAME"_s))));
+    DBGrid->setFocus();
     exec();
+}
+
+bool TfrmGroup::eventFilter(QObject *obj, QEvent *e)
+{
+    if (obj == DBGrid && e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            choose();
+            return true;
+        }
+        const QString text = ke->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            jumpTo(text);
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(obj, e);
+}
+
+void TfrmGroup::jumpTo(const QString &typed)
+{
+    // Letters typed in quick succession make one prefix.
+    if (m_typedAt.restart() > 1000)
+        m_typed.clear();
+    m_typed += typed;
+    Dataset &t = types();
+    if (!t.isActive())
+        return;
+    const int col = t.fieldIndex(u"TYPENAME"_s);
+    for (int r = 0; r < t.recordCount(); ++r) {
+        const QString name = t.cell(r, col).toString().trimmed();
+        if (name.startsWith(m_typed, Qt::CaseInsensitive)
+            || MakeIMCode(name, 2, 255).startsWith(m_typed, Qt::CaseInsensitive)) {
+            t.setRecNo(r + 1);
+            return;
+        }
+    }
 }
 
 void TfrmGroup::btnAddClick()

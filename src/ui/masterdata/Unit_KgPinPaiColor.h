@@ -3,6 +3,8 @@
 #include "ui/masterdata/UnitBaseInputForm.h"
 #include "ui/widgets/UnitBaseForm.h"
 
+#include <QElapsedTimer>
+
 class DataGrid;
 class QPushButton;
 
@@ -27,6 +29,17 @@ public:
 
     int FTableType = 0;
     QString FClassName;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *e) override;
+
+private:
+    // Moves to the first entry whose name, or whose pinyin initials, begin with what was typed.
+    void jumpTo(const QString &typed);
+    QString m_typed;
+    QElapsedTimer m_typedAt;
+
+public:
     DataGrid *DBGrid;
     QPushButton *btnAdd, *btnMod, *btnDel, *BitBtn1, *btnClose;
 };

@@ -157,6 +157,8 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent)
         TfrmClassSelect dlg(this);
         dlg.ShowMe(u"ZlCustomClass"_s);
         edtClass->setText(dlg.GetClass());
+        if (auto *list = TfrmZlCustom::frmZlCustom.data())
+            list->reloadClassTree();   // a class added in the picker shows in the list at once
     });
     bindAutoCode(btnAutoCode, {&AppState::AutoCusCode, "AutoCusCode", "ZlCustom", "CusCode", "K"});
     connect(btnEditCode, &QPushButton::clicked, this, &TfrmEditCustom::btnEditCodeClick);
@@ -195,10 +197,13 @@ bool TfrmEditCustom::CheckInput()
 {
     if (edtCode->text().trimmed().isEmpty()) {
         ShowWarning(u"编码不能为空。"_s, u"系统警告"_s);
+        edtCode->setFocus();
         return false;
     }
-    if (refuseUnstorableKey(edtCode->text(), u"编码"_s))
+    if (refuseUnstorableKey(edtCode->text(), u"编码"_s)) {
+        edtCode->setFocus();
         return false;
+    }
     if (edits[u"CUSNAME"_s]->text().trimmed().isEmpty()) {
         ShowWarning(u"名称不能为空。"_s, u"系统警告"_s);
         edits[u"CUSNAME"_s]->setFocus();
@@ -216,6 +221,7 @@ bool TfrmEditCustom::CheckInput()
     }
     if (FOpt == TOpType::otAdd && Tdm::instance()->HaveValue(u"ZlCustom"_s, u"CusCode"_s, edtCode->text().trimmed())) {
         ShowWarning(u"系统已存在相同的编码，请重新录入。"_s, u"系统警告"_s);
+        edtCode->setFocus();
         edtCode->selectAll();
         return false;
     }

@@ -157,6 +157,8 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
         TfrmClassSelect dlg(this);
         dlg.ShowMe(u"ZlEmployeeClass"_s);
         edtClass->setText(dlg.GetClass());
+        if (auto *list = TfrmZlEmployee::frmZlEmployee.data())
+            list->reloadClassTree();   // a class added in the picker shows in the list at once
     });
     bindAutoCode(btnAutoCode, {&AppState::AutoEmpCode, "AutoEmpCode", "ZlEmployee", "EmpCode", "E"});
 }
@@ -223,6 +225,7 @@ bool TfrmEditEmployee::CheckInput()
     }
     if (FOpt == TOpType::otAdd && Tdm::instance()->HaveValue(u"ZlEmployee"_s, u"EmpCode"_s, edtCode->text())) {
         ShowWarning(u"系统已存在相同的工号。"_s, u"系统警告"_s);
+        edtCode->setFocus();
         edtCode->selectAll();
         return false;
     }

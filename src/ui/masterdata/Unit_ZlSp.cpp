@@ -386,6 +386,8 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
             TfrmClassSelect dlg(this);
             dlg.ShowMe(u"ZlSpClass"_s);
             cbbCls->setText(dlg.GetClass());
+            if (TfrmZlSp *list = TfrmZlSp::frmZlSp)
+                list->reloadClassTree();   // a class added in the picker shows in the list at once
         }), 1);
     add("SPINPRICE", u"成本单价"_s, edtInPrice, 0);
     add("SPOUTPRICE", u"送货单价"_s, edtOutPrice, 1);
@@ -458,23 +460,27 @@ void TfrmEditSp::FillFromRecord()
 
 bool TfrmEditSp::CheckInput()
 {
-    auto warn = [](const QString &text) {
+    // The message, then the focus on the field it is about.
+    auto warn = [](const QString &text, QWidget *field = nullptr) {
         ShowWarning(text, u"系统警告"_s);
+        if (field)
+            field->setFocus();
         return false;
     };
     if (edtCode->text().trimmed().isEmpty())
-        return warn(u"商品编码不能为空。"_s);
-    if (refuseUnstorableKey(edtCode->text(), u"商品编码"_s))
+        return warn(u"商品编码不能为空。"_s, edtCode);
+    if (refuseUnstorableKey(edtCode->text(), u"商品编码"_s)) {
+        edtCode->setFocus();
         return false;
+    }
     if (edtName->text().trimmed().isEmpty()) {
-        edtName->setFocus();
-        return warn(u"商品名称不能为空。"_s);
+        return warn(u"商品名称不能为空。"_s, edtName);
     }
     if (cbbCls->text().trimmed().isEmpty())
-        return warn(u"该商品所属类别不能为空。"_s);
+        return warn(u"该商品所属类别不能为空。"_s, cbbCls);
     if (cbbState->currentText().trimmed().isEmpty()) {
         cbbState->showPopup();
-        return warn(u"使用状态不能为空。"_s);
+        return warn(u"使用状态不能为空。"_s, cbbState);
     }
     for (QLineEdit *e : {edtInPrice, edtOutPrice})
         if (e->text().trimmed().isEmpty())
@@ -489,16 +495,16 @@ bool TfrmEditSp::CheckInput()
         edtCode->setText(codeToSave());
         if (dm->HaveValue(u"ZlSpInfo"_s, u"SpCode"_s, edtCode->text())) {
             edtCode->selectAll();
-            return warn(u"注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。"_s);
+            return warn(u"注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。"_s, edtCode);
         }
         if (G().SameSpName == 1 && dm->HaveValue(u"ZlSpInfo"_s, u"SpName"_s, edtName->text())) {
             edtName->selectAll();
-            return warn(u"已存在相同商品名称， 不能录入。"_s);
+            return warn(u"已存在相同商品名称， 不能录入。"_s, edtName);
         }
         if (G().SameSpKg == 1 && !edtKG->text().trimmed().isEmpty()
             && dm->HaveValue(u"ZlSpInfo"_s, u"SpKg"_s, edtKG->text())) {
             edtKG->selectAll();
-            return warn(u"已存在相同商品规格， 不能录入。"_s);
+            return warn(u"已存在相同商品规格， 不能录入。"_s, edtKG);
         }
     }
     if (cbbState->currentText() == u"停用"_s
