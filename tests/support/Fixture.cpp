@@ -110,9 +110,10 @@ void TestFixture::makeBill(const QString &billCode, const QString &billType, con
     int sh = 0;
     for (const BillLine &line : lines) {
         ++sh;
-        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPNAME, SPPRICE, SPQTY, SH) "
-             u"VALUES (:BILLCODE, :SPCODE, :SPNAME, :SPPRICE, :SPQTY, :SH)"_s,
+        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPNAME, SPPRICE, SPQTY, SH, JKPRICE, SPMONEY) "
+             u"VALUES (:BILLCODE, :SPCODE, :SPNAME, :SPPRICE, :SPQTY, :SH, :JKPRICE, :SPMONEY)"_s,
              byColumn({{"BILLCODE", billCode}, {"SPCODE", line.code}, {"SPNAME", orNull(line.name)},
-                       {"SPPRICE", orNull(line.price)}, {"SPQTY", orNull(line.qty)}, {"SH", line.sh.value_or(sh)}}));
+                       {"SPPRICE", orNull(line.price)}, {"SPQTY", orNull(line.qty)}, {"SH", line.sh.value_or(sh)},
+                       {"JKPRICE", orNull(line.jkPrice)}, {"SPMONEY", orNull(line.money)}}));
     }
 }

@@ -82,6 +82,7 @@ struct BillLine
     std::optional<QString> name {};
     std::optional<Money> price {}, qty {};
     std::optional<int> sh {};
+    std::optional<Money> jkPrice {}, money {};   // discounted price and amount
 };
 
 // A fresh account set with a connected data module, and the rows a test needs written in

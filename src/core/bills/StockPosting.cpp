@@ -1,0 +1,235 @@
+#include "core/bills/StockPosting.h"
+
+#include "core/sql/SqlError.h"
+#include "core/sql/SqlText.h"
+#include "core/sql/Transaction.h"
+#include "core/store/UnitDm.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace StockPosting {
+
+namespace {
+
+std::function<void(int)> &lineHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+// (a × b + c × 10^4) ÷ d for values in units of 0.0001, rounded half to even to 0.0001.
+Money weighted(Money q0, Money p0, Money m, Money q1)
+{
+    const __int128 num = __int128(q0.units()) * p0.units() + __int128(m.units()) * Money::Scale;
+    const __int128 den = q1.units();
+    __int128 quot = num / den;
+    __int128 rem = num % den;
+    if (rem != 0) {
+        const __int128 absRem2 = (rem < 0 ? -rem : rem) * 2;
+        const __int128 absDen = den < 0 ? -den : den;
+        const bool negative = (num < 0) != (den < 0);
+        if (absRem2 > absDen || (absRem2 == absDen && (quot % 2 != 0)))
+            quot += negative ? -1 : 1;
+    }
+    return Money::fromUnits(qint64(quot));
+}
+
+Money moneyOf(const QVariant &text)
+{
+    // Amounts come as the engine's own text of NUMERIC(18,4): exact to the last unit.
+    return text.isNull() ? Money() : Money::parse(text.toString());
+}
+
+struct Line
+{
+    QString code, name, kg, dw, sn, pinpai, color;
+    Money qty, price, amount;
+};
+
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const SqlParams &p)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    PrepareAndBind(q, sql, p);
+    if (!q.exec())
+        throw SqlError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+    return q;
+}
+
+Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bool approve)
+{
+    Transaction tx(d);
+    SqlParams key;
+    key.set(u"code"_s, billCode);
+    // The header first, under its lock: only the state change the caller asked for counts.
+    SqlParams flags = key;
+    flags.set(u"man"_s, userName.trimmed());
+    const int changed = ExecSql(d, approve
+        ? u"UPDATE BUSBILL SET ISSH = TRUE, SHMAN = :man, "
+          u"ISOVER = IIF(COALESCE(GETEDMONEY, 0) = COALESCE(YSMONEY, 0), TRUE, FALSE) "
+          u"WHERE BILLCODE = :code AND ISSH IS NOT TRUE"_s
+        : u"UPDATE BUSBILL SET ISSH = FALSE, SHMAN = :man, ISOVER = FALSE "
+          u"WHERE BILLCODE = :code AND ISSH IS TRUE"_s,
+        flags);
+    if (changed == 0) {
+        const bool exists = SelectValue(d, u"SELECT BILLCODE FROM BUSBILL WHERE BILLCODE = :code"_s, key).isValid();
+        return !exists ? Result::Missing : approve ? Result::AlreadyApproved : Result::NotApproved;
+    }
+    QString type, warehouse;
+    {
+        QSqlQuery h = run(d, u"SELECT BILLTYPE, CKNAME FROM BUSBILL WHERE BILLCODE = :code"_s, key);
+        if (h.next()) {
+            type = h.value(0).toString().trimmed();
+            warehouse = h.value(1).toString().trimmed();
+        }
+    }
+    QList<Line> lines;
+    {
+        QSqlQuery l = run(d, u"SELECT SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+                          u"CAST(SPQTY AS VARCHAR(40)), CAST(JKPRICE AS VARCHAR(40)), CAST(SPMONEY AS VARCHAR(40)) "
+                          u"FROM BUSBILL_2 WHERE BILLCODE = :code ORDER BY SH"_s,
+                          key);
+        while (l.next())
+            lines << Line{l.value(0).toString().trimmed(), l.value(1).toString(), l.value(2).toString(),
+                          l.value(3).toString(), l.value(4).toString(), l.value(5).toString(), l.value(6).toString(),
+                          moneyOf(l.value(7)), moneyOf(l.value(8)), moneyOf(l.value(9))};
+    }
+    const bool stockIn = type == u"RK"_s;
+    int n = 0;
+    for (const Line &line : std::as_const(lines)) {
+        ++n;
+        if (lineHook())
+            lineHook()(n);
+        SqlParams row;
+        row.set(u"ck"_s, warehouse);
+        row.set(u"code"_s, line.code);
+        // A fresh read of the row, taken under its lock until the commit.
+        QSqlQuery s = run(d, u"SELECT CAST(SPQTY AS VARCHAR(40)), CAST(SPPRICE AS VARCHAR(40)) FROM STOCKINFO "
+                          u"WHERE CKNAME = :ck AND SPCODE = :code WITH LOCK"_s,
+                          row);
+        const bool exists = s.next();
+        Stock before{exists ? moneyOf(s.value(0)) : Money(), exists ? moneyOf(s.value(1)) : Money()};
+        s.finish();
+        Stock after = before;
+        bool writesPrice = false;
+        if (stockIn) {
+            after = approve ? PostIn(before, line.qty, line.price, line.amount)
+                            : UnpostIn(before, line.qty, line.price, line.amount);
+            writesPrice = true;
+        } else {
+            after.qty = approve ? before.qty - line.qty : before.qty + line.qty;
+        }
+        row.set(u"qty"_s, QVariant::fromValue(after.qty));
+        row.set(u"price"_s, writesPrice ? QVariant::fromValue(after.price) : QVariant());
+        row.set(u"name"_s, line.name);
+        row.set(u"kg"_s, line.kg);
+        row.set(u"dw"_s, line.dw);
+        row.set(u"sn"_s, line.sn);
+        row.set(u"pinpai"_s, line.pinpai);
+        row.set(u"color"_s, line.color);
+        if (exists) {
+            ExecSql(d, (writesPrice ? u"UPDATE STOCKINFO SET SPQTY = :qty, SPPRICE = :price, "_s
+                                    : u"UPDATE STOCKINFO SET SPQTY = :qty, "_s)
+                           + u"SPNAME = :name, SPKG = :kg, SPDW = :dw, SPSN = :sn, SPPINPAI = :pinpai, SPCOLOR = :color "
+                             u"WHERE CKNAME = :ck AND SPCODE = :code"_s,
+                    row);
+        } else {
+            // A row made by a stock-out has no cost.
+            ExecSql(d, u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE) "
+                       u"VALUES (:ck, :code, :name, :kg, :dw, :sn, :pinpai, :color, :qty, :price)"_s,
+                    row);
+        }
+    }
+    tx.commit();
+    return Result::Done;
+}
+
+Result withRetries(QSqlDatabase d, const QString &billCode, const QString &userName, bool approve)
+{
+    constexpr int kAttempts = 6;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return once(d, billCode, userName, approve);
+        } catch (const SqlError &e) {
+            if (!IsConflict(e.message()))
+                throw;
+            if (attempt == kAttempts)
+                throw SqlError(ConflictMessage() + u"\n"_s + e.message());
+            // Another workstation holds the rows: its transaction ends in moments.
+            QThread::msleep(20 * attempt);
+        }
+    }
+}
+
+} // namespace
+
+Stock PostIn(Stock s, Money q, Money d, Money m)
+{
+    const Money q1 = s.qty + q;
+    Money p1;
+    if (s.qty.isZero())
+        p1 = d;
+    else if (q1.isZero())
+        p1 = s.price;
+    else
+        p1 = weighted(s.qty, s.price, m, q1);
+    if (p1 < Money())
+        p1 = d;
+    return {q1, p1};
+}
+
+Stock UnpostIn(Stock s, Money q, Money d, Money m)
+{
+    const Money q1 = s.qty - q;
+    Money p1;
+    if (s.qty.isZero())
+        p1 = d;
+    else if (q1.isZero())
+        p1 = s.price;
+    else
+        p1 = weighted(s.qty, s.price, -m, q1);
+    if (p1 < Money())
+        p1 = s.price;
+    return {q1, p1};
+}
+
+Result Approve(const QString &billCode, const QString &userName)
+{
+    return withRetries(Tdm::instance()->fdCon(), billCode, userName, true);
+}
+
+Result Unapprove(const QString &billCode, const QString &userName)
+{
+    return withRetries(Tdm::instance()->fdCon(), billCode, userName, false);
+}
+
+Result Approve(QSqlDatabase db, const QString &billCode, const QString &userName)
+{
+    return withRetries(db, billCode, userName, true);
+}
+
+Result Unapprove(QSqlDatabase db, const QString &billCode, const QString &userName)
+{
+    return withRetries(db, billCode, userName, false);
+}
+
+bool IsConflict(const QString &driverText)
+{
+    const QString t = driverText.toLower();
+    return t.contains(u"update conflicts with concurrent update"_s) || t.contains(u"deadlock"_s)
+           || t.contains(u"lock conflict"_s) || t.contains(u"concurrent transaction"_s)
+           || (t.contains(u"violation of primary or unique key"_s) && t.contains(u"pk_stockinfo"_s));
+}
+
+QString ConflictMessage()
+{
+    return u"另一台电脑正在修改同一张单据或同一商品的库存，本次操作没有完成，请稍后再试一次。"_s;
+}
+
+void SetLineHookForTests(std::function<void(int)> hook) { lineHook() = std::move(hook); }
+
+} // namespace StockPosting
