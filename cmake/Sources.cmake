@@ -25,6 +25,7 @@ add_library(vncore STATIC
   src/core/masterdata/ClassOps.h src/core/masterdata/ClassOps.cpp
   src/core/bills/BillQueries.h src/core/bills/BillQueries.cpp
   src/core/bills/StockPosting.h src/core/bills/StockPosting.cpp
+  src/core/bills/BillOps.h src/core/bills/BillOps.cpp
   src/core/sql/GridColumns.h
   src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
   src/core/system/Commands.h src/core/system/Commands.cpp

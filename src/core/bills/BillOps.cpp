@@ -1,0 +1,277 @@
+#include "core/bills/BillOps.h"
+
+#include "core/base/Common.h"
+#include "core/sql/SqlError.h"
+#include "core/sql/SqlText.h"
+#include "core/sql/Transaction.h"
+#include "core/store/UnitDm.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace BillOps {
+
+namespace {
+
+QSqlDatabase db() { return Tdm::instance()->fdCon(); }
+
+QSqlQuery run(const QString &sql, const SqlParams &p)
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    PrepareAndBind(q, sql, p);
+    if (!q.exec())
+        throw SqlError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+    return q;
+}
+
+Money money(const QVariant &v) { return v.isNull() ? Money() : Money::parse(v.toString()); }
+QVariant m(Money v) { return QVariant::fromValue(v); }
+
+SqlParams headerParams(const BillData &b, const QString &operMan)
+{
+    SqlParams p;
+    p.set(u"code"_s, b.billCode.trimmed());
+    p.set(u"ddate"_s, b.date);
+    p.set(u"mycode"_s, b.myBillCode.trimmed());
+    p.set(u"billman"_s, b.billMan.trimmed());
+    p.set(u"cuscode"_s, b.cusCode.trimmed());
+    p.set(u"cusname"_s, b.cusName.trimmed());
+    p.set(u"cusaddr"_s, b.cusAddr.trimmed());
+    p.set(u"cusphone"_s, b.cusPhone.trimmed());
+    p.set(u"cusman"_s, b.cusMan.trimmed());
+    p.set(u"ckname"_s, b.ckName.trimmed());
+    p.set(u"dbillcode"_s, b.dBillCode.trimmed());
+    p.set(u"fpcode"_s, b.fpCode.trimmed());
+    p.set(u"moneytype"_s, b.moneyType.trimmed());
+    p.set(u"shtype"_s, b.shType.trimmed());
+    p.set(u"note"_s, b.billNote.trimmed());
+    p.set(u"billmoney"_s, m(b.billMoney));
+    p.set(u"billqty"_s, m(b.billQty));
+    p.set(u"yhmoney"_s, m(b.yhMoney));
+    p.set(u"ysmoney"_s, m(b.ysMoney));
+    p.set(u"getedmoney"_s, m(b.getedMoney));
+    p.set(u"operman"_s, operMan.trimmed());
+    p.set(u"now"_s, NowText());
+    p.set(u"type"_s, b.billType);
+    return p;
+}
+
+SqlParams lineParams(const QString &billCode, const BillLineData &l)
+{
+    SqlParams p;
+    p.set(u"code"_s, billCode.trimmed());
+    p.set(u"spcode"_s, l.code.trimmed());
+    p.set(u"spname"_s, l.name.trimmed());
+    p.set(u"spkg"_s, l.kg.trimmed());
+    p.set(u"spdw"_s, l.dw.trimmed());
+    p.set(u"spsn"_s, l.sn.trimmed());
+    p.set(u"sppinpai"_s, l.pinpai.trimmed());
+    p.set(u"spcolor"_s, l.color.trimmed());
+    p.set(u"spprice"_s, m(l.price));
+    p.set(u"spqty"_s, m(l.qty));
+    p.set(u"jk"_s, m(l.jk));
+    p.set(u"jkprice"_s, m(l.jkPrice));
+    p.set(u"spmoney"_s, m(l.money));
+    p.set(u"spnote"_s, l.note.trimmed());
+    p.set(u"spinprice"_s, m(l.inPrice));
+    p.set(u"spinmoney"_s, m(l.qty * l.inPrice));
+    p.set(u"sh"_s, l.sh);
+    return p;
+}
+
+const QString kInsertLine =
+    u"INSERT INTO BUSBILL_2(BILLCODE, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPPRICE, SPQTY, JK, "
+    u"JKPRICE, SPMONEY, SPNOTE, SPINPRICE, SPINMONEY, SH) VALUES (:code, :spcode, :spname, :spkg, :spdw, :spsn, "
+    u":sppinpai, :spcolor, :spprice, :spqty, :jk, :jkprice, :spmoney, :spnote, :spinprice, :spinmoney, :sh)"_s;
+
+bool isDuplicateKey(const QString &text)
+{
+    return text.toLower().contains(u"violation of primary or unique key"_s);
+}
+
+} // namespace
+
+QString CodePrefix(const QString &billType) { return billType.trimmed() + u'.'; }
+
+bool Load(const QString &billCode, BillData &b)
+{
+    SqlParams key;
+    key.set(u"code"_s, billCode.trimmed());
+    QSqlQuery h = run(u"SELECT BILLCODE, BILLTYPE, DDATE, MYBILLCODE, BILLMAN, CUSCODE, CUSNAME, CUSADDR, CUSPHONE, "
+                      u"CUSMAN, CKNAME, DBILLCODE, FPCODE, MONEYTYPE, SHTYPE, BILLNOTE, "
+                      u"CAST(BILLMONEY AS VARCHAR(40)), CAST(BILLQTY AS VARCHAR(40)), CAST(YHMONEY AS VARCHAR(40)), "
+                      u"CAST(YSMONEY AS VARCHAR(40)), CAST(GETEDMONEY AS VARCHAR(40)), ISSH, LASTDATE "
+                      u"FROM BUSBILL WHERE BILLCODE = :code"_s,
+                      key);
+    if (!h.next())
+        return false;
+    auto t = [&](int i) { return h.value(i).toString().trimmed(); };
+    b = BillData{};
+    b.billCode = t(0);
+    b.billType = t(1);
+    b.date = h.value(2).toDate();
+    b.myBillCode = t(3);
+    b.billMan = t(4);
+    b.cusCode = t(5);
+    b.cusName = t(6);
+    b.cusAddr = t(7);
+    b.cusPhone = t(8);
+    b.cusMan = t(9);
+    b.ckName = t(10);
+    b.dBillCode = t(11);
+    b.fpCode = t(12);
+    b.moneyType = t(13);
+    b.shType = t(14);
+    b.billNote = t(15);
+    b.billMoney = money(h.value(16));
+    b.billQty = money(h.value(17));
+    b.yhMoney = money(h.value(18));
+    b.ysMoney = money(h.value(19));
+    b.getedMoney = money(h.value(20));
+    b.isSh = h.value(21).toBool();
+    b.lastDate = h.value(22).toString();
+    h.finish();
+    QSqlQuery l = run(u"SELECT SH, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPNOTE, "
+                      u"CAST(SPPRICE AS VARCHAR(40)), CAST(SPQTY AS VARCHAR(40)), CAST(JK AS VARCHAR(40)), "
+                      u"CAST(JKPRICE AS VARCHAR(40)), CAST(SPMONEY AS VARCHAR(40)), CAST(SPINPRICE AS VARCHAR(40)) "
+                      u"FROM BUSBILL_2 WHERE BILLCODE = :code ORDER BY SH ASC"_s,
+                      key);
+    while (l.next()) {
+        auto s = [&](int i) { return l.value(i).toString().trimmed(); };
+        b.lines << BillLineData{l.value(0).toInt(), s(1), s(2), s(3), s(4), s(5), s(6), s(7), s(8),
+                                money(l.value(9)), money(l.value(10)), money(l.value(11)), money(l.value(12)),
+                                money(l.value(13)), money(l.value(14))};
+    }
+    return true;
+}
+
+void SaveNew(BillData &bill, const QString &operMan)
+{
+    QSqlDatabase d = db();
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        Transaction tx(d);
+        const QString code = Tdm::instance()->GetBillCode(u"BUSBILL"_s, u"BillCode"_s, CodePrefix(bill.billType)).trimmed();
+        BillData b = bill;
+        b.billCode = code;
+        SqlParams p = headerParams(b, operMan);
+        try {
+            ExecSql(d, u"INSERT INTO BUSBILL (BILLCODE, DDATE, MYBILLCODE, BILLMAN, CUSCODE, CUSNAME, CUSADDR, CUSPHONE, "
+                       u"CUSMAN, CKNAME, DBILLCODE, FPCODE, MONEYTYPE, SHTYPE, BILLNOTE, BILLMONEY, BILLQTY, YHMONEY, "
+                       u"YSMONEY, GETEDMONEY, ISOVER, ISPRINT, OPERMAN, SHMAN, INPUTDATE, LASTDATE, ISSH, BILLTYPE) "
+                       u"VALUES (:code, :ddate, :mycode, :billman, :cuscode, :cusname, :cusaddr, :cusphone, :cusman, "
+                       u":ckname, :dbillcode, :fpcode, :moneytype, :shtype, :note, :billmoney, :billqty, :yhmoney, "
+                       u":ysmoney, :getedmoney, FALSE, FALSE, :operman, '', :now, :now, FALSE, :type)"_s,
+                    p);
+        } catch (const SqlError &e) {
+            // Another workstation saved a bill under this number a moment ago: draw again.
+            if (isDuplicateKey(e.message()) && attempt < kAttempts)
+                continue;
+            throw;
+        }
+        QList<SqlParams> sets;
+        for (const BillLineData &l : std::as_const(b.lines))
+            sets << lineParams(code, l);
+        if (!sets.isEmpty() && ExecBatch(d, kInsertLine, sets) != sets.size())
+            throw SqlError(u"保存失败"_s);
+        tx.commit();
+        bill.billCode = code;
+        bill.lastDate = p.value(u"now"_s).toString();
+        bill.isSh = false;
+        return;
+    }
+}
+
+EditResult SaveEdit(BillData &bill, const QString &operMan)
+{
+    QSqlDatabase d = db();
+    Transaction tx(d);
+    SqlParams p = headerParams(bill, operMan);
+    p.set(u"loaded"_s, bill.lastDate);
+    // Only an unapproved bill nobody saved since it was read: the header row is taken here.
+    const int n = ExecSql(d, u"UPDATE BUSBILL SET DDATE = :ddate, MYBILLCODE = :mycode, BILLMAN = :billman, "
+                             u"CUSCODE = :cuscode, CUSNAME = :cusname, CUSADDR = :cusaddr, CUSPHONE = :cusphone, "
+                             u"CUSMAN = :cusman, CKNAME = :ckname, DBILLCODE = :dbillcode, FPCODE = :fpcode, "
+                             u"MONEYTYPE = :moneytype, SHTYPE = :shtype, BILLNOTE = :note, BILLMONEY = :billmoney, "
+                             u"BILLQTY = :billqty, YHMONEY = :yhmoney, YSMONEY = :ysmoney, GETEDMONEY = :getedmoney, "
+                             u"ISOVER = FALSE, OPERMAN = :operman, LASTDATE = :now, ISSH = FALSE, BILLTYPE = :type "
+                             u"WHERE BILLCODE = :code AND ISSH IS NOT TRUE "
+                             u"AND COALESCE(LASTDATE, '') = COALESCE(CAST(:loaded AS VARCHAR(1000)), '')"_s,
+                          p);
+    if (n == 0) {
+        SqlParams key;
+        key.set(u"code"_s, bill.billCode.trimmed());
+        const QVariant sh = SelectValue(d, u"SELECT IIF(ISSH IS TRUE, 1, 0) FROM BUSBILL WHERE BILLCODE = :code"_s, key);
+        if (!sh.isValid())
+            return EditResult::Missing;
+        return sh.toInt() == 1 ? EditResult::Approved : EditResult::Changed;
+    }
+    for (const BillLineData &l : std::as_const(bill.lines)) {
+        const SqlParams lp = lineParams(bill.billCode, l);
+        const int updated = ExecSql(d, u"UPDATE BUSBILL_2 SET SPCODE = :spcode, SPNAME = :spname, SPKG = :spkg, "
+                                       u"SPDW = :spdw, SPSN = :spsn, SPPINPAI = :sppinpai, SPCOLOR = :spcolor, "
+                                       u"SPPRICE = :spprice, SPQTY = :spqty, JK = :jk, JKPRICE = :jkprice, "
+                                       u"SPMONEY = :spmoney, SPNOTE = :spnote, SPINPRICE = :spinprice, "
+                                       u"SPINMONEY = :spinmoney WHERE BILLCODE = :code AND SH = :sh"_s,
+                                    lp);
+        if (updated == 0)
+            ExecSql(d, kInsertLine, lp);
+    }
+    tx.commit();
+    bill.lastDate = p.value(u"now"_s).toString();
+    return EditResult::Saved;
+}
+
+DeleteResult DeleteLine(const QString &billCode, int sh)
+{
+    QSqlDatabase d = db();
+    Transaction tx(d);
+    SqlParams key;
+    key.set(u"code"_s, billCode.trimmed());
+    key.set(u"sh"_s, sh);
+    const QVariant state = SelectValue(d, u"SELECT IIF(ISSH IS TRUE, 1, 0) FROM BUSBILL WHERE BILLCODE = :code WITH LOCK"_s, key);
+    if (!state.isValid())
+        return DeleteResult::Missing;
+    if (state.toInt() == 1)
+        return DeleteResult::Approved;
+    if (ExecSql(d, u"DELETE FROM BUSBILL_2 WHERE BILLCODE = :code AND SH = :sh"_s, key) == 0)
+        return DeleteResult::Missing;
+    // The header follows the lines left: quantity, amount and the amount due after the discount.
+    ExecSql(d, u"UPDATE BUSBILL SET "
+               u"BILLQTY = (SELECT COALESCE(SUM(SPQTY), 0) FROM BUSBILL_2 WHERE BILLCODE = :code), "
+               u"BILLMONEY = (SELECT COALESCE(SUM(SPMONEY), 0) FROM BUSBILL_2 WHERE BILLCODE = :code), "
+               u"YSMONEY = (SELECT COALESCE(SUM(SPMONEY), 0) FROM BUSBILL_2 WHERE BILLCODE = :code) - COALESCE(YHMONEY, 0), "
+               u"LASTDATE = :now WHERE BILLCODE = :code"_s,
+            [&] {
+                SqlParams p = key;
+                p.set(u"now"_s, NowText());
+                return p;
+            }());
+    tx.commit();
+    if (Tdm *dm = Tdm::instance())
+        dm->WriteLog(u"删除了单据编码为【"_s + billCode.trimmed() + u"】关联的明细表序号为【"_s + QString::number(sh)
+                     + u"】的数据"_s);
+    return DeleteResult::Deleted;
+}
+
+DeleteResult DeleteBill(const QString &billCode)
+{
+    QSqlDatabase d = db();
+    Transaction tx(d);
+    SqlParams key;
+    key.set(u"code"_s, billCode.trimmed());
+    const QVariant state = SelectValue(d, u"SELECT IIF(ISSH IS TRUE, 1, 0) FROM BUSBILL WHERE BILLCODE = :code WITH LOCK"_s, key);
+    if (!state.isValid())
+        return DeleteResult::Missing;
+    if (state.toInt() == 1)
+        return DeleteResult::Approved;
+    ExecSql(d, u"DELETE FROM BUSBILL_2 WHERE BILLCODE = :code"_s, key);
+    ExecSql(d, u"DELETE FROM BUSBILL WHERE BILLCODE = :code"_s, key);
+    tx.commit();
+    return DeleteResult::Deleted;
+}
+
+} // namespace BillOps

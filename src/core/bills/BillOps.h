@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/base/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// A stock bill as the editors hold it and the database stores it (BUSBILL + BUSBILL_2).
+struct BillLineData
+{
+    int sh = 0;   // line number
+    QString code, name, kg, dw, sn, pinpai, color, note;
+    Money price, qty, jk, jkPrice, money, inPrice;
+};
+
+struct BillData
+{
+    QString billCode, billType;   // "RK" stock-in, "CK" stock-out
+    QDate date;
+    QString myBillCode, billMan, cusCode, cusName, cusAddr, cusPhone, cusMan, ckName, dBillCode, fpCode,
+        moneyType, shType, billNote;
+    Money billMoney, billQty, yhMoney, ysMoney, getedMoney;
+    bool isSh = false;
+    QString lastDate;   // as read: another workstation's save changes it
+    QList<BillLineData> lines;
+};
+
+// Saving and deleting stock bills, one transaction each. Stock never moves here: only the
+// approval does (StockPosting). An approved bill never changes.
+namespace BillOps {
+
+// The bill number prefix of a type: "RK." or "CK.".
+QString CodePrefix(const QString &billType);
+
+// Reads a bill with its lines in line order; false when there is none.
+bool Load(const QString &billCode, BillData &bill);
+
+// Saves a new bill under a number drawn inside the transaction (the one shown while typing is
+// provisional); when another workstation took that number meanwhile, draws again. Sets
+// bill.billCode and bill.lastDate. Throws SqlError with nothing written.
+void SaveNew(BillData &bill, const QString &operMan);
+
+enum class EditResult {
+    Saved,
+    Approved,   // approved since it was loaded: nothing written
+    Changed,    // saved by another workstation since it was loaded: nothing written
+    Missing,    // deleted meanwhile
+};
+// Saves an edited bill: the header (keeping INPUTDATE, ISPRINT, SHMAN) and each line by its
+// number, updated or added; lines not in the bill stay as stored. Only while the bill is
+// unapproved and unchanged since bill.lastDate. Sets bill.lastDate.
+EditResult SaveEdit(BillData &bill, const QString &operMan);
+
+enum class DeleteResult { Deleted, Approved, Missing };
+// Deletes one stored line of an unapproved bill in one transaction and brings the header's
+// quantity and amounts in step with the lines left; the deletion is logged.
+DeleteResult DeleteLine(const QString &billCode, int sh);
+// Deletes an unapproved bill with its lines.
+DeleteResult DeleteBill(const QString &billCode);
+
+} // namespace BillOps
