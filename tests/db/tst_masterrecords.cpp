@@ -26,11 +26,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(setUp());
-        m_other = QSqlDatabase::addDatabase(u"QIBASE"_s, u"ws2"_s);
-        m_other.setDatabaseName(m_set->dbFile());
-        m_other.setUserName(u"SYSDBA"_s);
-        m_other.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
-        QVERIFY2(m_other.open(), qPrintable(m_other.lastError().text()));
+        m_other = openSecondWorkstation(u"ws2"_s);
+        QVERIFY(m_other.isOpen());
     }
     void cleanup()
     {

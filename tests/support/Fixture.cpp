@@ -1,5 +1,7 @@
 #include "Fixture.h"
 
+#include <QSqlError>
+
 #include "core/store/UnitDm.h"
 
 using namespace Qt::StringLiterals;
@@ -116,4 +118,15 @@ void TestFixture::makeBill(const QString &billCode, const QString &billType, con
                        {"SPPRICE", orNull(line.price)}, {"SPQTY", orNull(line.qty)}, {"SH", line.sh.value_or(sh)},
                        {"JKPRICE", orNull(line.jkPrice)}, {"SPMONEY", orNull(line.money)}}));
     }
+}
+
+QSqlDatabase TestFixture::openSecondWorkstation(const QString &connectionName)
+{
+    QSqlDatabase other = QSqlDatabase::addDatabase(u"QIBASE"_s, connectionName);
+    other.setDatabaseName(m_set->dbFile());
+    other.setUserName(u"SYSDBA"_s);
+    other.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
+    if (!other.open())
+        qWarning("second workstation: %s", qPrintable(other.lastError().text()));
+    return other;
 }

@@ -112,6 +112,9 @@ public:
     void makeBill(const QString &billCode, const QString &billType, const BillValues &v = {},
                   const QList<BillLine> &lines = {});
 
+    // A second workstation on the same account set: its own open connection under the name.
+    QSqlDatabase openSecondWorkstation(const QString &connectionName);
+
 protected:
     std::unique_ptr<TestAccountSet> m_set;
     Tdm *m_dm = nullptr;

@@ -17,16 +17,6 @@ namespace {
 
 QSqlDatabase db() { return Tdm::instance()->fdCon(); }
 
-QSqlQuery run(const QString &sql, const SqlParams &p)
-{
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    PrepareAndBind(q, sql, p);
-    if (!q.exec())
-        throw SqlError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
-    return q;
-}
-
 Money money(const QVariant &v) { return v.isNull() ? Money() : Money::parse(v.toString()); }
 QVariant m(Money v) { return QVariant::fromValue(v); }
 
@@ -100,7 +90,7 @@ bool Load(const QString &billCode, BillData &b)
 {
     SqlParams key;
     key.set(u"code"_s, billCode.trimmed());
-    QSqlQuery h = run(u"SELECT BILLCODE, BILLTYPE, DDATE, MYBILLCODE, BILLMAN, CUSCODE, CUSNAME, CUSADDR, CUSPHONE, "
+    QSqlQuery h = RunQuery(db(), u"SELECT BILLCODE, BILLTYPE, DDATE, MYBILLCODE, BILLMAN, CUSCODE, CUSNAME, CUSADDR, CUSPHONE, "
                       u"CUSMAN, CKNAME, DBILLCODE, FPCODE, MONEYTYPE, SHTYPE, BILLNOTE, "
                       u"CAST(BILLMONEY AS VARCHAR(40)), CAST(BILLQTY AS VARCHAR(40)), CAST(YHMONEY AS VARCHAR(40)), "
                       u"CAST(YSMONEY AS VARCHAR(40)), CAST(GETEDMONEY AS VARCHAR(40)), ISSH, LASTDATE "
@@ -134,7 +124,7 @@ bool Load(const QString &billCode, BillData &b)
     b.isSh = h.value(21).toBool();
     b.lastDate = h.value(22).toString();
     h.finish();
-    QSqlQuery l = run(u"SELECT SH, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPNOTE, "
+    QSqlQuery l = RunQuery(db(), u"SELECT SH, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPNOTE, "
                       u"CAST(SPPRICE AS VARCHAR(40)), CAST(SPQTY AS VARCHAR(40)), CAST(JK AS VARCHAR(40)), "
                       u"CAST(JKPRICE AS VARCHAR(40)), CAST(SPMONEY AS VARCHAR(40)), CAST(SPINPRICE AS VARCHAR(40)) "
                       u"FROM BUSBILL_2 WHERE BILLCODE = :code ORDER BY SH ASC"_s,

@@ -50,16 +50,6 @@ struct Line
     Money qty, price, amount;
 };
 
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const SqlParams &p)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    PrepareAndBind(q, sql, p);
-    if (!q.exec())
-        throw SqlError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
-    return q;
-}
-
 Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bool approve)
 {
     Transaction tx(d);
@@ -81,7 +71,7 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
     }
     QString type, warehouse;
     {
-        QSqlQuery h = run(d, u"SELECT BILLTYPE, CKNAME FROM BUSBILL WHERE BILLCODE = :code"_s, key);
+        QSqlQuery h = RunQuery(d, u"SELECT BILLTYPE, CKNAME FROM BUSBILL WHERE BILLCODE = :code"_s, key);
         if (h.next()) {
             type = h.value(0).toString().trimmed();
             warehouse = h.value(1).toString().trimmed();
@@ -89,7 +79,7 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
     }
     QList<Line> lines;
     {
-        QSqlQuery l = run(d, u"SELECT SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+        QSqlQuery l = RunQuery(d, u"SELECT SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
                           u"CAST(SPQTY AS VARCHAR(40)), CAST(JKPRICE AS VARCHAR(40)), CAST(SPMONEY AS VARCHAR(40)) "
                           u"FROM BUSBILL_2 WHERE BILLCODE = :code ORDER BY SH"_s,
                           key);
@@ -108,7 +98,7 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
         row.set(u"ck"_s, warehouse);
         row.set(u"code"_s, line.code);
         // A fresh read of the row, taken under its lock until the commit.
-        QSqlQuery s = run(d, u"SELECT CAST(SPQTY AS VARCHAR(40)), CAST(SPPRICE AS VARCHAR(40)) FROM STOCKINFO "
+        QSqlQuery s = RunQuery(d, u"SELECT CAST(SPQTY AS VARCHAR(40)), CAST(SPPRICE AS VARCHAR(40)) FROM STOCKINFO "
                           u"WHERE CKNAME = :ck AND SPCODE = :code WITH LOCK"_s,
                           row);
         const bool exists = s.next();

@@ -224,6 +224,16 @@ int ExecBatch(QSqlDatabase db, const QString &sql, const QList<SqlParams> &value
     return total;
 }
 
+QSqlQuery RunQuery(const QSqlDatabase &db, const QString &sql, const SqlParams &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    PrepareAndBind(q, sql, params);
+    if (!q.exec())
+        throw SqlError(errorText(q.lastError()));
+    return q;
+}
+
 QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams &params)
 {
     QSqlQuery q(db);

@@ -50,6 +50,9 @@ int ExecSql(const QSqlDatabase &db, const QString &sql, const SqlParams &params 
 // transaction, and the caller rolls back its own.
 int ExecBatch(QSqlDatabase db, const QString &sql, const QList<SqlParams> &valueSets);
 
+// Runs a query that returns rows, forward only, for reading them one by one. Throws SqlError.
+QSqlQuery RunQuery(const QSqlDatabase &db, const QString &sql, const SqlParams &params = {});
+
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams &params = {});
 
