@@ -26,6 +26,7 @@ add_library(vncore STATIC
   src/core/bills/BillQueries.h src/core/bills/BillQueries.cpp
   src/core/bills/StockPosting.h src/core/bills/StockPosting.cpp
   src/core/bills/BillOps.h src/core/bills/BillOps.cpp
+  src/core/bills/BillLinesModel.h src/core/bills/BillLinesModel.cpp
   src/core/sql/GridColumns.h
   src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
   src/core/system/Commands.h src/core/system/Commands.cpp

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/base/Money.h"
+#include "core/bills/BillOps.h"
+
+#include <QAbstractTableModel>
+#include <array>
+#include <optional>
+
+// The lines of a bill while it is typed: 200 rows of 15 columns (0 line number; 1..7 code,
+// name, model, unit, barcode, brand, colour; 8 price; 9 quantity; 10 discount; 11 discounted
+// price; 12 amount; 13 note; 14 cost price). Numbers are kept to four decimals behind what the
+// display formats show, so what is stored is what was computed, rounded once.
+class BillLinesModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Sh = 0, Code = 1, Name, Kg, Dw, Sn, PinPai, Color, Price = 8, Qty = 9, Jk = 10, JkPrice = 11,
+                  Amount = 12, Note = 13, InPrice = 14, ColumnCount = 15 };
+    static constexpr int kRows = 200;
+
+    explicit BillLinesModel(QObject *parent = nullptr);
+
+    // Display patterns of prices, quantities and amounts ("0.00", "0.", …).
+    void setFormats(const QString &price, const QString &qty, const QString &money);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Empty rows numbered 1..200.
+    void clear();
+    // The stored lines into their rows in line order; the rows after them continue the numbers.
+    void load(const QList<BillLineData> &lines);
+    // Rows with a code and an amount, as the save writes them.
+    QList<BillLineData> lines() const;
+
+    // The line arithmetic. With the amount column current and an amount on the current row,
+    // that row's prices are computed back from it (and only that row's); every other row is
+    // computed forward: discounted price = price × discount, amount = quantity × discounted
+    // price. Each result is rounded once to four decimals, half to even.
+    void recalc(int currentRow = -1, int currentColumn = -1);
+    // The one-key discount on every row with a code, then the arithmetic.
+    void applyDiscount(Money jk);
+
+    Money sumQty() const { return m_sumQty; }
+    Money sumMoney() const { return m_sumMoney; }
+
+    // The typed text of a numeric cell that is not a number stays visible; it counts as 0.
+    std::optional<Money> number(int row, int col) const;
+    QString text(int row, int col) const;
+
+private:
+    struct Row
+    {
+        int sh = 0;
+        std::array<QString, ColumnCount> text;              // texts; numeric cells keep what was typed
+        std::array<std::optional<Money>, ColumnCount> num;   // numeric cells that parse
+    };
+    static bool isNumeric(int col) { return (col >= Price && col <= Amount) || col == InPrice; }
+    void setNumber(Row &r, int col, Money v);
+    void totals();
+    QString shown(const Row &r, int col) const;
+
+    QList<Row> m_rows;
+    QString m_priceFmt = QStringLiteral("0.00"), m_qtyFmt = QStringLiteral("0."), m_moneyFmt = QStringLiteral("0.00");
+    Money m_sumQty, m_sumMoney;
+};
