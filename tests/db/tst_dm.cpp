@@ -326,8 +326,11 @@ private Q_SLOTS:
         QVERIFY(!m_dm->rights().allows(u"mmCustom"_s));
 
         QObject window;
-        makeTree(window, {"btnAdd", "btnDel", "N1", "btnClose", "edtKey"});
+        makeTree(window, {"btnAdd", "btnDel", "N1", "N18", "N12", "btnClose", "edtKey"});
+        window.findChild<QObject *>(u"N12"_s)->setProperty("vnCloses", true);
         m_dm->ModuleIfTrue(u"mmSpInfo"_s, &window);
+        QVERIFY(!enabled(window, "N18"));   // a bulk command in the product list
+        QVERIFY(enabled(window, "N12"));    // closes the window
         QVERIFY(!enabled(window, "btnAdd"));
         QVERIFY(!enabled(window, "btnDel"));
         QVERIFY(!enabled(window, "N1"));

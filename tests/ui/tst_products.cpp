@@ -288,6 +288,31 @@ private Q_SLOTS:
         QCOMPARE(m_dm->fdSpInfo->recordCount(), 1);
     }
 
+    // Saving a change to one box leaves the others as stored: a price shown rounded, a NULL
+    // shown as 0, and a value another workstation changed meanwhile.
+    void editWritesOnlyWhatTheClerkChanged()
+    {
+        ScriptedPrompter prompter;
+        makeProduct(u"S00001"_s, u"螺丝"_s, {.classId = 1, .inPrice = Money::parse(u"1.2345"), .hi = Money::parse(u"99.5")});
+        G().PriceSet = u"0.00"_s;
+        G().CountSet = u"0."_s;
+        TfrmZlSp list;
+        list.show();
+        QVERIFY(m_dm->fdSpInfo->locate(u"SPCODE"_s, u"S00001"_s));
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmEditSp *>(w);
+            QCOMPARE(ed->edtInPrice->text(), u"1.23"_s);
+            exec(u"UPDATE ZLSPINFO SET SPOUTPRICE = 7 WHERE SPCODE = 'S00001'"_s);   // the other workstation
+            ed->edtKG->setText(u"M8"_s);
+            ed->btnSaveClick();
+        });
+        list.btnMod->click();
+        QCOMPARE(prompter.last().text, u"保存成功，即将关闭该窗口。"_s);
+        QCOMPARE(one(u"SELECT SPKG || '|' || CAST(SPINPRICE AS VARCHAR(30)) || '|' || CAST(SPHI AS VARCHAR(30)) || '|' "
+                     u"|| CAST(SPOUTPRICE AS VARCHAR(30)) FROM ZLSPINFO"_s),
+                 u"M8|1.2345|99.5000|7.0000"_s);
+    }
+
     void recentPrices()
     {
         ScriptedPrompter prompter;

@@ -84,6 +84,26 @@ bool isDuplicateKey(const QString &text)
 
 } // namespace
 
+void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const QString &cusCode,
+                        const QStringList &productCodes)
+{
+    auto lock = [&](const QString &sql, const QString &value) {
+        if (value.trimmed().isEmpty())
+            return;
+        SqlParams p;
+        p.set(u"v"_s, value.trimmed());
+        SelectValue(db, sql, p);
+    };
+    lock(u"SELECT CKNAME FROM ZLCKINFO WHERE CKNAME = :v WITH LOCK"_s, warehouse);
+    lock(u"SELECT CUSCODE FROM ZLCUSTOM WHERE CUSCODE = :v WITH LOCK"_s, cusCode);
+    QStringList seen;
+    for (const QString &code : productCodes)
+        if (!seen.contains(code.trimmed())) {
+            seen << code.trimmed();
+            lock(u"SELECT SPCODE FROM ZLSPINFO WHERE SPCODE = :v WITH LOCK"_s, code);
+        }
+}
+
 QString CodePrefix(const QString &billType) { return billType.trimmed() + u'.'; }
 
 bool Load(const QString &billCode, BillData &b)
@@ -162,6 +182,10 @@ void SaveNew(BillData &bill, const QString &operMan)
                 continue;
             throw;
         }
+        QStringList codes;
+        for (const BillLineData &l : std::as_const(b.lines))
+            codes << l.code;
+        LockReferencedRows(d, b.ckName, b.cusCode, codes);
         QList<SqlParams> sets;
         for (const BillLineData &l : std::as_const(b.lines))
             sets << lineParams(code, l);
@@ -199,6 +223,10 @@ EditResult SaveEdit(BillData &bill, const QString &operMan)
             return EditResult::Missing;
         return sh.toInt() == 1 ? EditResult::Approved : EditResult::Changed;
     }
+    QStringList codes;
+    for (const BillLineData &l : std::as_const(bill.lines))
+        codes << l.code;
+    LockReferencedRows(d, bill.ckName, bill.cusCode, codes);
     for (const BillLineData &l : std::as_const(bill.lines)) {
         const SqlParams lp = lineParams(bill.billCode, l);
         const int updated = ExecSql(d, u"UPDATE BUSBILL_2 SET SPCODE = :spcode, SPNAME = :spname, SPKG = :spkg, "

@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
 #include <QString>
 
 // A stock bill as the editors hold it and the database stores it (BUSBILL + BUSBILL_2).
@@ -29,6 +31,12 @@ struct BillData
 // Saving and deleting stock bills, one transaction each. Stock never moves here: only the
 // approval does (StockPosting). An approved bill never changes.
 namespace BillOps {
+
+// Takes the master rows a bill names (its products, trading unit and warehouse) under a lock
+// inside the caller's transaction: a workstation deleting or renaming one of them meanwhile
+// then conflicts instead of leaving the bill naming a record that is gone.
+void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const QString &cusCode,
+                        const QStringList &productCodes);
 
 // The bill number prefix of a type: "RK." or "CK.".
 QString CodePrefix(const QString &billType);

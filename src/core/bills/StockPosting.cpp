@@ -1,4 +1,5 @@
 #include "core/bills/StockPosting.h"
+#include "core/bills/BillOps.h"
 
 #include "core/sql/SqlError.h"
 #include "core/sql/SqlText.h"
@@ -87,6 +88,13 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
             lines << Line{l.value(0).toString().trimmed(), l.value(1).toString(), l.value(2).toString(),
                           l.value(3).toString(), l.value(4).toString(), l.value(5).toString(), l.value(6).toString(),
                           moneyOf(l.value(7)), moneyOf(l.value(8)), moneyOf(l.value(9))};
+    }
+    {
+        QStringList codes;
+        for (const Line &line : std::as_const(lines))
+            codes << line.code;
+        // The warehouse and products stay as they are until the posting is committed.
+        BillOps::LockReferencedRows(d, warehouse, QString(), codes);
     }
     const bool stockIn = type == u"RK"_s;
     int n = 0;

@@ -4,6 +4,7 @@
 #include "core/base/Common.h"
 #include "core/masterdata/MasterRecords.h"
 #include "core/sql/Dataset.h"
+#include "core/sql/SqlError.h"
 #include "core/sql/SqlText.h"
 #include "core/sql/Transaction.h"
 #include "core/store/AppState.h"
@@ -29,8 +30,10 @@ bool AnyRow(const QStringList &tables, const QString &column, const QString &val
     return false;
 }
 
-// Gives a key value a new value in every table that names it, the master table last, in one
-// transaction. False, with nothing written, when the master table has the new value already.
+// Gives a key value a new value in the master table and every table that names it, in one
+// transaction. The master row is changed first: that takes it from workstations that save a
+// bill naming it (they lock it), and its row count tells that it still exists. False, with
+// nothing written, when the master table has the new value already.
 bool RenameKey(const QString &master, const QString &column, const QStringList &users, const QString &oldValue,
                const QString &newValue)
 {
@@ -38,11 +41,21 @@ bool RenameKey(const QString &master, const QString &column, const QStringList &
     SqlParams p;
     p.set(u"newValue"_s, newValue);
     p.set(u"oldValue"_s, oldValue);
+    Transaction tx(db);
     if (SelectValue(db, u"SELECT "_s + column + u" FROM "_s + master + u" WHERE "_s + column + u"=:newValue"_s, p)
             .isValid())
         return false;
-    Transaction tx(db);
-    for (const QString &t : users + QStringList{master})
+    int changed = 0;
+    try {
+        changed = ExecSql(db, u"UPDATE "_s + master + u" SET "_s + column + u"=:newValue WHERE "_s + column + u"=:oldValue"_s, p);
+    } catch (const SqlError &e) {
+        if (e.message().toLower().contains(u"violation of primary or unique key"_s))
+            return false;   // another workstation took the new value a moment ago
+        throw;
+    }
+    if (changed == 0)
+        throw SqlError(u"要修改的记录已不存在，可能已被其他用户修改或删除。"_s);
+    for (const QString &t : users)
         ExecSql(db, u"UPDATE "_s + t + u" SET "_s + column + u"=:newValue WHERE "_s + column + u"=:oldValue"_s, p);
     tx.commit();
     return true;

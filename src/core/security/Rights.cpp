@@ -113,7 +113,7 @@ QStringList Rights::deniedControls(const QString &menuItem) const
 bool Rights::isGuardedControlName(const QString &name)
 {
     static const QRegularExpression popupItem(u"^N\\d+$"_s);
-    static const QStringList closers = {u"btnClose"_s, u"btnExit"_s, u"btnCancel"_s, u"N18"_s};
+    static const QStringList closers = {u"btnClose"_s, u"btnExit"_s, u"btnCancel"_s};
     if (closers.contains(name, Qt::CaseInsensitive))
         return false;
     return name.startsWith(u"btn"_s, Qt::CaseInsensitive) || popupItem.match(name).hasMatch();
@@ -137,8 +137,10 @@ void Rights::applyToWindow(const QString &menuItem, QObject *window) const
     QList<QObject *> controls;
     collectNamed(window, controls);
     if (m_state == State::Failed) {
+        // A window marks the pop-up items that only close it ("vnCloses"); names alone do not
+        // tell (the same N-number closes one window and writes in another).
         for (QObject *o : std::as_const(controls))
-            if (isGuardedControlName(o->objectName()))
+            if (isGuardedControlName(o->objectName()) && !o->property("vnCloses").toBool())
                 o->setProperty("enabled", false);
         return;
     }

@@ -49,7 +49,8 @@ public:
     void applyToWindow(const QString &menuItem, QObject *window) const;
 
     // True for control names that fail closed when the rights cannot be read: the working
-    // buttons and their pop-up twins, never the ones that close a window.
+    // buttons and their pop-up twins, never the buttons that close a window (pop-up items that
+    // close carry the property "vnCloses").
     static bool isGuardedControlName(const QString &name);
 
 private:

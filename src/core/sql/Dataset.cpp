@@ -343,6 +343,7 @@ void Dataset::readRows(int max)
         return;
     const int resultCols = m_query->record().count();
     const int total = int(m_fields.size());
+    const size_t before = m_rows.size();
     int n = 0;
     while ((max < 0 || n < max) && m_query->next()) {
         Row row;
@@ -366,6 +367,7 @@ void Dataset::readRows(int max)
     if (m_query->lastError().isValid() && m_query->lastError().type() != QSqlError::NoError) {
         const QString text = errorText(m_query->lastError());
         finishQuery();
+        m_rows.resize(before);   // a packet the engine broke off is not half kept
         throw SqlError(text);
     }
     if (max < 0 || n < max)

@@ -78,6 +78,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     N7 = item(PopupMenu, "N7", u"打印报表"_s);
     PopupMenu->addSeparator();
     N12 = item(PopupMenu, "N12", u"关闭当前窗口"_s);
+    N12->setProperty("vnCloses", true);   // stays usable when the rights cannot be read
     MoreMenu = new QMenu(this);
     MoreMenu->setObjectName(u"MoreMenu"_s);
     N8 = item(MoreMenu, "N8", u"表格列设置"_s);

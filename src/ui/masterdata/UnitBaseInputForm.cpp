@@ -349,6 +349,11 @@ bool TfrmBaseBaseInfoInput::postRecord(bool insert, const std::function<void(QVa
         if (insert) {
             key = MasterRecords::Insert(*t, values);
         } else {
+            // A box the clerk left alone writes nothing: what it shows may be a rounded or
+            // defaulted form of the stored value, and another workstation may have changed it.
+            for (auto it = m_baseline.cbegin(); it != m_baseline.cend(); ++it)
+                if (values.contains(it.key()) && MasterRecords::SameValue(values.value(it.key()), it.value()))
+                    values.remove(it.key());
             if (!MasterRecords::Update(*t, m_key, m_before, values))
                 throw SqlError(u"要修改的记录已不存在，可能已被其他用户修改或删除。"_s);
             key = values.value(t->key.toUpper(), m_key);
@@ -400,6 +405,8 @@ void TfrmBaseBaseInfoInput::EditRecord(const QString &ACode)
     btnAdd->setEnabled(false);
     setWindowTitle(u"修改记录"_s);
     FillFromRecord();
+    m_baseline.clear();
+    writeRow(m_baseline, false);
     showModal();
 }
 

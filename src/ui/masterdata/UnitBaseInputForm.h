@@ -128,6 +128,9 @@ protected:
     // shows the editor; tests may stop the showing.
     virtual void FillDefaults() {}
     virtual void FillFromRecord() {}
+    // Gathers the columns the editor writes (no side effects: it also runs when the row is
+    // shown, to learn what the untouched boxes would write).
+    virtual void writeRow(QVariantMap &row, bool insert) {}
     virtual void showModal();
 
 private:
@@ -139,4 +142,5 @@ private:
     QStringList m_cleanState;
     QVariant m_key;
     QVariantMap m_before;
+    QVariantMap m_baseline;   // what the boxes gave as the row was shown
 };

@@ -191,16 +191,23 @@ void TfrmEditCkInfo::writeRow(QVariantMap &row, bool insert)
     if (insert)
         set("INPUTDATE", NowText());
     set("LASTDATE", NowText());
-    if (btnDefault->isChecked())
-        MasterDataOps::SetDefaultCK(edtCode->text());
-    btnDefault->setChecked(false);
 }
 
-bool TfrmEditCkInfo::DoInsert() { return postRecord(true, [this](QVariantMap &row) { writeRow(row, true); }); }
+bool TfrmEditCkInfo::DoInsert() { return applyDefault(postRecord(true, [this](QVariantMap &row) { writeRow(row, true); })); }
+
+// "设为默认…" takes effect once the row is saved.
+bool TfrmEditCkInfo::applyDefault(bool saved)
+{
+    if (saved && btnDefault->isChecked()) {
+        MasterDataOps::SetDefaultCK(edtCode->text());
+        btnDefault->setChecked(false);
+    }
+    return saved;
+}
 
 bool TfrmEditCkInfo::DoUpdate()
 {
-    return postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }, u"系统已存在相同仓库，请重新输入。"_s, u"错误信息："_s);
+    return applyDefault(postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }, u"系统已存在相同仓库，请重新输入。"_s, u"错误信息："_s));
 }
 
 void TfrmEditCkInfo::btnEditCodeClick()

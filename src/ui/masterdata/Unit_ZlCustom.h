@@ -57,7 +57,7 @@ protected:
     void FillFromRecord() override;
 
 private:
-    void writeRow(QVariantMap &row, bool insert);
+    void writeRow(QVariantMap &row, bool insert) override;
     const MasterTable *masterTable() const override;
     Dataset *listDataset() const override;
 };

@@ -250,16 +250,23 @@ void TfrmEditEmployee::writeRow(QVariantMap &row, bool insert)
         set("INPUTDATE", NowText());
     set("LASTDATE", NowText());
     set("IMCODE", edtIMCode->text());
-    if (btnDefault->isChecked())
-        MasterDataOps::SetDefaultEmp(edtName->text());
-    btnDefault->setChecked(false);
 }
 
-bool TfrmEditEmployee::DoInsert() { return postRecord(true, [this](QVariantMap &row) { writeRow(row, true); }); }
+bool TfrmEditEmployee::DoInsert() { return applyDefault(postRecord(true, [this](QVariantMap &row) { writeRow(row, true); })); }
+
+// "设为默认…" takes effect once the row is saved.
+bool TfrmEditEmployee::applyDefault(bool saved)
+{
+    if (saved && btnDefault->isChecked()) {
+        MasterDataOps::SetDefaultEmp(edtName->text());
+        btnDefault->setChecked(false);
+    }
+    return saved;
+}
 
 bool TfrmEditEmployee::DoUpdate()
 {
-    return postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }, u"系统已存在相同工号，请重新输入。"_s, u"错误信息："_s);
+    return applyDefault(postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }, u"系统已存在相同工号，请重新输入。"_s, u"错误信息："_s));
 }
 
 const MasterTable *TfrmEditEmployee::masterTable() const { return &MasterRecords::Employees(); }

@@ -58,7 +58,8 @@ protected:
     void FillFromRecord() override;
 
 private:
-    void writeRow(QVariantMap &row, bool insert);
+    void writeRow(QVariantMap &row, bool insert) override;
+    bool applyDefault(bool saved);
     const MasterTable *masterTable() const override;
     Dataset *listDataset() const override;
 };
