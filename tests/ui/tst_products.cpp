@@ -294,6 +294,7 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         makeProduct(u"S00001"_s, u"螺丝"_s, {.classId = 1, .inPrice = Money::parse(u"1.2345"), .hi = Money::parse(u"99.5")});
+        makeStock(u"总仓"_s, u"S00001"_s, Money::fromInt(3), {.name = u"螺丝"_s});
         G().PriceSet = u"0.00"_s;
         G().CountSet = u"0."_s;
         TfrmZlSp list;
@@ -302,7 +303,7 @@ private Q_SLOTS:
         WhenModal([&](QWidget *w) {
             auto *ed = qobject_cast<TfrmEditSp *>(w);
             QCOMPARE(ed->edtInPrice->text(), u"1.23"_s);
-            exec(u"UPDATE ZLSPINFO SET SPOUTPRICE = 7 WHERE SPCODE = 'S00001'"_s);   // the other workstation
+            exec(u"UPDATE ZLSPINFO SET SPOUTPRICE = 7, SPNAME = '不锈钢螺丝' WHERE SPCODE = 'S00001'"_s);   // the other workstation
             ed->edtKG->setText(u"M8"_s);
             ed->btnSaveClick();
         });
@@ -311,6 +312,8 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT SPKG || '|' || CAST(SPINPRICE AS VARCHAR(30)) || '|' || CAST(SPHI AS VARCHAR(30)) || '|' "
                      u"|| CAST(SPOUTPRICE AS VARCHAR(30)) FROM ZLSPINFO"_s),
                  u"M8|1.2345|99.5000|7.0000"_s);
+        // The stock row's copy follows the product as it now stands, in the same transaction.
+        QCOMPARE(one(u"SELECT SPNAME || '|' || SPKG FROM STOCKINFO"_s), u"不锈钢螺丝|M8"_s);
     }
 
     void recentPrices()

@@ -84,20 +84,20 @@ bool ChangeProductCode(const QString &oldCode, const QString &newCode)
     return RenameKey(u"ZLSPINFO"_s, u"SPCODE"_s, {u"BUSBILL_2"_s, u"STOCKINFO"_s}, oldCode, newCode);
 }
 
-void RefreshStockCopies(const QString &code, const QString &name, const QString &kg, const QString &dw,
-                        const QString &sn, const QString &pinpai, const QString &color)
+void RefreshStockCopies(const QString &code)
 {
+    // From the product row as it now stands, inside the caller's transaction when there is one.
     SqlParams p;
     p.set(u"SPCODE"_s, code.trimmed());
-    p.set(u"SPNAME"_s, name.trimmed());
-    p.set(u"SPKG"_s, kg.trimmed());
-    p.set(u"SPDW"_s, dw.trimmed());
-    p.set(u"SPSN"_s, sn.trimmed());
-    p.set(u"SPPINPAI"_s, pinpai.trimmed());
-    p.set(u"SPCOLOR"_s, color.trimmed());
     ExecSql(Tdm::instance()->fdCon(),
-            u"UPDATE STOCKINFO SET SPNAME=:SPNAME, SPKG=:SPKG, SPDW=:SPDW, SPSN=:SPSN, SPPINPAI=:SPPINPAI,"
-            u"SPCOLOR=:SPCOLOR WHERE SPCODE=:SPCODE"_s,
+            u"UPDATE STOCKINFO s SET "
+            u"SPNAME = (SELECT p.SPNAME FROM ZLSPINFO p WHERE p.SPCODE = s.SPCODE), "
+            u"SPKG = (SELECT p.SPKG FROM ZLSPINFO p WHERE p.SPCODE = s.SPCODE), "
+            u"SPDW = (SELECT p.SPDW FROM ZLSPINFO p WHERE p.SPCODE = s.SPCODE), "
+            u"SPSN = (SELECT p.SPSN FROM ZLSPINFO p WHERE p.SPCODE = s.SPCODE), "
+            u"SPPINPAI = (SELECT p.SPPINPAI FROM ZLSPINFO p WHERE p.SPCODE = s.SPCODE), "
+            u"SPCOLOR = (SELECT p.SPCOLOR FROM ZLSPINFO p WHERE p.SPCODE = s.SPCODE) "
+            u"WHERE s.SPCODE = :SPCODE AND EXISTS (SELECT 1 FROM ZLSPINFO p WHERE p.SPCODE = s.SPCODE)"_s,
             p);
 }
 

@@ -30,9 +30,8 @@ bool CheckGoodsUse(const QString &code);
 // Changes a product's code on the bill lines, in the stock table and in the product table.
 // Returns false when the new code exists already (nothing changed).
 bool ChangeProductCode(const QString &oldCode, const QString &newCode);
-// Refreshes the product copies in the stock rows of a product.
-void RefreshStockCopies(const QString &code, const QString &name, const QString &kg, const QString &dw,
-                        const QString &sn, const QString &pinpai, const QString &color);
+// Copies the product's descriptors, as the product row now holds them, into its stock rows.
+void RefreshStockCopies(const QString &code);
 
 // Writes the default handler / warehouse to SysSet.ini and the process state at once.
 void SetDefaultEmp(const QString &name);

@@ -125,7 +125,8 @@ bool SameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-bool Update(const MasterTable &t, const QVariant &key, const QVariantMap &before, const QVariantMap &rawAfter)
+bool Update(const MasterTable &t, const QVariant &key, const QVariantMap &before, const QVariantMap &rawAfter,
+            const std::function<void()> &alsoInTransaction)
 {
     const QVariantMap after = typed(t.table, rawAfter);
     QStringList sets;
@@ -145,6 +146,8 @@ bool Update(const MasterTable &t, const QVariant &key, const QVariantMap &before
     const int rows = ExecSql(d, u"UPDATE %1 SET %2 WHERE %3=:key"_s.arg(t.table, sets.join(u", "_s), t.key), p);
     if (rows == 0)
         return false;
+    if (alsoInTransaction)
+        alsoInTransaction();
     tx.commit();
     return true;
 }

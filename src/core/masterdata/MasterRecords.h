@@ -31,7 +31,9 @@ QVariant Insert(const MasterTable &t, const QVariantMap &values);
 
 // Writes the columns of `after` whose values differ from `before` (the row as it was read).
 // False when no row has the key any more (nothing written).
-bool Update(const MasterTable &t, const QVariant &key, const QVariantMap &before, const QVariantMap &after);
+// alsoInTransaction runs after the row is written, before the commit (copies of the row).
+bool Update(const MasterTable &t, const QVariant &key, const QVariantMap &before, const QVariantMap &after,
+            const std::function<void()> &alsoInTransaction = {});
 
 enum class DeleteResult { Deleted, InUse, Missing };
 // Deletes the row. The use test, when given, runs again inside the delete's transaction, so

@@ -354,7 +354,8 @@ bool TfrmBaseBaseInfoInput::postRecord(bool insert, const std::function<void(QVa
             for (auto it = m_baseline.cbegin(); it != m_baseline.cend(); ++it)
                 if (values.contains(it.key()) && MasterRecords::SameValue(values.value(it.key()), it.value()))
                     values.remove(it.key());
-            if (!MasterRecords::Update(*t, m_key, m_before, values))
+            const QVariant newKey = values.value(t->key.toUpper(), m_key);
+            if (!MasterRecords::Update(*t, m_key, m_before, values, [this, newKey] { alsoWrite(newKey); }))
                 throw SqlError(u"要修改的记录已不存在，可能已被其他用户修改或删除。"_s);
             key = values.value(t->key.toUpper(), m_key);
         }

@@ -131,6 +131,8 @@ protected:
     // Gathers the columns the editor writes (no side effects: it also runs when the row is
     // shown, to learn what the untouched boxes would write).
     virtual void writeRow(QVariantMap &row, bool insert) {}
+    // Further writes of a changed row in the same transaction (copies of it elsewhere).
+    virtual void alsoWrite(const QVariant &key) {}
     virtual void showModal();
 
 private:

@@ -545,20 +545,10 @@ void TfrmEditSp::writeRow(QVariantMap &row, bool insert)
 
 bool TfrmEditSp::DoInsert() { return postRecord(true, [this](QVariantMap &row) { writeRow(row, true); }); }
 
-bool TfrmEditSp::DoUpdate()
-{
-    // The row stays posted even when refreshing the stock copies fails afterwards.
-    if (!postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }))
-        return false;
-    try {
-        MasterDataOps::RefreshStockCopies(edtCode->text(), edtName->text(), edtKG->text(), edtDW->text(),
-                                          edtSn->text(), edtPinPai->text(), edtColor->text());
-    } catch (const SqlError &e) {
-        ShowWarning(u"提示："_s + e.message(), u"系统警告"_s);
-        return false;
-    }
-    return true;
-}
+// The stock rows' copies of the product follow it in the same transaction.
+bool TfrmEditSp::DoUpdate() { return postRecord(false, [this](QVariantMap &row) { writeRow(row, false); }); }
+
+void TfrmEditSp::alsoWrite(const QVariant &key) { MasterDataOps::RefreshStockCopies(key.toString()); }
 
 void TfrmEditSp::btnEditCodeClick()
 {

@@ -82,6 +82,7 @@ protected:
 
 private:
     void writeRow(QVariantMap &row, bool insert) override;
+    void alsoWrite(const QVariant &key) override;
     const MasterTable *masterTable() const override;
     Dataset *listDataset() const override;
     void takeListCaptions();
