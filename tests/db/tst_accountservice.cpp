@@ -201,6 +201,23 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(u"check"_s);
     }
 
+    // A freeze left behind by a service that ended in the middle of a copy does not block
+    // every later backup.
+    void staleBackupModeIsEnded()
+    {
+        {
+            QSqlDatabase db = serverConnection(u"stale"_s, u"shop1"_s);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(u"ALTER DATABASE BEGIN BACKUP"_s), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"stale"_s);
+        const QString answer = LineClient::ask(u"127.0.0.1"_s, m_service.port(), credential(), u"bakshop1"_s);
+        QVERIFY2(answer.startsWith(u"账套[shop1]已成功备份至服务器："_s), qPrintable(answer));
+        QVERIFY(!QFile::exists(dataDir() + u"shop1.FDB.delta"_s));
+    }
+
     void refusedNames_data()
     {
         QTest::addColumn<QString>("command");

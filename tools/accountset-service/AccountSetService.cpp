@@ -443,9 +443,33 @@ bool AccountSetService::frozenCopy(const QString &file, QIODevice &out, QString 
         if (!db.open()) {
             *error = u"连接数据库失败：%1"_s.arg(dbText(db.lastError()));
         } else {
-            QSqlQuery begin(db);
-            if (!begin.exec(u"ALTER DATABASE BEGIN BACKUP"_s)) {
-                *error = u"锁定数据库失败：%1"_s.arg(dbText(begin.lastError()));
+            QString beginError;
+            auto beginBackup = [&] {
+                QSqlQuery begin(db);
+                const bool done = begin.exec(u"ALTER DATABASE BEGIN BACKUP"_s);
+                beginError = done ? QString() : dbText(begin.lastError());
+                return done;
+            };
+            bool begun = beginBackup();
+            if (!begun && beginError.contains(u"already in the physical backup mode"_s, Qt::CaseInsensitive)) {
+                // Only one job per account set runs here, so this mode was left by a service
+                // that ended in the middle of a copy: end it and begin again, each on a fresh
+                // attachment (the failed statement's transaction would count as a concurrent
+                // ALTER DATABASE).
+                db.close();
+                bool ended = false;
+                if (db.open()) {
+                    QSqlQuery stale(db);
+                    ended = stale.exec(u"ALTER DATABASE END BACKUP"_s);
+                    if (!ended)
+                        beginError = dbText(stale.lastError());
+                }
+                db.close();
+                if (ended && db.open())
+                    begun = beginBackup();
+            }
+            if (!begun) {
+                *error = u"锁定数据库失败：%1"_s.arg(beginError);
             } else {
                 // From here on the engine writes changes beside the file, not into it.
                 QFile in(file);
