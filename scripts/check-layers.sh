@@ -20,7 +20,11 @@ while IFS= read -r line; do report "shell includes a subsystem: $line"; done \
 while IFS= read -r line; do report "window writes: $line"; done \
   < <(grep -rniE '"[^"]*\b(INSERT[[:space:]]+INTO|UPDATE[[:space:]]+[A-Za-z_"]+[[:space:]]+SET|DELETE[[:space:]]+FROM|EXECUTE[[:space:]]+(PROCEDURE|BLOCK))' ui)
 while IFS= read -r line; do report "window runs a statement: $line"; done \
-  < <(grep -rnE '\b(ExecSql|ExecBatch)\(' ui)
+  < <(grep -rnE '\b(ExecSql|ExecBatch|execSql)\(|(->|\.)(post|del)\(\)' ui)
+while IFS= read -r line; do report "window builds a statement that writes: $line"; done \
+  < <(grep -rniE '"(INSERT|UPDATE|DELETE)[[:space:]]*"|"[[:space:]]*SET[[:space:]]' ui)
+while IFS= read -r line; do report "include without its folder: $line"; done \
+  < <(grep -rnE '#include "[^/"]+\.h"' core ui app | grep -v '\.moc"')
 
 [ "$fail" -eq 0 ] && echo "layers ok"
 exit "$fail"

@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -320,6 +321,24 @@ private Q_SLOTS:
         QVERIFY(second.state() == QAbstractSocket::UnconnectedState || second.waitForDisconnected(10000));
         QCOMPARE(LineClient::ask(u"127.0.0.1"_s, m_small.port(), credential(), u"dir"_s),
                  QDir::cleanPath(dataDir()) + u'/');
+    }
+
+    // A client that sends one byte now and then is let go when the idle period since it
+    // connected is over, not kept for hours.
+    void tricklingClientIsLetGo()
+    {
+        QTcpSocket slow;
+        slow.connectToHost(u"127.0.0.1"_s, quint16(m_small.port()));
+        QVERIFY(slow.waitForConnected(10000));
+        QElapsedTimer t;
+        t.start();
+        while (slow.state() == QAbstractSocket::ConnectedState && t.elapsed() < 6000) {
+            slow.write("A");   // each byte within the idle timeout of 2 s
+            slow.waitForBytesWritten(1000);
+            slow.waitForDisconnected(700);
+        }
+        QVERIFY(slow.state() != QAbstractSocket::ConnectedState);
+        QVERIFY(t.elapsed() < 4500);
     }
 
     // While another workstation commits batches, backups and downloads restore into sound

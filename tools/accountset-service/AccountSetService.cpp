@@ -238,6 +238,16 @@ void AccountSetService::onConnection()
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { endSession(socket); });
         s.idle->start();
+        // The answer and the command must arrive within one idle period of the connection,
+        // however slowly a client trickles bytes (each byte restarts the idle timer).
+        QTimer::singleShot(m_settings.idleTimeoutMs, socket, [this, socket] {
+            auto it = m_sessions.find(socket);
+            if (it == m_sessions.end() || (it->phase != Phase::Auth && it->phase != Phase::Command))
+                return;
+            endSession(socket);
+            socket->abort();
+            socket->deleteLater();
+        });
         socket->write("VNAUTH1 " + s.nonce.toHex() + "\r\n");
     }
 }

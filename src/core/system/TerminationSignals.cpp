@@ -17,8 +17,18 @@ std::function<void(int)> g_hook;
 QSocketNotifier *g_notifier = nullptr;
 bool g_installed = false;
 
+volatile sig_atomic_t g_pending = 0;
+
 void onSignal(int sig)
 {
+    // A second signal while the first still waits for the event loop (a window blocked in a
+    // database call): the default action ends the process.
+    if (g_pending) {
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return;
+    }
+    g_pending = 1;
     // Only what is safe in a signal handler: one write, errno kept.
     const int saved = errno;
     const char c = char(sig);
@@ -31,12 +41,22 @@ void deliver()
     char c = 0;
     if (::read(g_fds[1], &c, 1) != 1)
         return;
+    g_pending = 0;   // the event loop is alive: the next signal comes this way again
     if (g_hook)
         g_hook(int(c));
 }
 } // namespace
 
-void setHook(std::function<void(int)> hook) { g_hook = std::move(hook); }
+void setHook(std::function<void(int)> hook)
+{
+    g_hook = std::move(hook);
+    // Without a hook nobody reads the pipe: the signals get their default action back.
+    if (!g_hook && g_installed) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            ::signal(sig, SIG_DFL);
+        g_installed = false;
+    }
+}
 
 bool installed() { return g_installed; }
 
