@@ -5,9 +5,13 @@
 // - the product list's and the picker's searches, through the engine and through the
 //   in-memory copy;
 // - GetBillCode and CheckStock per call;
+// - saving a 200-line stock-in bill, approving it and taking the approval back (the bill is
+//   deleted again and the quantities return; stock rows the approval created stay at 0);
 // - memory of the loaded rows.
 #include "ui/widgets/GridExport.h"
 #include "ui/widgets/DataGrid.h"
+#include "core/bills/BillOps.h"
+#include "core/bills/StockPosting.h"
 #include "core/sql/Dataset.h"
 #include "core/sql/SqlText.h"
 #include "core/store/AppState.h"
@@ -228,5 +232,30 @@ int main(int argc, char *argv[])
     for (int i = 0; i < calls; ++i)
         (void)dm.GetAutoCode(u"ZlSpInfo"_s, u"SpCode"_s, u"S"_s);
     std::printf("GetAutoCode:              %8.3f ms per call\n", ms(t) / calls);
+
+    // A 200-line bill on products spread over the set, saved, approved and taken back.
+    {
+        BillData bill;
+        bill.billType = u"RK"_s;
+        bill.date = QDate::currentDate();
+        bill.billMan = u"张三"_s;
+        bill.cusCode = u"K000001"_s;
+        bill.ckName = u"仓库3"_s;
+        for (int i = 0; i < 200; ++i) {
+            const Money qty = Money::fromInt(1 + i % 7), price = Money::parse(u"12.3456");
+            bill.lines << BillLineData{i + 1, u"S%1"_s.arg(i * 491 % 100000 + 1, 6, 10, QChar(u'0')), u"商品"_s,
+                                       {}, {}, {}, {}, {}, {}, price, qty, Money::fromInt(1), price, qty * price, price};
+        }
+        t.restart();
+        BillOps::SaveNew(bill, u"bench"_s);
+        std::printf("save a 200-line bill:     %8.1f ms\n", ms(t));
+        t.restart();
+        StockPosting::Approve(bill.billCode, u"bench"_s);
+        std::printf("approve it:               %8.1f ms\n", ms(t));
+        t.restart();
+        StockPosting::Unapprove(bill.billCode, u"bench"_s);
+        std::printf("take the approval back:   %8.1f ms\n", ms(t));
+        BillOps::DeleteBill(bill.billCode);
+    }
     return 0;
 }

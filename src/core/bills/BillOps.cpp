@@ -6,6 +6,7 @@
 #include "core/sql/Transaction.h"
 #include "core/store/UnitDm.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -96,12 +97,19 @@ void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const 
     };
     lock(u"SELECT CKNAME FROM ZLCKINFO WHERE CKNAME = :v WITH LOCK"_s, warehouse);
     lock(u"SELECT CUSCODE FROM ZLCUSTOM WHERE CUSCODE = :v WITH LOCK"_s, cusCode);
-    QStringList seen;
-    for (const QString &code : productCodes)
-        if (!seen.contains(code.trimmed())) {
-            seen << code.trimmed();
-            lock(u"SELECT SPCODE FROM ZLSPINFO WHERE SPCODE = :v WITH LOCK"_s, code);
-        }
+    QSet<QString> seen;
+    std::unique_ptr<PreparedStatement> product;
+    for (const QString &code : productCodes) {
+        const QString c = code.trimmed();
+        if (c.isEmpty() || seen.contains(c))
+            continue;
+        seen.insert(c);
+        SqlParams p;
+        p.set(u"v"_s, c);
+        if (!product)
+            product = std::make_unique<PreparedStatement>(db, u"SELECT SPCODE FROM ZLSPINFO WHERE SPCODE = :v WITH LOCK"_s, p);
+        product->run(p).finish();
+    }
 }
 
 QString CodePrefix(const QString &billType) { return billType.trimmed() + u'.'; }
@@ -227,16 +235,23 @@ EditResult SaveEdit(BillData &bill, const QString &operMan)
     for (const BillLineData &l : std::as_const(bill.lines))
         codes << l.code;
     LockReferencedRows(d, bill.ckName, bill.cusCode, codes);
-    for (const BillLineData &l : std::as_const(bill.lines)) {
-        const SqlParams lp = lineParams(bill.billCode, l);
-        const int updated = ExecSql(d, u"UPDATE BUSBILL_2 SET SPCODE = :spcode, SPNAME = :spname, SPKG = :spkg, "
-                                       u"SPDW = :spdw, SPSN = :spsn, SPPINPAI = :sppinpai, SPCOLOR = :spcolor, "
-                                       u"SPPRICE = :spprice, SPQTY = :spqty, JK = :jk, JKPRICE = :jkprice, "
-                                       u"SPMONEY = :spmoney, SPNOTE = :spnote, SPINPRICE = :spinprice, "
-                                       u"SPINMONEY = :spinmoney WHERE BILLCODE = :code AND SH = :sh"_s,
-                                    lp);
-        if (updated == 0)
-            ExecSql(d, kInsertLine, lp);
+    if (!bill.lines.isEmpty()) {
+        const SqlParams sample = lineParams(bill.billCode, bill.lines.first());
+        PreparedStatement update(d, u"UPDATE BUSBILL_2 SET SPCODE = :spcode, SPNAME = :spname, SPKG = :spkg, "
+                                    u"SPDW = :spdw, SPSN = :spsn, SPPINPAI = :sppinpai, SPCOLOR = :spcolor, "
+                                    u"SPPRICE = :spprice, SPQTY = :spqty, JK = :jk, JKPRICE = :jkprice, "
+                                    u"SPMONEY = :spmoney, SPNOTE = :spnote, SPINPRICE = :spinprice, "
+                                    u"SPINMONEY = :spinmoney WHERE BILLCODE = :code AND SH = :sh"_s,
+                                 sample);
+        PreparedStatement insert(d, kInsertLine, sample);
+        for (const BillLineData &l : std::as_const(bill.lines)) {
+            const SqlParams lp = lineParams(bill.billCode, l);
+            QSqlQuery &q = update.run(lp);
+            const int updated = q.numRowsAffected();
+            q.finish();
+            if (updated == 0)
+                insert.run(lp).finish();
+        }
     }
     tx.commit();
     bill.lastDate = p.value(u"now"_s).toString();

@@ -97,6 +97,19 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
         BillOps::LockReferencedRows(d, warehouse, QString(), codes);
     }
     const bool stockIn = type == u"RK"_s;
+    // Prepared once for the whole bill: a bill of 200 lines runs 200 reads and 200 writes.
+    SqlParams sample;
+    sample.set(u"qty"_s, QVariant::fromValue(Money()));
+    sample.set(u"price"_s, QVariant::fromValue(Money()));
+    PreparedStatement readRow(d, u"SELECT CAST(SPQTY AS VARCHAR(40)), CAST(SPPRICE AS VARCHAR(40)) FROM STOCKINFO "
+                                 u"WHERE CKNAME = :ck AND SPCODE = :code WITH LOCK"_s, sample);
+    const QString descriptors = u"SPNAME = :name, SPKG = :kg, SPDW = :dw, SPSN = :sn, SPPINPAI = :pinpai, SPCOLOR = :color "
+                                u"WHERE CKNAME = :ck AND SPCODE = :code"_s;
+    PreparedStatement updateRow(d, (stockIn ? u"UPDATE STOCKINFO SET SPQTY = :qty, SPPRICE = :price, "_s
+                                            : u"UPDATE STOCKINFO SET SPQTY = :qty, "_s) + descriptors, sample);
+    PreparedStatement insertRow(d, u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+                                   u"SPQTY, SPPRICE) VALUES (:ck, :code, :name, :kg, :dw, :sn, :pinpai, :color, :qty, :price)"_s,
+                                sample);
     int n = 0;
     for (const Line &line : std::as_const(lines)) {
         ++n;
@@ -106,41 +119,26 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
         row.set(u"ck"_s, warehouse);
         row.set(u"code"_s, line.code);
         // A fresh read of the row, taken under its lock until the commit.
-        QSqlQuery s = RunQuery(d, u"SELECT CAST(SPQTY AS VARCHAR(40)), CAST(SPPRICE AS VARCHAR(40)) FROM STOCKINFO "
-                          u"WHERE CKNAME = :ck AND SPCODE = :code WITH LOCK"_s,
-                          row);
+        QSqlQuery &s = readRow.run(row);
         const bool exists = s.next();
-        Stock before{exists ? moneyOf(s.value(0)) : Money(), exists ? moneyOf(s.value(1)) : Money()};
+        const Stock before{exists ? moneyOf(s.value(0)) : Money(), exists ? moneyOf(s.value(1)) : Money()};
         s.finish();
         Stock after = before;
-        bool writesPrice = false;
-        if (stockIn) {
+        if (stockIn)
             after = approve ? PostIn(before, line.qty, line.price, line.amount)
                             : UnpostIn(before, line.qty, line.price, line.amount);
-            writesPrice = true;
-        } else {
+        else
             after.qty = approve ? before.qty - line.qty : before.qty + line.qty;
-        }
         row.set(u"qty"_s, QVariant::fromValue(after.qty));
-        row.set(u"price"_s, writesPrice ? QVariant::fromValue(after.price) : QVariant());
+        // A row made by a stock-out has no cost.
+        row.set(u"price"_s, stockIn ? QVariant::fromValue(after.price) : QVariant());
         row.set(u"name"_s, line.name);
         row.set(u"kg"_s, line.kg);
         row.set(u"dw"_s, line.dw);
         row.set(u"sn"_s, line.sn);
         row.set(u"pinpai"_s, line.pinpai);
         row.set(u"color"_s, line.color);
-        if (exists) {
-            ExecSql(d, (writesPrice ? u"UPDATE STOCKINFO SET SPQTY = :qty, SPPRICE = :price, "_s
-                                    : u"UPDATE STOCKINFO SET SPQTY = :qty, "_s)
-                           + u"SPNAME = :name, SPKG = :kg, SPDW = :dw, SPSN = :sn, SPPINPAI = :pinpai, SPCOLOR = :color "
-                             u"WHERE CKNAME = :ck AND SPCODE = :code"_s,
-                    row);
-        } else {
-            // A row made by a stock-out has no cost.
-            ExecSql(d, u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPQTY, SPPRICE) "
-                       u"VALUES (:ck, :code, :name, :kg, :dw, :sn, :pinpai, :color, :qty, :price)"_s,
-                    row);
-        }
+        (exists ? updateRow : insertRow).run(row).finish();
     }
     tx.commit();
     return Result::Done;

@@ -224,6 +224,24 @@ int ExecBatch(QSqlDatabase db, const QString &sql, const QList<SqlParams> &value
     return total;
 }
 
+PreparedStatement::PreparedStatement(const QSqlDatabase &db, const QString &sql, const SqlParams &sample)
+    : m_q(std::make_unique<QSqlQuery>(db)), m_text(PrepareNamedSql(sql))
+{
+    m_q->setForwardOnly(true);
+    PrepareFor(*m_q, m_text, {sample}, m_slots);
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+QSqlQuery &PreparedStatement::run(const SqlParams &params)
+{
+    m_q->finish();
+    BindParams(*m_q, m_text, params, m_slots);
+    if (!m_q->exec())
+        throw SqlError(errorText(m_q->lastError()));
+    return *m_q;
+}
+
 QSqlQuery RunQuery(const QSqlDatabase &db, const QString &sql, const SqlParams &params)
 {
     QSqlQuery q(db);

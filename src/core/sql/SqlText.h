@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 
 // Statements with named parameters (":sCode"). Names are matched without regard to case and
 // may repeat; the text is rewritten to positional markers once and cached.
@@ -49,6 +50,24 @@ int ExecSql(const QSqlDatabase &db, const QString &sql, const SqlParams &params 
 // affected in all. Throws SqlError; then nothing of it is written when it ran in its own
 // transaction, and the caller rolls back its own.
 int ExecBatch(QSqlDatabase db, const QString &sql, const QList<SqlParams> &valueSets);
+
+// One statement prepared once and run for many value sets, one at a time (each run may depend
+// on what the one before read). The money slots are those holding Money in the sample.
+class PreparedStatement
+{
+public:
+    PreparedStatement(const QSqlDatabase &db, const QString &sql, const SqlParams &sample);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+    // Binds and runs; throws SqlError. The query is positioned before its first row.
+    QSqlQuery &run(const SqlParams &params);
+
+private:
+    std::unique_ptr<QSqlQuery> m_q;
+    PreparedText m_text;
+    QVector<bool> m_slots;
+};
 
 // Runs a query that returns rows, forward only, for reading them one by one. Throws SqlError.
 QSqlQuery RunQuery(const QSqlDatabase &db, const QString &sql, const SqlParams &params = {});
