@@ -262,19 +262,19 @@ bool TfrmBaseBaseInfoInput::refuseUnstorableKey(const QString &key, const QStrin
     return true;
 }
 
-void TfrmBaseBaseInfoInput::bindAutoCode(QCheckBox *box, const AutoCodeSpec &spec)
+void TfrmBaseBaseInfoInput::bindAutoCode(QCheckBox *box, const AutoCodeRule &rule)
 {
     m_autoBox = box;
-    m_autoSpec = spec;
+    m_autoRule = rule;
     connect(box, &QCheckBox::clicked, this, [this](bool on) {
-        G().*m_autoSpec.flag = on ? 1 : 0;
+        G().*m_autoRule.flag = on ? 1 : 0;
         IniFile(SysSettings::iniPath(G().AppPath))
-            .writeInteger(u"SysSet"_s, QLatin1StringView(m_autoSpec.iniKey), G().*m_autoSpec.flag);
+            .writeInteger(u"SysSet"_s, QLatin1StringView(m_autoRule.iniKey), G().*m_autoRule.flag);
         edtCode->setEnabled(!on);
         if (on)
-            edtCode->setText(Tdm::instance()->GetAutoCode(QLatin1StringView(m_autoSpec.table),
-                                                          QLatin1StringView(m_autoSpec.column),
-                                                          QLatin1StringView(m_autoSpec.prefix)));
+            edtCode->setText(Tdm::instance()->GetAutoCode(QLatin1StringView(m_autoRule.table),
+                                                          QLatin1StringView(m_autoRule.column),
+                                                          QLatin1StringView(m_autoRule.prefix)));
         else
             edtCode->clear();
     });
@@ -285,7 +285,7 @@ void TfrmBaseBaseInfoInput::autoCodeDefaults()
     if (!m_autoBox)
         return;
     m_autoBox->setEnabled(true);
-    bool on = G().*m_autoSpec.flag == 1;
+    bool on = G().*m_autoRule.flag == 1;
     // No automatic code could be made (the database refused): the code is typed.
     if (on && edtCode->text().isEmpty())
         on = false;
@@ -299,9 +299,9 @@ QString TfrmBaseBaseInfoInput::codeToSave() const
 {
     QString code = edtCode->text().trimmed();
     if (m_autoBox && m_autoBox->isChecked()) {
-        const QString fresh = Tdm::instance()->GetAutoCode(QLatin1StringView(m_autoSpec.table),
-                                                           QLatin1StringView(m_autoSpec.column),
-                                                           QLatin1StringView(m_autoSpec.prefix));
+        const QString fresh = Tdm::instance()->GetAutoCode(QLatin1StringView(m_autoRule.table),
+                                                           QLatin1StringView(m_autoRule.column),
+                                                           QLatin1StringView(m_autoRule.prefix));
         if (!fresh.isEmpty())
             code = fresh;
     }

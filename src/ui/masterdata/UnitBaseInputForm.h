@@ -94,12 +94,12 @@ protected:
     // The "自动编码" box of products, trading units and employees: the setting it mirrors is
     // written at once; while it is ticked the code box holds the next automatic code and cannot
     // be typed in; unticking it empties the box for a code of one's own.
-    struct AutoCodeSpec
+    struct AutoCodeRule
     {
         int AppState::*flag;
         const char *iniKey, *table, *column, *prefix;
     };
-    void bindAutoCode(class QCheckBox *box, const AutoCodeSpec &spec);
+    void bindAutoCode(class QCheckBox *box, const AutoCodeRule &rule);
     // Add mode: the box as the setting says, the code box as the box says.
     void autoCodeDefaults();
     // The code to save: with the box ticked a fresh automatic code (another workstation may
@@ -140,7 +140,7 @@ private:
     bool loadRecord(const QString &key);
     Dataset *m_record = nullptr;
     class QCheckBox *m_autoBox = nullptr;
-    AutoCodeSpec m_autoSpec{};
+    AutoCodeRule m_autoRule{};
     QStringList m_cleanState;
     QVariant m_key;
     QVariantMap m_before;
