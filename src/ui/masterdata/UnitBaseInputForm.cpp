@@ -254,6 +254,25 @@ void TfrmBaseBaseInfoInput::closeEvent(QCloseEvent *e)
     TfrmBaseInput::closeEvent(e);
 }
 
+void TfrmBaseBaseInfoInput::changeKey(const KeyChangeTexts &texts,
+                                      const std::function<bool(const QString &, const QString &)> &change)
+{
+    const auto reply = InputBox(texts.boxTitle, texts.prompt);
+    if (!reply || reply->trimmed().isEmpty() || refuseUnstorableKey(*reply, texts.fieldCaption))
+        return;
+    try {
+        if (!change(edtCode->text().trimmed(), reply->trimmed())) {
+            ShowWarning(texts.existsText, u"系统警告"_s);
+            return;
+        }
+        edtCode->setText(reply->trimmed());
+        ShowInfo(texts.doneText, u"友情提示"_s);
+        accept();
+    } catch (const SqlError &e) {
+        ShowInfo(u"错误："_s + e.message(), u"友情提示"_s);
+    }
+}
+
 bool TfrmBaseBaseInfoInput::refuseUnstorableKey(const QString &key, const QString &fieldCaption)
 {
     if (!HasCharsBeyondBmp(key))

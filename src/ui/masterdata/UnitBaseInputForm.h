@@ -106,6 +106,14 @@ protected:
     // have taken the one shown), otherwise the typed one.
     QString codeToSave() const;
 
+    // "修改编码" / "修改名称": asks for the new key, runs the core change (false when the new key
+    // exists already) and closes the editor on success.
+    struct KeyChangeTexts
+    {
+        QString boxTitle, prompt, fieldCaption, existsText, doneText;
+    };
+    void changeKey(const KeyChangeTexts &texts, const std::function<bool(const QString &, const QString &)> &change);
+
     // Refuses a key the engine could not find again (characters beyond the 16-bit range), with
     // a warning naming the field; true when refused.
     static bool refuseUnstorableKey(const QString &key, const QString &fieldCaption);

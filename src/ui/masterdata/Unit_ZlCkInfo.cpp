@@ -212,20 +212,9 @@ bool TfrmEditCkInfo::DoUpdate()
 
 void TfrmEditCkInfo::btnEditCodeClick()
 {
-    const auto reply = InputBox(u"名称修改"_s, u"请输入一个新的名称"_s);
-    if (!reply || reply->trimmed().isEmpty() || refuseUnstorableKey(*reply, u"仓库名称"_s))
-        return;
-    try {
-        if (!MasterDataOps::RenameWarehouse(edtCode->text().trimmed(), reply->trimmed())) {
-            ShowWarning(u"系统已存在该名称，请输入另一个。"_s, u"系统警告"_s);
-            return;
-        }
-        edtCode->setText(reply->trimmed());
-        ShowInfo(u"名称修改成功，刷新仓库资料窗口将会看到已修改的名称。"_s, u"友情提示"_s);
-        accept();
-    } catch (const SqlError &e) {
-        ShowInfo(u"错误："_s + e.message(), u"友情提示"_s);
-    }
+    changeKey({u"名称修改"_s, u"请输入一个新的名称"_s, u"仓库名称"_s, u"系统已存在该名称，请输入另一个。"_s,
+               u"名称修改成功，刷新仓库资料窗口将会看到已修改的名称。"_s},
+              MasterDataOps::RenameWarehouse);
 }
 
 const MasterTable *TfrmEditCkInfo::masterTable() const { return &MasterRecords::Warehouses(); }

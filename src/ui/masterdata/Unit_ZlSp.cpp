@@ -552,20 +552,9 @@ void TfrmEditSp::alsoWrite(const QVariant &key) { MasterDataOps::RefreshStockCop
 
 void TfrmEditSp::btnEditCodeClick()
 {
-    const auto reply = InputBox(u"编码修改"_s, u"请输入一个新的编码"_s);
-    if (!reply || reply->trimmed().isEmpty() || refuseUnstorableKey(*reply, u"商品编码"_s))
-        return;
-    try {
-        if (!MasterDataOps::ChangeProductCode(edtCode->text().trimmed(), reply->trimmed())) {
-            ShowWarning(u"系统已存在该编码，请输入另一个。"_s, u"系统警告"_s);
-            return;
-        }
-        edtCode->setText(reply->trimmed());
-        ShowInfo(u"编码修改成功，刷新商品资料窗口将会看到已修改的编码。"_s, u"友情提示"_s);
-        accept();
-    } catch (const SqlError &e) {
-        ShowInfo(u"错误："_s + e.message(), u"友情提示"_s);
-    }
+    changeKey({u"编码修改"_s, u"请输入一个新的编码"_s, u"商品编码"_s, u"系统已存在该编码，请输入另一个。"_s,
+               u"编码修改成功，刷新商品资料窗口将会看到已修改的编码。"_s},
+              MasterDataOps::ChangeProductCode);
 }
 
 const MasterTable *TfrmEditSp::masterTable() const { return &MasterRecords::Products(); }
