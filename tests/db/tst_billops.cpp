@@ -132,7 +132,16 @@ private Q_SLOTS:
                      u"CAST(YSMONEY AS VARCHAR(30)) FROM BUSBILL"_s),
                  u"0.5000|1.2500|1.2000"_s);
         QVERIFY(one(u"SELECT FIELD04 FROM TABLE_EX2"_s).contains(u"明细表序号为【3】"_s));
-        QCOMPARE(BillOps::DeleteLine(b.billCode, 3), BillOps::DeleteResult::Missing);
+        QCOMPARE(BillOps::DeleteLine(b.billCode, 3), BillOps::DeleteResult::NoLine);
+        // The editor that deleted the line saves after it; another workstation's save is still seen.
+        QString mine = b.lastDate;
+        QCOMPARE(BillOps::DeleteLine(b.billCode, 1, &mine), BillOps::DeleteResult::Deleted);
+        QCOMPARE(mine, one(u"SELECT LASTDATE FROM BUSBILL"_s));
+        b.lastDate = mine;
+        QCOMPARE(BillOps::SaveEdit(b, u"a"_s), BillOps::EditResult::Saved);
+        QString stale = u"2000-01-01 00:00:00"_s;
+        QCOMPARE(BillOps::DeleteLine(b.billCode, 3, &stale), BillOps::DeleteResult::Deleted);
+        QCOMPARE(stale, u"2000-01-01 00:00:00"_s);
         QCOMPARE(BillOps::DeleteBill(b.billCode), BillOps::DeleteResult::Deleted);
         QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s) + one(u"SELECT COUNT(*) FROM BUSBILL_2"_s), u"00"_s);
         QCOMPARE(BillOps::DeleteBill(b.billCode), BillOps::DeleteResult::Missing);

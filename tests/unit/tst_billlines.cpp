@@ -91,6 +91,52 @@ private Q_SLOTS:
         QCOMPARE(*m.number(1, BillLinesModel::JkPrice), M("3.3333"));
     }
 
+    // A typed amount stays what was typed until the row's price, quantity or discount changes.
+    void typedAmountIsKept()
+    {
+        BillLinesModel m;
+        line(m, 0, "S1", "1", "3", "1");
+        type(m, 0, BillLinesModel::Amount, u"100"_s);
+        m.recalc(0, BillLinesModel::Amount);
+        QCOMPARE(*m.number(0, BillLinesModel::Price), M("33.3333"));
+        m.recalc();   // a later pass (another cell, a click) leaves it alone
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("100"));
+        QCOMPARE(m.sumMoney(), M("100"));
+        type(m, 0, BillLinesModel::Qty, u"6"_s);
+        m.recalc();
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("199.9998"));
+    }
+
+    // Products put into rows, a scan adding one, a line taken out and the copy for the clipboard.
+    void rowOperations()
+    {
+        BillLinesModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.setHeaderTexts({u"序号"_s, u"商品编码"_s, u"商品名称"_s, u"规格型号"_s, u"单位"_s, u"条形码"_s, u"品牌"_s,
+                          u"颜色"_s, u"单价"_s, u"数量"_s, u"折扣"_s, u"折后价"_s, u"金额"_s, u"备注"_s, u""_s});
+        m.fillRow(1, {u"S1"_s, u"螺丝"_s, u"M6"_s, u"个"_s, u"690"_s, {}, {}, u"注"_s, M("2.5"), M("1.2")});
+        QCOMPARE(*m.number(1, BillLinesModel::Amount), M("2.5"));   // the arithmetic ran at once
+        QCOMPARE(m.firstFreeRow(), 0);
+        QCOMPARE(m.rowOfCode(u" S1 "_s), 1);
+        QCOMPARE(m.rowOfCode(u"S2"_s), -1);
+        m.addOne(1);
+        QCOMPARE(*m.number(1, BillLinesModel::Qty), M("2"));
+        QCOMPARE(m.sumMoney(), M("5"));
+        type(m, 0, BillLinesModel::Code, u" "_s);
+        QCOMPARE(m.firstFreeRow(true), 0);
+        QCOMPARE(m.firstFreeRow(false), 2);   // a blank typed into a row is not "empty"
+        QCOMPARE(m.copyText(), u"商品编码\t商品名称\t规格型号\t单位\t条形码\t品牌\t颜色\t单价\t数量\t折扣\t折后价\t金额\t备注\t\t\t\n"
+                               u"S1\t螺丝\tM6\t个\t690\t\t\t2.50\t2\t1\t2.50\t5.00\t注\t1.20\t\t\n"_s);
+        m.removeLine(0);
+        QCOMPARE(m.rowCount(), 199);
+        QCOMPARE(m.text(0, BillLinesModel::Sh), u"2"_s);   // the numbers move with their rows
+        QCOMPARE(m.text(0, BillLinesModel::Code), u"S1"_s);
+        QCOMPARE(m.text(198, BillLinesModel::Sh), u"200"_s);
+        m.clear();
+        QCOMPARE(m.rowCount(), 200);
+        QVERIFY(!m.hasLines());
+    }
+
     void oneKeyDiscountAndUnparsableCells()
     {
         BillLinesModel m;

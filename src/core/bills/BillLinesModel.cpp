@@ -16,10 +16,10 @@ void BillLinesModel::setFormats(const QString &price, const QString &qty, const 
     m_qtyFmt = qty;
     m_moneyFmt = money;
     if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(kRows - 1, ColumnCount - 1));
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
 
-int BillLinesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : kRows; }
+int BillLinesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int BillLinesModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -35,7 +35,7 @@ QString BillLinesModel::shown(const Row &r, int col) const
 
 QVariant BillLinesModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= kRows || index.column() >= ColumnCount)
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= ColumnCount)
         return {};
     const Row &r = m_rows[index.row()];
     switch (role) {
@@ -55,11 +55,14 @@ QVariant BillLinesModel::data(const QModelIndex &index, int role) const
 
 bool BillLinesModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.column() == Sh || index.row() >= kRows)
+    if (role != Qt::EditRole || !index.isValid() || index.column() == Sh || index.row() >= m_rows.size())
         return false;
     Row &r = m_rows[index.row()];
     const QString t = value.toString();
     r.text[index.column()] = t;
+    const int c = index.column();
+    if (c == Code || c == Price || c == Qty || c == Jk || c == JkPrice)
+        r.amountFixed = false;
     if (isNumeric(index.column()))
         r.num[index.column()] = t.trimmed().isEmpty() ? std::nullopt : Money::tryParse(t);
     Q_EMIT dataChanged(index, index);
@@ -75,9 +78,25 @@ Qt::ItemFlags BillLinesModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
 }
 
+QVariant BillLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_header.value(section);
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void BillLinesModel::setHeaderTexts(const QStringList &titles)
+{
+    m_header = titles;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
 void BillLinesModel::clear()
 {
     beginResetModel();
+    m_rows.resize(kRows);
     for (int i = 0; i < kRows; ++i)
         m_rows[i] = Row{i + 1, {}, {}};
     m_sumQty = m_sumMoney = Money();
@@ -93,6 +112,7 @@ void BillLinesModel::setNumber(Row &r, int col, Money v)
 void BillLinesModel::load(const QList<BillLineData> &lines)
 {
     beginResetModel();
+    m_rows.resize(kRows);
     for (int i = 0; i < kRows; ++i)
         m_rows[i] = Row{i + 1, {}, {}};
     int i = 0;
@@ -143,9 +163,10 @@ void BillLinesModel::recalc(int currentRow, int currentColumn)
 {
     auto blank = [](const Row &r, int c) { return r.text[c].trimmed().isEmpty(); };
     auto takesPart = [&](const Row &r) { return !blank(r, Code) && !blank(r, Price) && !blank(r, Qty) && !blank(r, Jk); };
-    const bool amountFirst = currentRow >= 0 && currentRow < kRows && currentColumn == Amount
+    const int n = int(m_rows.size());
+    const bool amountFirst = currentRow >= 0 && currentRow < n && currentColumn == Amount
                              && !blank(m_rows[currentRow], Amount);
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < n; ++i) {
         Row &r = m_rows[i];
         if (amountFirst && i == currentRow) {
             // The amount was typed: this row's prices follow from it.
@@ -165,23 +186,27 @@ void BillLinesModel::recalc(int currentRow, int currentColumn)
                 setNumber(r, Jk, jk);
             }
             setNumber(r, Price, jkPrice / jk);
+            r.amountFixed = true;
             continue;
         }
-        if (!takesPart(r))
+        if (!takesPart(r) || r.amountFixed)
             continue;
         const Money jkPrice = r.num[Price].value_or(Money()) * r.num[Jk].value_or(Money());
         setNumber(r, JkPrice, jkPrice);
         setNumber(r, Amount, r.num[Qty].value_or(Money()) * jkPrice);
     }
-    Q_EMIT dataChanged(index(0, Price), index(kRows - 1, Amount));
+    if (n > 0)
+        Q_EMIT dataChanged(index(0, Price), index(n - 1, Amount));
     totals();
 }
 
 void BillLinesModel::applyDiscount(Money jk)
 {
     for (Row &r : m_rows)
-        if (!r.text[Code].trimmed().isEmpty())
+        if (!r.text[Code].trimmed().isEmpty()) {
             setNumber(r, Jk, jk);
+            r.amountFixed = false;
+        }
     recalc();
 }
 
@@ -197,4 +222,98 @@ void BillLinesModel::totals()
     }
     m_sumQty = q;
     m_sumMoney = m;
+}
+
+void BillLinesModel::fillRow(int row, const Product &p)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    Row &r = m_rows[row];
+    const int sh = r.sh;
+    r = Row{sh, {}, {}};
+    const QString texts[] = {p.code, p.name, p.kg, p.dw, p.sn, p.pinpai, p.color};
+    for (int c = Code; c <= Color; ++c)
+        r.text[c] = texts[c - Code];
+    r.text[Note] = p.note;
+    setNumber(r, Price, p.price);
+    setNumber(r, Qty, Money::fromInt(1));
+    setNumber(r, Jk, Money::fromInt(1));
+    setNumber(r, JkPrice, p.price);
+    setNumber(r, InPrice, p.inPrice);
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    recalc();
+}
+
+void BillLinesModel::addOne(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    Row &r = m_rows[row];
+    setNumber(r, Qty, r.num[Qty].value_or(Money()) + Money::fromInt(1));
+    r.amountFixed = false;
+    Q_EMIT dataChanged(index(row, Qty), index(row, Qty));
+    recalc();
+}
+
+int BillLinesModel::firstFreeRow(bool trimmed) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const QString &code = m_rows[i].text[Code];
+        if (trimmed ? code.trimmed().isEmpty() : code.isEmpty())
+            return i;
+    }
+    return -1;
+}
+
+int BillLinesModel::rowOfCode(const QString &code) const
+{
+    const QString key = code.trimmed();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (!key.isEmpty() && m_rows[i].text[Code].trimmed() == key)
+            return i;
+    return -1;
+}
+
+bool BillLinesModel::isBlankRow(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return true;
+    for (int c = Code; c < ColumnCount; ++c)
+        if (!m_rows[row].text[c].trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+bool BillLinesModel::hasLines() const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (!isBlankRow(i))
+            return true;
+    return false;
+}
+
+void BillLinesModel::removeLine(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+    totals();
+}
+
+QString BillLinesModel::copyText() const
+{
+    QString out;
+    auto addLine = [&out](auto cell) {
+        for (int c = Code; c < ColumnCount; ++c)
+            out += cell(c).trimmed() + u'\t';
+        out += u"\t\n"_s;
+    };
+    if (!m_header.value(Code).trimmed().isEmpty())
+        addLine([this](int c) { return m_header.value(c); });
+    for (const Row &r : m_rows)
+        if (!r.text[Code].trimmed().isEmpty())
+            addLine([this, &r](int c) { return shown(r, c); });
+    return out;
 }

@@ -29,6 +29,11 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The column titles (15 of them; the hidden cost column has none).
+    void setHeaderTexts(const QStringList &titles);
+    QString headerText(int col) const { return m_header.value(col); }
 
     // Empty rows numbered 1..200.
     void clear();
@@ -36,6 +41,28 @@ public:
     void load(const QList<BillLineData> &lines);
     // Rows with a code and an amount, as the save writes them.
     QList<BillLineData> lines() const;
+
+    // A product put into a row: its descriptive columns, price, quantity 1, discount 1, the
+    // price again as discounted price, its note and cost price; the amount follows at once.
+    struct Product
+    {
+        QString code, name, kg, dw, sn, pinpai, color, note;
+        Money price, inPrice;
+    };
+    void fillRow(int row, const Product &p);
+    // Adds 1 to a row's quantity (a blank or unparsable one counts as 0).
+    void addOne(int row);
+    // The first row whose code is blank (trimmed) or empty (not trimmed); -1 when none is.
+    int firstFreeRow(bool trimmed = true) const;
+    // The first row holding the product code (trimmed comparison); -1 when none does.
+    int rowOfCode(const QString &code) const;
+    bool isBlankRow(int row) const;
+    bool hasLines() const;
+    // Takes a row out: the rows below move up with their line numbers and the grid is a row
+    // shorter (a bill that lost lines holds fewer than 200).
+    void removeLine(int row);
+    // The filled rows (the title row included) as tab-separated text for the clipboard.
+    QString copyText() const;
 
     // The line arithmetic. With the amount column current and an amount on the current row,
     // that row's prices are computed back from it (and only that row's); every other row is
@@ -58,6 +85,9 @@ private:
         int sh = 0;
         std::array<QString, ColumnCount> text;              // texts; numeric cells keep what was typed
         std::array<std::optional<Money>, ColumnCount> num;   // numeric cells that parse
+        // The amount was typed and the prices computed back from it: the row keeps that
+        // amount until its price, quantity, discount or product changes.
+        bool amountFixed = false;
     };
     static bool isNumeric(int col) { return (col >= Price && col <= Amount) || col == InPrice; }
     void setNumber(Row &r, int col, Money v);
@@ -65,6 +95,7 @@ private:
     QString shown(const Row &r, int col) const;
 
     QList<Row> m_rows;
+    QStringList m_header;
     QString m_priceFmt = QStringLiteral("0.00"), m_qtyFmt = QStringLiteral("0."), m_moneyFmt = QStringLiteral("0.00");
     Money m_sumQty, m_sumMoney;
 };

@@ -258,32 +258,36 @@ EditResult SaveEdit(BillData &bill, const QString &operMan)
     return EditResult::Saved;
 }
 
-DeleteResult DeleteLine(const QString &billCode, int sh)
+DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate)
 {
     QSqlDatabase d = db();
     Transaction tx(d);
     SqlParams key;
     key.set(u"code"_s, billCode.trimmed());
     key.set(u"sh"_s, sh);
-    const QVariant state = SelectValue(d, u"SELECT IIF(ISSH IS TRUE, 1, 0) FROM BUSBILL WHERE BILLCODE = :code WITH LOCK"_s, key);
-    if (!state.isValid())
+    QSqlQuery head = RunQuery(d, u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL "
+                                 u"WHERE BILLCODE = :code WITH LOCK"_s, key);
+    if (!head.next())
         return DeleteResult::Missing;
-    if (state.toInt() == 1)
+    const bool approved = head.value(0).toInt() == 1;
+    const QString stored = head.value(1).toString();
+    head.finish();
+    if (approved)
         return DeleteResult::Approved;
     if (ExecSql(d, u"DELETE FROM BUSBILL_2 WHERE BILLCODE = :code AND SH = :sh"_s, key) == 0)
-        return DeleteResult::Missing;
+        return DeleteResult::NoLine;
     // The header follows the lines left: quantity, amount and the amount due after the discount.
+    SqlParams p = key;
+    p.set(u"now"_s, NowText());
     ExecSql(d, u"UPDATE BUSBILL SET "
                u"BILLQTY = (SELECT COALESCE(SUM(SPQTY), 0) FROM BUSBILL_2 WHERE BILLCODE = :code), "
                u"BILLMONEY = (SELECT COALESCE(SUM(SPMONEY), 0) FROM BUSBILL_2 WHERE BILLCODE = :code), "
                u"YSMONEY = (SELECT COALESCE(SUM(SPMONEY), 0) FROM BUSBILL_2 WHERE BILLCODE = :code) - COALESCE(YHMONEY, 0), "
                u"LASTDATE = :now WHERE BILLCODE = :code"_s,
-            [&] {
-                SqlParams p = key;
-                p.set(u"now"_s, NowText());
-                return p;
-            }());
+            p);
     tx.commit();
+    if (lastDate && *lastDate == stored)
+        *lastDate = p.value(u"now"_s).toString();
     if (Tdm *dm = Tdm::instance())
         dm->WriteLog(u"删除了单据编码为【"_s + billCode.trimmed() + u"】关联的明细表序号为【"_s + QString::number(sh)
                      + u"】的数据"_s);

@@ -60,10 +60,13 @@ enum class EditResult {
 // unapproved and unchanged since bill.lastDate. Sets bill.lastDate.
 EditResult SaveEdit(BillData &bill, const QString &operMan);
 
-enum class DeleteResult { Deleted, Approved, Missing };
+enum class DeleteResult { Deleted, Approved, Missing, NoLine };
 // Deletes one stored line of an unapproved bill in one transaction and brings the header's
-// quantity and amounts in step with the lines left; the deletion is logged.
-DeleteResult DeleteLine(const QString &billCode, int sh);
+// quantity and amounts in step with the lines left; the deletion is logged. NoLine: the bill
+// has no stored line of that number (nothing changed). An editor passes the LASTDATE it read:
+// when nobody saved the bill since, it becomes the new one, so the editor's own next save is
+// not taken for another workstation's.
+DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate = nullptr);
 // Deletes an unapproved bill with its lines.
 DeleteResult DeleteBill(const QString &billCode);
 

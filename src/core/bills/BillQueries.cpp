@@ -38,4 +38,14 @@ std::optional<Money> StockQty(const QString &warehouse, const QString &productCo
     return Money::fromVariant(qty);
 }
 
+Money StockCost(const QString &warehouse, const QString &productCode)
+{
+    SqlParams p;
+    p.set(u"sName"_s, warehouse.trimmed());
+    p.set(u"sCode"_s, productCode.trimmed());
+    const QVariant price = SelectValue(Tdm::instance()->fdCon(),
+                                       u"SELECT SpPrice FROM STOCKINFO WHERE CKNAME=:sName and SPCODE=:sCode"_s, p);
+    return price.isValid() && !price.isNull() ? Money::fromVariant(price) : Money();
+}
+
 } // namespace BillQueries

@@ -17,5 +17,7 @@ void OpenBillsOfPeriod(Dataset &query, const QString &billType, const QDate &fro
 void OpenBillLines(Dataset &query, const QString &billCode);
 // The quantity of a product in a warehouse; nullopt when it was never stocked there.
 std::optional<Money> StockQty(const QString &warehouse, const QString &productCode);
+// The moving average cost of a product in a warehouse; 0 when it was never stocked there.
+Money StockCost(const QString &warehouse, const QString &productCode);
 
 } // namespace BillQueries

@@ -168,13 +168,20 @@ TfrmstrGridColSet::TfrmstrGridColSet(QWidget *parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmstrGridColSet::prepare(QTableWidget *stringGrid)
+namespace {
+int columnCount(QTableView *grid) { return grid->model() ? grid->model()->columnCount() : 0; }
+QString titleOf(QTableView *grid, int c)
+{
+    return grid->model() ? grid->model()->headerData(c, Qt::Horizontal).toString().trimmed() : QString();
+}
+} // namespace
+
+void TfrmstrGridColSet::prepare(QTableView *stringGrid)
 {
     strGrid = stringGrid;
     lView->clear();
-    for (int c = 1; c < stringGrid->columnCount(); ++c) {
-        QTableWidgetItem *title = stringGrid->horizontalHeaderItem(c);
-        const QString text = title ? title->text().trimmed() : QString();
+    for (int c = 1; c < columnCount(stringGrid); ++c) {
+        const QString text = titleOf(stringGrid, c);
         if (text.isEmpty())
             continue;
         auto *item = new QTreeWidgetItem(lView, {text});
@@ -182,7 +189,7 @@ void TfrmstrGridColSet::prepare(QTableWidget *stringGrid)
     }
 }
 
-void TfrmstrGridColSet::ShowME(QTableWidget *stringGrid)
+void TfrmstrGridColSet::ShowME(QTableView *stringGrid)
 {
     if (!stringGrid)
         return;
@@ -197,9 +204,8 @@ void TfrmstrGridColSet::btnSaveClick()
     for (int i = 0; i < lView->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = lView->topLevelItem(i);
         const bool on = item->checkState(0) == Qt::Checked;
-        for (int c = 1; c < strGrid->columnCount(); ++c) {
-            QTableWidgetItem *title = strGrid->horizontalHeaderItem(c);
-            if (!title || title->text().trimmed() != item->text(0))
+        for (int c = 1; c < columnCount(strGrid); ++c) {
+            if (titleOf(strGrid, c) != item->text(0))
                 continue;
             // A width of -1 is how the old grid hid a column; a shown column comes back at 70.
             if (!on) {

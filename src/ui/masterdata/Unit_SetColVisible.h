@@ -31,7 +31,7 @@ public:
     QString FTableName;
 };
 
-class QTableWidget;
+class QTableView;
 
 // "表格列设置" of the bill editors' plain line grid: hiding a column sets its width to -1.
 class TfrmstrGridColSet : public TfrmBase
@@ -39,11 +39,11 @@ class TfrmstrGridColSet : public TfrmBase
     Q_OBJECT
 public:
     explicit TfrmstrGridColSet(QWidget *parent = nullptr);
-    void ShowME(QTableWidget *stringGrid);
-    void prepare(QTableWidget *stringGrid);
+    void ShowME(QTableView *stringGrid);
+    void prepare(QTableView *stringGrid);
     void btnSaveClick();
 
     QTreeWidget *lView;
     QPushButton *btnSave, *btnClose;
-    QTableWidget *strGrid = nullptr;
+    QTableView *strGrid = nullptr;
 };
