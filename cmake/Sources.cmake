@@ -78,6 +78,9 @@ add_library(vnui STATIC
   src/ui/shell/Unit_SysSet.h src/ui/shell/Unit_SysSet.cpp
   src/ui/bills/Unit_ShowStockWarning.h src/ui/bills/Unit_ShowStockWarning.cpp
   src/ui/bills/BillCommands.h src/ui/bills/BillCommands.cpp
+  src/ui/bills/BillGrid.h src/ui/bills/BillGrid.cpp
+  src/ui/bills/UnitBaseBillForm.h src/ui/bills/UnitBaseBillForm.cpp
+  src/ui/bills/Unit_StockBill.h src/ui/bills/Unit_StockBill.cpp
   src/ui/shell/Unit_NetConfig.h src/ui/shell/Unit_NetConfig.cpp
 )
 target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

@@ -90,33 +90,7 @@ void TfrmBaseInput::applyListCaptions(DataGrid *listGrid)
 
 QWidget *TfrmBaseInput::pickerField(QLineEdit *box, QPushButton *button)
 {
-    auto *w = new QWidget(this);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    box->setParent(w);
-    button->setParent(w);
-    button->setFixedWidth(30);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(u"F4"_s);
-    box->setProperty("vnPicker", QVariant::fromValue(static_cast<QObject *>(button)));
-    box->installEventFilter(this);
-    l->addWidget(box, 1);
-    l->addWidget(button);
-    return w;
-}
-
-bool TfrmBaseInput::eventFilter(QObject *obj, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress && obj->property("vnPicker").isValid()) {
-        auto *ke = static_cast<QKeyEvent *>(e);
-        if (ke->key() == Qt::Key_F4 || (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
-            auto *b = qobject_cast<QPushButton *>(obj->property("vnPicker").value<QObject *>());
-            if (b && b->isEnabled())
-                b->click();
-            return true;
-        }
-    }
-    return TfrmBase::eventFilter(obj, e);
+    return PickerField(this, box, button);
 }
 
 void TfrmBaseInput::focusFirstField()

@@ -44,7 +44,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *obj, QEvent *e) override;
     void focusFirstField();   // the first enabled field after the code box
 
 private:

@@ -6,6 +6,10 @@
 #include <QVariant>
 
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,4 +77,49 @@ void ShowStoredFlag(QComboBox *box, const QVariant &stored, const QString &yesTe
         ShowStoredChoice(box, QString());
     else
         ShowStoredChoice(box, stored.toBool() ? yesText : noText);
+}
+
+namespace {
+// Presses a box's picker button on F4 or Alt+Down.
+class PickerKeys : public QObject
+{
+public:
+    PickerKeys(QPushButton *button, QObject *parent)
+        : QObject(parent)
+        , m_button(button)
+    {
+    }
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto *ke = static_cast<QKeyEvent *>(e);
+            if (ke->key() == Qt::Key_F4 || (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
+                if (m_button && m_button->isEnabled())
+                    m_button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(obj, e);
+    }
+
+private:
+    QPointer<QPushButton> m_button;
+};
+} // namespace
+
+QWidget *PickerField(QWidget *parent, QLineEdit *box, QPushButton *button)
+{
+    auto *w = new QWidget(parent);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    box->setParent(w);
+    button->setParent(w);
+    button->setFixedWidth(30);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(QStringLiteral("F4"));
+    box->installEventFilter(new PickerKeys(button, box));
+    l->addWidget(box, 1);
+    l->addWidget(button);
+    return w;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 class QComboBox;
+class QLineEdit;
+class QPushButton;
 class QDateEdit;
 class QString;
 class QVariant;
@@ -21,3 +23,7 @@ void MakeMonthRange(QWidget *parent, QDateEdit *&from, QDateEdit *&to);
 void ShowStoredChoice(QComboBox *box, const QString &text);
 // The same for a yes/no column shown as two words; NULL shows as the empty extra item.
 void ShowStoredFlag(QComboBox *box, const QVariant &stored, const QString &yesText, const QString &noText);
+
+// A box with its "..." button beside it: the button stays out of the Tab chain and F4 or
+// Alt+Down in the box presses it. Returns the widget holding both, for the layout.
+QWidget *PickerField(QWidget *parent, QLineEdit *box, QPushButton *button);

@@ -1,0 +1,951 @@
+#include "ui/bills/UnitBaseBillForm.h"
+
+#include "core/base/Common.h"
+#include "core/base/IniFile.h"
+#include "core/base/Prompter.h"
+#include "core/bills/BillLinesModel.h"
+#include "core/bills/BillOps.h"
+#include "core/bills/BillQueries.h"
+#include "core/sql/Dataset.h"
+#include "core/sql/SqlError.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
+#include "ui/bills/BillGrid.h"
+#include "ui/masterdata/Unit_SelectEmp.h"
+#include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/masterdata/Unit_SetColVisible.h"
+#include "ui/masterdata/Unit_ZlCkInfo.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Guard.h"
+#include "ui/widgets/Inputs.h"
+#include "ui/widgets/Named.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Dataset &sps() { return *Tdm::instance()->fdSelectSP; }
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *s = dynamic_cast<const SqlError *>(&e))
+        return s->message();
+    return QString::fromUtf8(e.what());
+}
+
+QFrame *panel(QWidget *parent, const char *name)
+{
+    auto *f = Named(new QFrame(parent), name);
+    f->setFrameShape(QFrame::NoFrame);
+    return f;
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = Named(new QToolButton(parent), name);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(false);
+    b->setMinimumHeight(30);
+    return b;
+}
+
+// The approved / not approved stamps.
+QLabel *stamp(QWidget *parent, const char *name, const QString &text, const QString &colour)
+{
+    auto *l = Named(new QLabel(text, parent), name);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(u"QLabel { color: %1; border: 2px solid %1; border-radius: 6px; padding: 2px 10px; "
+                     u"font-size: 16px; font-weight: bold; }"_s.arg(colour));
+    l->hide();
+    return l;
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QLatin1StringView(name));
+    return a;
+}
+} // namespace
+
+TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
+    : TfrmBase(parent)
+{
+    // Enter belongs to the grid, the trading-unit box and the barcode box here.
+    setEnterMovesFocus(false);
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    ToolBar1 = Named(new QWidget(this), "ToolBar1");
+    btnAdd = toolButton(ToolBar1, "btnAdd", u"      新建      "_s);
+    btnSave = toolButton(ToolBar1, "btnSave", u"保存"_s);
+    btnSH = toolButton(ToolBar1, "btnSH", u"审核"_s);
+    btnPrint = toolButton(ToolBar1, "btnPrint", u"打印"_s);
+    btnMore = toolButton(ToolBar1, "btnMore", u"更多"_s);
+    btnClose = toolButton(ToolBar1, "btnClose", u"关闭"_s);
+    btnSave->setToolTip(u"保存 (Ctrl+S)"_s);
+    btnSH->setToolTip(u"审核 (F9)"_s);
+    auto *tl = new QHBoxLayout(ToolBar1);
+    tl->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton *b : {btnAdd, btnSave, btnSH, btnPrint, btnMore, btnClose}) {
+        b->setMinimumWidth(64);
+        tl->addWidget(b);
+    }
+    tl->addStretch();
+
+    Panel1 = panel(this, "Panel1");
+    lbTitle = Named(new QLabel(Panel1), "lbTitle");
+    lbTitle->setAlignment(Qt::AlignCenter);
+    lbTitle->setStyleSheet(u"QLabel { font-size: 22px; font-weight: bold; letter-spacing: 4px; }"_s);
+    Label2 = Named(new QLabel(u"业务日期"_s, Panel1), "Label2");
+    dDate = Named(new QDateEdit(QDate::currentDate(), Panel1), "dDate");
+    dDate->setCalendarPopup(true);
+    dDate->setDisplayFormat(u"yyyy-MM-dd"_s);
+    lbCode = Named(new QLabel(u"单据编号"_s, Panel1), "lbCode");
+    edtCode = NamedEdit(Panel1, "edtCode");
+    edtCode->setReadOnly(true);
+    edtCode->setMinimumWidth(170);
+    lbMyCode = Named(new QLabel(u"自定义单号"_s, Panel1), "lbMyCode");
+    edtMyCode = NamedEdit(Panel1, "edtMyCode");
+    edtMyCode->setMaxLength(1000);
+    imgYes = stamp(Panel1, "imgYes", u"已审核"_s, u"#C00000"_s);
+    imgNo = stamp(Panel1, "imgNo", u"未审核"_s, u"#808080"_s);
+    auto *p1 = new QGridLayout(Panel1);
+    p1->setContentsMargins(0, 0, 0, 0);
+    p1->addWidget(lbTitle, 0, 0, 1, 8);
+    p1->addWidget(Label2, 1, 0);
+    p1->addWidget(dDate, 1, 1);
+    p1->addWidget(lbCode, 1, 2);
+    p1->addWidget(edtCode, 1, 3);
+    p1->addWidget(lbMyCode, 1, 4);
+    p1->addWidget(edtMyCode, 1, 5);
+    p1->addWidget(imgYes, 0, 7, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+    p1->addWidget(imgNo, 0, 7, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+    p1->setColumnStretch(6, 1);
+
+    Panel2 = panel(this, "Panel2");
+    lbEmp = Named(new QLabel(u"经手人"_s, Panel2), "lbEmp");
+    edtEmp = NamedEdit(Panel2, "edtEmp");
+    edtEmp->setReadOnly(true);
+    btnEmp = NamedButton(Panel2, "btnEmp", u"..."_s);
+    lbNote = Named(new QLabel(u"摘要说明"_s, Panel2), "lbNote");
+    edtNote = NamedEdit(Panel2, "edtNote");
+    edtNote->setMaxLength(1000);
+
+    Panel4 = panel(this, "Panel4");
+    lines = new BillLinesModel(this);
+    lines->setFormats(G().PriceSet, G().CountSet, G().MoneySet);
+    strGrid = Named(new BillGrid(Panel4), "strGrid");
+    strGrid->setLines(lines);
+    strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    btnSelectSP = NamedButton(strGrid->viewport(), "btnSelectSP", u"..."_s);
+    btnSelectPrice = NamedButton(strGrid->viewport(), "btnSelectPrice", u"..."_s);
+    for (QPushButton *b : {btnSelectSP, btnSelectPrice}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedSize(24, 24);
+        b->hide();
+    }
+    btnSelectSP->setToolTip(u"选择商品 (F4)"_s);
+    btnSelectPrice->setToolTip(u"近期价格"_s);
+    auto *p4 = new QVBoxLayout(Panel4);
+    p4->setContentsMargins(0, 0, 0, 0);
+    p4->addWidget(strGrid);
+
+    Panel3 = panel(this, "Panel3");
+    Panel5 = panel(this, "Panel5");
+    lbSN = Named(new QLabel(u"扫描条码"_s, Panel5), "lbSN");
+    edtSN = NamedEdit(Panel5, "edtSN");
+    edtSN->setMaxLength(1000);
+    edtSN->setMinimumWidth(220);
+    edtSN->setProperty("vnOwnEnter", true);
+    edtSN->installEventFilter(this);
+
+    pMenu = new QMenu(this);
+    pMenu->setObjectName(u"pMenu"_s);
+    mmPrint = menuItem(pMenu, "mmPrint", u"打印单据"_s);
+    mmDel = menuItem(pMenu, "mmDel", u"删除选中行"_s);
+    N2 = menuItem(pMenu, "N2", u"复制表格信息"_s);
+    pMenu->addSeparator();
+    mmAddRow = menuItem(pMenu, "mmAddRow", u"增加表格行"_s);
+    mmAddRow->setVisible(false);
+    mmClean = menuItem(pMenu, "mmClean", u"清除表格数据"_s);
+    mmDel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    mmDel->setShortcutContext(Qt::WindowShortcut);
+    addAction(mmDel);
+    mMenu = new QMenu(this);
+    mMenu->setObjectName(u"mMenu"_s);
+    N3 = menuItem(mMenu, "N3", u"表格列设置"_s);
+    N4 = menuItem(mMenu, "N4", u"选择单据"_s);
+    N4->setVisible(false);
+    btnMore->setMenu(mMenu);
+    btnMore->setPopupMode(QToolButton::InstantPopup);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(8, 6, 8, 6);
+    lay->setSpacing(6);
+    lay->addWidget(ToolBar1);
+    lay->addWidget(Panel1);
+    lay->addWidget(Panel2);
+    lay->addWidget(Panel4, 1);
+    lay->addWidget(Panel3);
+    lay->addWidget(Panel5);
+
+    connect(btnAdd, &QToolButton::clicked, this, &TfrmBaseBillForm::btnAddClick);
+    connect(btnSave, &QToolButton::clicked, this, &TfrmBaseBillForm::btnSaveClick);
+    connect(btnSH, &QToolButton::clicked, this, &TfrmBaseBillForm::btnSHClick);
+    connect(btnPrint, &QToolButton::clicked, this, &TfrmBaseBillForm::btnPrintClick);
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(btnEmp, &QPushButton::clicked, this, &TfrmBaseBillForm::edtEmpRightButtonClick);
+    connect(btnSelectSP, &QPushButton::clicked, this, &TfrmBaseBillForm::btnSelectSPClick);
+    connect(btnSelectPrice, &QPushButton::clicked, this, [this] { Guarded([this] { recentPrices(); }); });
+    connect(mmPrint, &QAction::triggered, this, &TfrmBaseBillForm::btnPrintClick);
+    connect(mmDel, &QAction::triggered, this, &TfrmBaseBillForm::mmDelClick);
+    connect(N2, &QAction::triggered, this, &TfrmBaseBillForm::N2Click);
+    connect(mmClean, &QAction::triggered, this, &TfrmBaseBillForm::mmCleanClick);
+    connect(N3, &QAction::triggered, this, &TfrmBaseBillForm::N3Click);
+    connect(strGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pMenu->popup(strGrid->viewport()->mapToGlobal(at)); });
+    connect(strGrid, &BillGrid::enterPressed, this, &TfrmBaseBillForm::onEnter);
+    connect(strGrid, &BillGrid::cellSelected, this, &TfrmBaseBillForm::onCellSelected);
+    connect(strGrid, &BillGrid::cellEdited, this, [this](int row, int col) {
+        // A typed amount prices its own row back; everything else computes forward.
+        if (col == BillLinesModel::Amount)
+            strGridClick(row, col);
+        else
+            strGridClick();
+    });
+    connect(strGrid, &QAbstractItemView::clicked, this, [this] { strGridClick(); });
+    connect(strGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &at) {
+        if (FOpt != TBillOpType::otView && (at.column() == BillLinesModel::Code || at.column() == BillLinesModel::Name)
+            && btnSelectSP->isEnabled())
+            btnSelectSPClick();
+    });
+    connect(strGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeButtons(); });
+    connect(strGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeButtons(); });
+    connect(strGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeButtons(); });
+
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (btnSave->isEnabled())
+            btnSave->click();
+    });
+    auto *approve = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    connect(approve, &QShortcut::activated, this, [this] {
+        if (btnSH->isEnabled())
+            btnSH->click();
+    });
+    auto *pick = new QShortcut(QKeySequence(Qt::Key_F4), strGrid);
+    pick->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(pick, &QShortcut::activated, this, [this] {
+        if (FOpt != TBillOpType::otView && btnSelectSP->isEnabled())
+            btnSelectSPClick();
+    });
+
+    // Creation: nothing saved yet, no next bill before this one is saved.
+    ifDel = 0;
+    FIfsave = false;
+    btnAdd->setEnabled(false);
+    dDate->setDate(QDate::currentDate());
+    resize(916, 599);
+}
+
+TfrmBaseBillForm::~TfrmBaseBillForm() = default;
+
+// ---- states -------------------------------------------------------------------------------
+
+void TfrmBaseBillForm::allow(QWidget *w, bool on) { w->setEnabled(on && !m_denied.contains(w->objectName().toLower())); }
+
+void TfrmBaseBillForm::allow(QAction *a, bool on) { a->setEnabled(on && !m_denied.contains(a->objectName().toLower())); }
+
+void TfrmBaseBillForm::setBillInputsEnabled(bool on)
+{
+    strGrid->setEditTriggers(on ? QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed
+                                      | QAbstractItemView::EditKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+    if (!on)
+        strGrid->closeCellEditor();
+    btnSelectSP->setEnabled(on);
+    btnSelectPrice->setEnabled(on);
+    if (!on) {
+        btnSelectSP->hide();
+        btnSelectPrice->hide();
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{dDate, edtMyCode, edtEmp, btnEmp, edtNote, edtSN})
+        w->setEnabled(on);
+    allow(mmDel, on);
+    allow(mmClean, on && FOpt == TBillOpType::otAdd);
+    allow(N4, on && FOpt == TBillOpType::otAdd);
+    setHeaderEnabled(on);
+}
+
+void TfrmBaseBillForm::AddRecord() { FOpt = TBillOpType::otAdd; }
+
+void TfrmBaseBillForm::EditRecord(const QString &)
+{
+    imgNo->show();
+    imgYes->hide();
+    FOpt = TBillOpType::otEdit;
+    allow(btnSave, true);
+}
+
+void TfrmBaseBillForm::ViewRecord(const QString &)
+{
+    FOpt = TBillOpType::otView;
+    btnSelectSP->setEnabled(false);
+    btnSelectSP->hide();
+    btnSave->setEnabled(false);
+    btnSH->setEnabled(false);
+    btnAdd->setEnabled(false);
+}
+
+void TfrmBaseBillForm::InitGrid() {}
+
+bool TfrmBaseBillForm::ShBill()
+{
+    imgNo->hide();
+    imgYes->show();
+    return true;
+}
+
+bool TfrmBaseBillForm::SaveNewBill() { return true; }
+bool TfrmBaseBillForm::SaveEditBill() { return true; }
+void TfrmBaseBillForm::PrintBill() {}
+bool TfrmBaseBillForm::CheckBillInfo() { return true; }
+
+bool TfrmBaseBillForm::NewBill()
+{
+    imgNo->show();
+    imgYes->hide();
+    FOpt = TBillOpType::otAdd;
+    return true;
+}
+
+void TfrmBaseBillForm::showEvent(QShowEvent *e)
+{
+    TfrmBase::showEvent(e);
+    if (e->spontaneous())
+        return;
+    GetFormInfo();
+    // The operator's rights: what they deny stays off whatever the state says.
+    if (Tdm *dm = Tdm::instance()) {
+        m_denied.clear();
+        for (const QString &name : dm->rights().deniedControls(rightsModule()))
+            m_denied.insert(name.toLower());
+    }
+    // Editing takes no lines from another bill and clears none; viewing changes nothing.
+    setBillInputsEnabled(FOpt != TBillOpType::otView && !FIfsave);
+    if (FOpt == TBillOpType::otView) {
+        mmAddRow->setEnabled(false);
+        mmDel->setEnabled(false);
+        mmClean->setEnabled(false);
+    }
+    if (Tdm *dm = Tdm::instance())
+        dm->ModuleIfTrue(rightsModule(), this);
+    if (FOpt != TBillOpType::otView)
+        strGrid->openCell(0, BillLinesModel::Code);
+    placeButtons();
+}
+
+// ---- layout -------------------------------------------------------------------------------
+
+QString TfrmBaseBillForm::layoutFile() const { return G().AppPath + u"GridDB/"_s + objectName() + u".ini"_s; }
+
+void TfrmBaseBillForm::SaveFormInfo()
+{
+    try {
+        QDir().mkpath(G().AppPath + u"GridDB"_s);
+        IniFile ini(layoutFile());
+        ini.writeInteger(u"FormXY"_s, u"x"_s, width());
+        ini.writeInteger(u"FormXY"_s, u"Y"_s, height());
+        for (int c = 1; c < BillLinesModel::ColumnCount; ++c)
+            ini.writeInteger(u"FormGrid"_s, QString::number(c),
+                             strGrid->isColumnHidden(c) ? -1 : strGrid->columnWidth(c));
+        ini.sync();
+    } catch (...) {
+        // A layout that cannot be kept is no reason to bother the clerk.
+    }
+}
+
+void TfrmBaseBillForm::GetFormInfo()
+{
+    try {
+        if (!QFile::exists(layoutFile()))
+            return;
+        IniFile ini(layoutFile());
+        resize(std::max(400, ini.readInteger(u"FormXY"_s, u"X"_s, 916)),
+               std::max(300, ini.readInteger(u"FormXY"_s, u"Y"_s, 599)));
+        for (const QString &key : ini.readSection(u"FormGrid"_s)) {
+            bool ok = false;
+            const int col = key.toInt(&ok);
+            if (!ok || col < 1 || col >= BillLinesModel::ColumnCount)
+                continue;
+            const int w = ini.readInteger(u"FormGrid"_s, key, 80);
+            // The cost column stays hidden whatever the file says.
+            if (w < 0 || col == BillLinesModel::InPrice)
+                strGrid->setColumnHidden(col, true);
+            else {
+                strGrid->setColumnHidden(col, false);
+                strGrid->setColumnWidth(col, std::min(w, 2000));
+            }
+        }
+    } catch (...) {
+    }
+}
+
+// ---- header pickers -----------------------------------------------------------------------
+
+void TfrmBaseBillForm::FillCkInfo(QComboBox *cbbControl)
+{
+    Guarded([&] {
+        const QString keep = cbbControl->currentText();
+        Dataset &base = *Tdm::instance()->fdBase;
+        base.close();
+        base.setSql(u"SELECT CKName FROM ZlCKInfo where CKState=true"_s);
+        base.open();
+        QStringList names{u"==新增仓库=="_s};
+        for (base.first(); !base.eof(); base.next())
+            names << base.fieldByName(u"CKName"_s).asString().trimmed();
+        base.close();
+        QSignalBlocker quiet(cbbControl);
+        cbbControl->clear();
+        cbbControl->addItems(names);
+        const int at = names.indexOf(keep.trimmed());
+        cbbControl->setCurrentIndex(at > 0 ? at : -1);
+        if (at <= 0)
+            cbbControl->setEditText(keep);
+    }, u"读取仓库失败："_s);
+}
+
+void TfrmBaseBillForm::cbbChang(QComboBox *sender)
+{
+    if (sender->currentIndex() != 0 || sender->count() == 0)
+        return;
+    {
+        QSignalBlocker quiet(sender);
+        sender->clear();
+    }
+    Dataset &list = *Tdm::instance()->fdZlCkInfo;
+    const bool opened = !list.isActive();
+    Guarded([&] {
+        if (opened) {
+            list.setSql(SqlBeforeWhere(list.sql()) + u" WHERE 1=2"_s);
+            list.open();
+        }
+        TfrmEditCkInfo ed(this);
+        ed.AddRecord();
+    }, u"打开窗体失败。"_s);
+    if (opened)
+        list.close();
+}
+
+void TfrmBaseBillForm::edtEmpRightButtonClick()
+{
+    Dataset &emp = *Tdm::instance()->fdSelectEmp;
+    {
+        TfrmSelectEmp picker(this);
+        picker.exec();
+        if (picker.FIsSelect && emp.isActive() && !emp.isEmpty())
+            edtEmp->setText(emp.fieldByName(u"EmpName"_s).asString().trimmed());
+    }
+    emp.close();
+}
+
+QString TfrmBaseBillForm::warehouse() const { return warehouseBox() ? warehouseBox()->currentText().trimmed() : QString(); }
+
+bool TfrmBaseBillForm::requireWarehouse()
+{
+    if (!warehouse().isEmpty())
+        return true;
+    ShowInfo(u"请选择仓库。"_s, u"友情提示"_s);
+    if (QComboBox *box = warehouseBox()) {
+        box->setFocus();
+        box->showPopup();
+    }
+    return false;
+}
+
+// ---- save, approve, next, print, close ---------------------------------------------------
+
+bool TfrmBaseBillForm::runSave()
+{
+    if (!CheckBillInfo())
+        return false;
+    std::optional<ProgressScope> busy(std::in_place, u"正在存入数据，请稍后..."_s);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bool ok = false;
+    if (FOpt == TBillOpType::otAdd)
+        ok = SaveNewBill();
+    else if (FOpt == TBillOpType::otEdit)
+        ok = SaveEditBill();
+    if (!ok) {
+        busy.reset();
+        ShowError(u"保存失败"_s, u"错误提示"_s);
+        return false;
+    }
+    btnSave->setEnabled(false);
+    setBillInputsEnabled(false);
+    if (FOpt == TBillOpType::otAdd)
+        allow(btnAdd, true);
+    FIfsave = true;
+    auto print = [this] {
+        if (G().SavedPopPrint == 1)
+            btnPrint->click();
+    };
+    auto draft = [&] {
+        FisSh = false;
+        busy.reset();
+        ShowInfo(u"单据已成功存入草稿。"_s, u"友情提示"_s);
+        print();
+    };
+    if (!btnSH->isEnabled()) {
+        draft();
+        return true;
+    }
+    FisSh = true;
+    if (G().SaveAndSh == 1) {
+        busy->setText(u"正在审核数据，请稍后..."_s);
+        const bool approved = ShBill();
+        busy.reset();
+        if (approved) {
+            ShowInfo(u"单据信息已保存并审核入账成功。"_s, u"友情提示"_s);
+            print();
+        } else {
+            ShowError(u"单据审核失败，请关闭该窗口，刷新后重试。"_s, u"错误提示"_s);
+        }
+        return true;
+    }
+    busy.reset();
+    if (AskYesNo(u"单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s, u"系统询问"_s)) {
+        busy.emplace(u"正在审核数据，请稍后..."_s);
+        const bool approved = ShBill();
+        busy.reset();
+        if (approved) {
+            ShowInfo(u"单据信息已审核入账成功。"_s, u"友情提示"_s);
+            print();
+        } else {
+            ShowError(u"单据审核失败，请关闭该窗口，刷新后重试。"_s, u"错误提示"_s);
+        }
+    } else {
+        print();
+    }
+    return true;
+}
+
+void TfrmBaseBillForm::btnSaveClick()
+{
+    if (!btnSave->isEnabled())
+        return;
+    strGrid->closeCellEditor();
+    Guarded([this] { runSave(); });
+}
+
+void TfrmBaseBillForm::btnSHClick()
+{
+    if (!FIfsave) {
+        ShowWarning(u"单据未保存，不能执行审核过程。"_s, u"系统警告"_s);
+        return;
+    }
+    Guarded([this] {
+        std::optional<ProgressScope> busy(std::in_place, u"正在审核数据,请稍后..."_s);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (ShBill()) {
+            FisSh = true;
+            if (FOpt == TBillOpType::otAdd)
+                allow(btnAdd, true);
+            busy.reset();
+            ShowInfo(u"审核成功，本单据已生效！"_s, u"友情提示"_s);
+        } else {
+            busy.reset();
+            ShowError(u"审核失败，请关闭窗口重试。"_s, u"错误提示"_s);
+        }
+    });
+}
+
+void TfrmBaseBillForm::btnAddClick()
+{
+    FIfsave = false;
+    const bool ok = NewBill();
+    btnAdd->setEnabled(false);
+    // A new bill that could not be prepared is not saved over the last one.
+    allow(btnSave, ok);
+    allow(btnSH, FisSh);
+    setBillInputsEnabled(true);
+    if (ok)
+        strGrid->openCell(0, BillLinesModel::Code);
+}
+
+void TfrmBaseBillForm::btnPrintClick() { Guarded([this] { PrintBill(); }); }
+
+bool TfrmBaseBillForm::mayClose()
+{
+    if (FOpt == TBillOpType::otEdit && btnSave->isEnabled()) {
+        if (ifDel == 1
+            || AskYesNo(u"修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"_s, u"系统询问"_s)) {
+            strGrid->closeCellEditor();
+            bool saved = false;
+            Guarded([&] { saved = runSave(); });
+            // A bill that did not save stays on the screen rather than being lost.
+            if (!saved)
+                return false;
+        }
+    } else if (FOpt == TBillOpType::otAdd && btnSave->isEnabled() && lines->hasLines()
+               && !AskYesNo(u"输入的内容尚未保存，是否放弃并关闭窗口？"_s, u"系统询问"_s)) {
+        return false;
+    }
+    return true;
+}
+
+void TfrmBaseBillForm::closeEvent(QCloseEvent *e)
+{
+    if (!m_closing) {
+        m_closing = true;
+        const bool ok = mayClose();
+        m_closing = false;
+        if (!ok) {
+            e->ignore();
+            return;
+        }
+    }
+    SaveFormInfo();
+    TfrmBase::closeEvent(e);
+}
+
+void TfrmBaseBillForm::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TfrmBase::keyPressEvent(e);
+}
+
+void TfrmBaseBillForm::resizeEvent(QResizeEvent *e)
+{
+    TfrmBase::resizeEvent(e);
+    placeButtons();
+}
+
+// ---- the line grid ------------------------------------------------------------------------
+
+void TfrmBaseBillForm::strGridClick(int editedRow, int editedCol)
+{
+    lines->recalc(editedRow, editedCol);
+    showTotals();
+}
+
+void TfrmBaseBillForm::onEnter(int row, int col)
+{
+    if (FOpt == TBillOpType::otView || strGrid->editTriggers() == QAbstractItemView::NoEditTriggers)
+        return;
+    using C = BillLinesModel::Column;
+    switch (col) {
+    case C::Code:
+        if (!lines->text(row, C::Code).trimmed().isEmpty())
+            typedSearch(row);
+        return;
+    case C::Qty:
+        strGrid->openCell(row, C::Price);
+        return;
+    case C::Price:
+        strGrid->openCell(row, C::Jk);
+        return;
+    case C::Jk:
+        strGrid->openCell(row, C::JkPrice);
+        return;
+    case C::JkPrice:
+        strGrid->openCell(row, C::Note);
+        return;
+    case C::Note:
+        strGridClick();
+        if (row + 1 < lines->rowCount())
+            strGrid->openCell(row + 1, C::Code);
+        else
+            btnSaveClick();
+        return;
+    default:
+        return;
+    }
+}
+
+void TfrmBaseBillForm::onCellSelected(int row, int col)
+{
+    (void)row;
+    (void)col;
+    placeButtons();
+}
+
+void TfrmBaseBillForm::placeOn(QPushButton *button, int row, int col)
+{
+    const QRect cell = strGrid->visualRect(lines->index(row, col));
+    if (!cell.isValid() || !strGrid->viewport()->rect().intersects(cell)) {
+        button->hide();
+        return;
+    }
+    const int side = std::max(16, cell.height() - 6);
+    button->setFixedSize(side, side);
+    button->move(cell.right() - side - 2, cell.top() + (cell.height() - side) / 2);
+    button->show();
+    button->raise();
+}
+
+void TfrmBaseBillForm::placeButtons()
+{
+    btnSelectSP->hide();
+    btnSelectPrice->hide();
+    if (FOpt == TBillOpType::otView || !btnSelectSP->isEnabled())
+        return;
+    const QModelIndex at = strGrid->currentIndex();
+    if (!at.isValid())
+        return;
+    if (at.column() == BillLinesModel::Code || at.column() == BillLinesModel::Name)
+        placeOn(btnSelectSP, at.row(), at.column());
+    else if (at.column() == BillLinesModel::Price)
+        placeOn(btnSelectPrice, at.row(), at.column());
+}
+
+void TfrmBaseBillForm::btnSelectSPClick()
+{
+    if (FOpt == TBillOpType::otView || !requireWarehouse())
+        return;
+    strGrid->closeCellEditor();
+    Guarded([this] {
+        bool chosen = false;
+        {
+            TfrmSelectSp picker(this);
+            picker.ShowSpInfo(billType());
+            if (picker.FIsSelect) {
+                FillSpToGrid(billType(), picker.gdGrid, warehouse());
+                chosen = true;
+            }
+        }
+        sps().close();
+        if (chosen) {
+            strGridClick();
+            const int row = std::max(0, strGrid->currentIndex().row());
+            strGrid->openCell(row, BillLinesModel::Qty);
+        }
+    }, u"选择商品失败："_s);
+}
+
+void TfrmBaseBillForm::typedSearch(int row)
+{
+    if (!requireWarehouse())
+        return;
+    const QString key = lines->text(row, BillLinesModel::Code).trimmed();
+    Guarded([&] {
+        bool chosen = false;
+        {
+            TfrmSelectSp picker(this);
+            picker.bIsSnScan = true;
+            picker.FCKName = warehouse();
+            Dataset &sp = sps();
+            const QString p = QuotedStr(u'%' + key + u'%');
+            sp.close();
+            sp.setSql(SqlBeforeWhere(sp.sql()) + u" WHERE (SPSTATE=TRUE) and (IMCode LIKE "_s + p + u" OR SpName LIKE "_s
+                      + p + u" OR SPSN LIKE "_s + p + u" OR SPPINPAI LIKE "_s + p + u" OR SPNOTE LIKE "_s + p
+                      + u" OR SpKg LIKE "_s + p + u" OR SpCode LIKE "_s + p + u")"_s);
+            sp.open();
+            picker.ShowSpInfo(billType());
+            if (picker.FIsSelect) {
+                strGrid->setCurrentIndex(lines->index(row, BillLinesModel::Code));
+                FillSpToGrid(billType(), picker.gdGrid, warehouse());
+                chosen = true;
+            }
+        }
+        sps().close();
+        if (chosen) {
+            strGridClick();
+            strGrid->openCell(std::max(0, strGrid->currentIndex().row()), BillLinesModel::Qty);
+        } else {
+            strGrid->openCell(row, BillLinesModel::Code);
+        }
+    }, u"查找商品失败："_s);
+}
+
+namespace {
+// A product row of the picker's data set as a bill line takes it.
+BillLinesModel::Product productOf(Dataset &sp, const QString &billType, const QString &ckName, bool scanned)
+{
+    auto s = [&](const char *f) { return sp.fieldByName(QLatin1StringView(f)).asString().trimmed(); };
+    BillLinesModel::Product p{s("SpCode"), s("SpName"), s("SpKg"), s("SpDw"), s("SPSN"), s("SpPinPai"), s("SPCOLOR"),
+                              s("SpNote"), {}, {}};
+    const Money cost = BillQueries::StockCost(ckName, p.code);
+    if (billType == u"RK"_s) {
+        p.price = !scanned && G().iInPriceInCos == 1 ? cost : sp.fieldByName(u"SpInprice"_s).asMoney();
+        p.inPrice = sp.fieldByName(u"SpInPrice"_s).asMoney();
+    } else {
+        p.price = !scanned && G().iOutPriceInCos == 1 ? cost : sp.fieldByName(u"SpOutprice"_s).asMoney();
+        p.inPrice = cost;
+    }
+    return p;
+}
+} // namespace
+
+void TfrmBaseBillForm::FillSpToGrid(const QString &AstrBillType, DataGrid *gdGrid, const QString &ckName)
+{
+    if (ckName.trimmed().isEmpty() || !gdGrid)
+        return;
+    if (AstrBillType != u"RK"_s && AstrBillType != u"CK"_s)
+        return;
+    const QList<int> chosen = gdGrid->checkedRows();
+    if (chosen.isEmpty())
+        return;
+    Dataset &sp = sps();
+    const int current = std::max(0, strGrid->currentIndex().row());
+    for (const int row : chosen) {
+        const int target = chosen.size() == 1 ? current : lines->firstFreeRow(true);
+        if (target < 0) {
+            ShowWarning(u"当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s, u"系统警告"_s);
+            break;
+        }
+        sp.setRecNo(row + 1);
+        lines->fillRow(target, productOf(sp, AstrBillType, ckName.trimmed(), false));
+    }
+}
+
+void TfrmBaseBillForm::FillSpToGrid_SN(const QString &AstrSpSN, const QString &AstrBillType, const QString &ckName)
+{
+    const QString sn = AstrSpSN.trimmed();
+    if (sn.isEmpty())
+        return;
+    Dataset &sp = sps();
+    sp.close();
+    sp.setSql(SqlBeforeWhere(sp.sql()) + u" WHERE SPSTATE=TRUE AND SpSn=:sSN"_s);
+    sp.setParam(u"sSN"_s, sn);
+    sp.open();
+    if (sp.isEmpty()) {
+        ShowWarning(u"系统找不到该商品条码，请确认商品资料中是否已录入该条码。"_s, u"系统警告"_s);
+        edtSN->selectAll();
+        edtSN->setFocus();
+        return;
+    }
+    if (sp.recordCount() > 1) {
+        TfrmSelectSp picker(this);
+        picker.bIsSnScan = true;
+        picker.FCKName = ckName;
+        picker.ShowSpInfo(AstrBillType);
+        if (!picker.FIsSelect)
+            return;
+    }
+    const QString code = sp.fieldByName(u"SpCode"_s).asString().trimmed();
+    if (const int row = lines->rowOfCode(code); row >= 0) {
+        lines->addOne(row);
+        return;
+    }
+    const int target = lines->firstFreeRow(false);
+    if (target < 0) {
+        // Every line row is taken: nothing is written over a line already entered.
+        ShowWarning(u"当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s, u"系统警告"_s);
+        return;
+    }
+    lines->fillRow(target, productOf(sp, AstrBillType, ckName.trimmed(), true));
+}
+
+void TfrmBaseBillForm::edtSNKeyEnter()
+{
+    if (edtSN->text().trimmed().isEmpty())
+        return;
+    if (!requireWarehouse())
+        return;
+    strGrid->closeCellEditor();
+    Guarded([this] { FillSpToGrid_SN(edtSN->text(), billType(), warehouse()); }, u"扫描条码失败："_s);
+    Guarded([] { sps().close(); });
+    strGridClick();
+    edtSN->selectAll();
+    edtSN->setFocus();
+}
+
+bool TfrmBaseBillForm::eventFilter(QObject *obj, QEvent *e)
+{
+    if (obj == edtSN && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edtSNKeyEnter();
+            return true;
+        }
+    }
+    return TfrmBase::eventFilter(obj, e);
+}
+
+void TfrmBaseBillForm::mmDelClick()
+{
+    if (!mmDel->isEnabled())
+        return;
+    ifDel = 1;
+    if (!AskYesNo(u"是否要删除选中的信息行？删除后不能恢复。"_s, u"系统询问"_s))
+        return;
+    const int row = strGrid->currentIndex().row();
+    if (row < 0)
+        return;
+    strGrid->closeCellEditor();
+    DeleteDetailInfo(u"BUSBILL_2"_s, edtCode->text().trimmed(), lines->text(row, BillLinesModel::Sh).toInt());
+    strGridClick();
+}
+
+void TfrmBaseBillForm::DeleteDetailInfo(const QString &, const QString &strBillCode, int iSH)
+{
+    const int row = strGrid->currentIndex().row();
+    try {
+        if (FOpt == TBillOpType::otEdit) {
+            switch (BillOps::DeleteLine(strBillCode, iSH, &m_lastDate)) {
+            case BillOps::DeleteResult::Approved:
+                ShowError(u"删除失败：该单据已经审核，不能删除明细。"_s, u"错误提示"_s);
+                return;
+            case BillOps::DeleteResult::Missing:
+                ShowError(u"删除失败：该单据已被删除。"_s, u"错误提示"_s);
+                return;
+            case BillOps::DeleteResult::Deleted:
+            case BillOps::DeleteResult::NoLine:
+                break;
+            }
+        }
+        if (row >= 0)
+            lines->removeLine(row);
+    } catch (const std::exception &e) {
+        ShowError(u"删除失败："_s + errorText(e), u"错误提示"_s);
+    }
+}
+
+void TfrmBaseBillForm::mmCleanClick()
+{
+    if (!mmClean->isEnabled())
+        return;
+    if (!AskYesNo(u"确定要清除表格中的数据吗？"_s, u"系统询问"_s))
+        return;
+    strGrid->closeCellEditor();
+    lines->clear();
+    strGridClick();
+}
+
+void TfrmBaseBillForm::N2Click() { QApplication::clipboard()->setText(lines->copyText()); }
+
+void TfrmBaseBillForm::N3Click()
+{
+    TfrmstrGridColSet dlg(this);
+    dlg.ShowME(strGrid);
+}

@@ -1,0 +1,756 @@
+#include "ui/bills/Unit_StockBill.h"
+
+#include "core/base/Common.h"
+#include "core/base/Prompter.h"
+#include "core/bills/BillLinesModel.h"
+#include "core/bills/BillOps.h"
+#include "core/bills/StockPosting.h"
+#include "core/sql/Dataset.h"
+#include "core/sql/SqlError.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
+#include "ui/bills/BillGrid.h"
+#include "ui/masterdata/Unit_KgPinPaiColor.h"
+#include "ui/masterdata/Unit_QueryPrice.h"
+#include "ui/masterdata/Unit_SelectDBill.h"
+#include "ui/masterdata/Unit_SelectEmp.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Guard.h"
+#include "ui/widgets/Inputs.h"
+#include "ui/widgets/Named.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString errorText(const std::exception &e)
+{
+    if (const auto *s = dynamic_cast<const SqlError *>(&e))
+        return s->message();
+    return QString::fromUtf8(e.what());
+}
+
+QHash<QString, std::pair<QPointer<DataGrid>, QPointer<DataGrid>>> &listGrids()
+{
+    static QHash<QString, std::pair<QPointer<DataGrid>, QPointer<DataGrid>>> grids;
+    return grids;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = Named(new QLabel(text, parent), name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLineEdit *totalBox(QWidget *parent, const char *name, bool readOnly)
+{
+    QLineEdit *e = NamedEdit(parent, name);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setReadOnly(readOnly);
+    e->setMaximumWidth(150);
+    e->setMaxLength(30);
+    if (readOnly)
+        e->setFocusPolicy(Qt::ClickFocus);
+    return e;
+}
+
+const QStringList kLineTitles{u"序号"_s, u"商品编码"_s, u"商品名称"_s, u"规格型号"_s, u"单位"_s,
+                              u"条形码"_s, u"品牌"_s, u"颜色"_s, u"单价"_s, u"数量"_s,
+                              u"折扣"_s, u"折后价"_s, u"金额"_s, u"备注"_s, u""_s};
+} // namespace
+
+TfrmStockBill::TfrmStockBill(const Kind &kind, QWidget *parent)
+    : TfrmBaseBillForm(parent)
+    , m_kind(kind)
+{
+    setObjectName(QLatin1StringView(kind.objectName));
+    lbTitle->setText(kind.title);
+    lbEmp->setText(kind.empCaption);
+    N4->setText(kind.n4Caption);
+    N4->setVisible(true);
+
+    Label1 = label(Panel2, "Label1", u"对方单位"_s);
+    edtCustom = NamedEdit(Panel2, "edtCustom");
+    edtCustom->setReadOnly(true);
+    edtCustom->setProperty("vnOwnEnter", true);
+    edtCustom->installEventFilter(this);
+    btnCustom = NamedButton(Panel2, "btnCustom", u"..."_s);
+    lbAddr = label(Panel2, "lbAddr", u"联系地址"_s);
+    edtAddr = NamedEdit(Panel2, "edtAddr");
+    lbPhone = label(Panel2, "lbPhone", u"联系电话"_s);
+    edtPhone = NamedEdit(Panel2, "edtPhone");
+    lbMan = label(Panel2, "lbMan", u"联  系  人"_s);
+    edtMan = NamedEdit(Panel2, "edtMan");
+    Label4 = label(Panel2, "Label4", kind.typeCaption);
+    edtShType = NamedEdit(Panel2, "edtShType");
+    edtShType->setReadOnly(true);
+    btnShType = NamedButton(Panel2, "btnShType", u"..."_s);
+    Label3 = label(Panel2, "Label3", u"结算方式"_s);
+    edtMoneyType = NamedEdit(Panel2, "edtMoneyType");
+    btnMoneyType = NamedButton(Panel2, "btnMoneyType", u"..."_s);
+    Label6 = label(Panel2, "Label6", kind.stockCaption);
+    cbbStock = Named(new QComboBox(Panel2), "cbbStock");
+    cbbStock->setEditable(false);
+    cbbStock->setMinimumContentsLength(10);
+    lbDBillCode = label(Panel2, "lbDBillCode", u"订单号码"_s);
+    edtDBillCode = NamedEdit(Panel2, "edtDBillCode");
+    lbFPCode = label(Panel2, "lbFPCode", u"发票号码"_s);
+    edtFPCode = NamedEdit(Panel2, "edtFPCode");
+    lbEmp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLineEdit *e : {edtAddr, edtPhone, edtMan, edtMoneyType, edtDBillCode, edtFPCode})
+        e->setMaxLength(1000);
+
+    auto *g = new QGridLayout(Panel2);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(4);
+    g->addWidget(Label1, 0, 0);
+    g->addWidget(PickerField(Panel2, edtCustom, btnCustom), 0, 1, 1, 3);
+    g->addWidget(lbMan, 0, 4);
+    g->addWidget(edtMan, 0, 5);
+    g->addWidget(lbPhone, 0, 6);
+    g->addWidget(edtPhone, 0, 7);
+    g->addWidget(lbAddr, 1, 0);
+    g->addWidget(edtAddr, 1, 1, 1, 3);
+    g->addWidget(Label6, 1, 4);
+    g->addWidget(cbbStock, 1, 5);
+    g->addWidget(lbEmp, 1, 6);
+    g->addWidget(PickerField(Panel2, edtEmp, btnEmp), 1, 7);
+    g->addWidget(Label4, 2, 0);
+    g->addWidget(PickerField(Panel2, edtShType, btnShType), 2, 1);
+    g->addWidget(Label3, 2, 2);
+    g->addWidget(PickerField(Panel2, edtMoneyType, btnMoneyType), 2, 3);
+    g->addWidget(lbDBillCode, 2, 4);
+    g->addWidget(edtDBillCode, 2, 5);
+    g->addWidget(lbFPCode, 2, 6);
+    g->addWidget(edtFPCode, 2, 7);
+    g->addWidget(lbNote, 3, 0);
+    g->addWidget(edtNote, 3, 1, 1, 7);
+    for (int c : {1, 3, 5, 7})
+        g->setColumnStretch(c, 1);
+
+    lbSumQty = label(Panel3, "lbSumQty", u"合计数量"_s);
+    edtSumQty = totalBox(Panel3, "edtSumQty", true);
+    lbSumMoney = label(Panel3, "lbSumMoney", u"合计金额"_s);
+    edtSumMoney = totalBox(Panel3, "edtSumMoney", true);
+    lbYhMoney = label(Panel3, "lbYhMoney", u"优惠金额"_s);
+    edtYhMoney = totalBox(Panel3, "edtYhMoney", false);
+    lbYsMoney = label(Panel3, "lbYsMoney", kind.ysCaption);
+    edtYsMoney = totalBox(Panel3, "edtYsMoney", true);
+    lbGetedMoney = label(Panel3, "lbGetedMoney", kind.getedCaption);
+    edtGetedMoney = totalBox(Panel3, "edtGetedMoney", false);
+    auto *t = new QHBoxLayout(Panel3);
+    t->setContentsMargins(0, 0, 0, 0);
+    t->addStretch();
+    for (auto [l, e] : {std::pair{lbSumQty, edtSumQty}, {lbSumMoney, edtSumMoney}, {lbYhMoney, edtYhMoney},
+                        {lbYsMoney, edtYsMoney}, {lbGetedMoney, edtGetedMoney}}) {
+        t->addWidget(l);
+        t->addWidget(e);
+        t->addSpacing(8);
+    }
+    lbJK = label(Panel5, "lbJK", u"一键打折"_s);
+    edtJK = totalBox(Panel5, "edtJK", false);
+    edtJK->setMaximumWidth(80);
+    lbJKHint = Named(new QLabel(u"（如：0.8即整单商品打8折）"_s, Panel5), "lbJKHint");
+    auto *b = new QHBoxLayout(Panel5);
+    b->setContentsMargins(0, 0, 0, 0);
+    b->addWidget(lbSN);
+    b->addWidget(edtSN);
+    b->addSpacing(20);
+    b->addWidget(lbJK);
+    b->addWidget(edtJK);
+    b->addWidget(lbJKHint);
+    b->addStretch();
+    for (QLineEdit *e : {edtYhMoney, edtGetedMoney, edtJK})
+        e->installEventFilter(this);
+
+    cbbStock->installEventFilter(this);
+    connect(cbbStock, &QComboBox::activated, this, [this] { cbbChang(cbbStock); });
+    connect(btnCustom, &QPushButton::clicked, this, &TfrmStockBill::chooseCustom);
+    connect(btnShType, &QPushButton::clicked, this, [this] { chooseType(edtShType, m_kind.typeKind); });
+    connect(btnMoneyType, &QPushButton::clicked, this, [this] { chooseType(edtMoneyType, 7); });
+    connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showTotals(); });
+    // The one-key discount applies when a number was typed, not on every key.
+    connect(edtJK, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const std::optional<Money> jk = text.trimmed().isEmpty() ? std::nullopt : Money::tryParse(text.trimmed());
+        if (!jk)
+            return;
+        strGrid->closeCellEditor();
+        lines->applyDiscount(*jk);
+        showTotals();
+    });
+    connect(N4, &QAction::triggered, this, &TfrmStockBill::N4Click);
+
+    // Tab runs through the header in reading order, then the lines, the totals and the scan box.
+    setTabOrder(dDate, edtMyCode);
+    setTabOrder(edtMyCode, edtCustom);
+    setTabOrder(edtCustom, edtMan);
+    setTabOrder(edtMan, edtPhone);
+    setTabOrder(edtPhone, edtAddr);
+    setTabOrder(edtAddr, cbbStock);
+    setTabOrder(cbbStock, edtEmp);
+    setTabOrder(edtEmp, edtShType);
+    setTabOrder(edtShType, edtMoneyType);
+    setTabOrder(edtMoneyType, edtDBillCode);
+    setTabOrder(edtDBillCode, edtFPCode);
+    setTabOrder(edtFPCode, edtNote);
+    setTabOrder(edtNote, strGrid);
+    setTabOrder(strGrid, edtYhMoney);
+    setTabOrder(edtYhMoney, edtGetedMoney);
+    setTabOrder(edtGetedMoney, edtSN);
+    setTabOrder(edtSN, edtJK);
+
+    InitGrid();
+}
+
+void TfrmStockBill::InitGrid()
+{
+    lines->setHeaderTexts(kLineTitles);
+    strGrid->setColumnHidden(BillLinesModel::InPrice, true);
+    const int widths[] = {44, 110, 160, 90, 50, 110, 70, 60, 80, 70, 56, 80, 90, 120};
+    for (int c = 0; c < BillLinesModel::InPrice; ++c)
+        strGrid->setColumnWidth(c, widths[c]);
+}
+
+void TfrmStockBill::setListGrids(const QString &billType, DataGrid *main, DataGrid *lineGrid)
+{
+    listGrids()[billType] = {main, lineGrid};
+}
+
+void TfrmStockBill::ApplyListCaptions()
+{
+    try {
+        const auto grids = listGrids().value(m_kind.billType);
+        if (DataGrid *main = grids.first; main && main->dataOpen()) {
+            const std::pair<const char *, QWidget *> fields[] = {
+                {"billcode", lbCode},        {"mybillcode", lbMyCode}, {"ddate", Label2},     {"cusname", Label1},
+                {"cusaddr", lbAddr},         {"cusman", lbMan},        {"cusphone", lbPhone}, {"BillMan", lbEmp},
+                {"ShType", Label4},          {"MoneyType", Label3},    {"DBillCode", lbDBillCode},
+                {"CKNAME", Label6},          {"FPCode", lbFPCode},     {"BillNote", lbNote},
+                {"BillMoney", lbSumMoney},   {"BillQty", lbSumQty},    {"YHMoney", lbYhMoney},
+                {"YSMoney", lbYsMoney}};
+            for (const auto &[field, target] : fields)
+                for (int c = 0; c < main->columnCount(); ++c)
+                    if (main->columnField(c).compare(QLatin1StringView(field), Qt::CaseInsensitive) == 0)
+                        static_cast<QLabel *>(target)->setText(main->columnTitle(c));
+        }
+        if (DataGrid *lineGrid = grids.second; lineGrid && lineGrid->dataOpen()) {
+            static const char *const fields[] = {"SpCode", "SpName", "Spkg",   "SPDW",    "SPSN",    "SpPinpai", "SpColor",
+                                                 "SpPrice", "SpQty", "JK",     "JKPrice", "SpMoney", "SpNote"};
+            QStringList titles = kLineTitles;
+            for (int i = 0; i < 13; ++i)
+                for (int c = 0; c < lineGrid->columnCount(); ++c)
+                    if (lineGrid->columnField(c).compare(QLatin1StringView(fields[i]), Qt::CaseInsensitive) == 0)
+                        titles[i + 1] = lineGrid->columnTitle(c);
+            lines->setHeaderTexts(titles);
+        }
+    } catch (...) {
+    }
+}
+
+void TfrmStockBill::showEvent(QShowEvent *e)
+{
+    TfrmBaseBillForm::showEvent(e);
+    if (!e->spontaneous())
+        ApplyListCaptions();
+}
+
+void TfrmStockBill::setHeaderEnabled(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{edtCustom, btnCustom, edtAddr, edtPhone, edtMan, edtShType, btnShType,
+                                                       edtMoneyType, btnMoneyType, cbbStock, edtDBillCode, edtFPCode,
+                                                       edtYhMoney, edtGetedMoney, edtJK})
+        w->setEnabled(on);
+}
+
+bool TfrmStockBill::eventFilter(QObject *obj, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+        if (obj == edtCustom && enter) {
+            chooseCustom();
+            return true;
+        }
+        if ((obj == edtYhMoney || obj == edtGetedMoney || obj == edtJK) && !ke->text().isEmpty()
+            && !(ke->modifiers() & Qt::ControlModifier) && !BillGrid::numericKeyAllowed(ke->text()))
+            return true;
+    }
+    // The warehouses are read afresh whenever the list drops down.
+    if (obj == cbbStock && (e->type() == QEvent::MouseButtonPress
+                            || (e->type() == QEvent::KeyPress
+                                && (static_cast<QKeyEvent *>(e)->key() == Qt::Key_F4
+                                    || (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Down
+                                        && (static_cast<QKeyEvent *>(e)->modifiers() & Qt::AltModifier))))))
+        FillCkInfo(cbbStock);
+    return TfrmBaseBillForm::eventFilter(obj, e);
+}
+
+// ---- opening ------------------------------------------------------------------------------
+
+bool TfrmStockBill::NewBill()
+{
+    TfrmBaseBillForm::NewBill();
+    try {
+        dDate->setDate(QDate::currentDate());
+        edtMyCode->clear();
+        edtCode->setText(Tdm::instance()->GetBillCode(u"BUSBILL"_s, u"BillCode"_s, BillOps::CodePrefix(m_kind.billType)).trimmed());
+        for (QLineEdit *e : {edtCustom, edtAddr, edtPhone, edtMan, edtDBillCode, edtFPCode, edtMoneyType, edtShType, edtNote})
+            e->clear();
+        m_cusCode.clear();
+        m_lastDate.clear();
+        edtEmp->setText(Tdm::instance()->GetDefaultEmp());
+        FillCkInfo(cbbStock);
+        const QString ck = Tdm::instance()->GetDefaultCK();
+        cbbStock->setCurrentIndex(ck.isEmpty() ? -1 : cbbStock->findText(ck));
+        edtYhMoney->setText(FormatFloat(G().MoneySet, Money()));
+        edtGetedMoney->setText(FormatFloat(G().MoneySet, Money()));
+        edtJK->clear();
+        lines->clear();
+        showTotals();
+        return true;
+    } catch (const std::exception &e) {
+        // Reported, and 保存 stays off: the last bill's lines are not saved again as a new bill.
+        ShowError(u"新建单据失败："_s + errorText(e), u"错误提示"_s);
+        edtCode->clear();
+        return false;
+    }
+}
+
+bool TfrmStockBill::prepareAdd()
+{
+    TfrmBaseBillForm::AddRecord();
+    setWindowTitle(m_kind.addCaption);
+    const bool ok = NewBill();
+    allow(btnSave, ok);
+    return ok;
+}
+
+bool TfrmStockBill::loadBill(const QString &code)
+{
+    BillData b;
+    try {
+        if (!BillOps::Load(code.trimmed(), b))
+            return false;
+    } catch (const std::exception &e) {
+        ShowError(u"读取单据失败："_s + errorText(e), u"错误提示"_s);
+        return false;
+    }
+    dDate->setDate(b.date);
+    edtCode->setText(b.billCode);
+    edtMyCode->setText(b.myBillCode);
+    edtEmp->setText(b.billMan);
+    m_cusCode = b.cusCode;
+    edtCustom->setText(b.cusCode + u')' + b.cusName);
+    edtAddr->setText(b.cusAddr);
+    edtPhone->setText(b.cusPhone);
+    edtMan->setText(b.cusMan);
+    {
+        const QSignalBlocker quiet(cbbStock);
+        cbbStock->clear();
+        cbbStock->addItem(b.ckName);
+        cbbStock->setCurrentIndex(0);
+    }
+    edtFPCode->setText(b.fpCode);
+    edtDBillCode->setText(b.dBillCode);
+    edtMoneyType->setText(b.moneyType);
+    edtShType->setText(b.shType);
+    edtNote->setText(b.billNote);
+    edtYhMoney->setText(FormatFloat(G().MoneySet, b.yhMoney));
+    edtGetedMoney->setText(FormatFloat(G().MoneySet, b.getedMoney));
+    lines->load(b.lines);
+    m_lastDate = b.lastDate;
+    showTotals();
+    // The stored totals, as saved (the lines give the same unless the bill was written elsewhere).
+    edtSumMoney->setText(FormatFloat(G().MoneySet, b.billMoney));
+    edtSumQty->setText(FormatFloat(G().CountSet, b.billQty));
+    edtYsMoney->setText(FormatFloat(G().MoneySet, b.ysMoney));
+    imgYes->setVisible(b.isSh);
+    imgNo->setVisible(!b.isSh);
+    if (b.isSh && FOpt == TBillOpType::otEdit) {
+        ShowWarning(u"该单据已经审核，不能修改。"_s, u"系统警告"_s);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmStockBill::prepareEdit(const QString &ABillCode)
+{
+    TfrmBaseBillForm::EditRecord(ABillCode);
+    setWindowTitle(m_kind.editCaption);
+    return loadBill(ABillCode);
+}
+
+bool TfrmStockBill::prepareView(const QString &ABillCode)
+{
+    TfrmBaseBillForm::ViewRecord(ABillCode);
+    setWindowTitle(m_kind.viewCaption);
+    return loadBill(ABillCode);
+}
+
+void TfrmStockBill::AddRecord()
+{
+    prepareAdd();
+    exec();
+}
+
+void TfrmStockBill::EditRecord(const QString &ABillCode)
+{
+    if (prepareEdit(ABillCode))
+        exec();
+}
+
+void TfrmStockBill::ViewRecord(const QString &ABillCode)
+{
+    if (prepareView(ABillCode))
+        exec();
+}
+
+// ---- totals -------------------------------------------------------------------------------
+
+void TfrmStockBill::showTotals()
+{
+    edtSumQty->setText(FormatFloat(G().CountSet, lines->sumQty()));
+    edtSumMoney->setText(FormatFloat(G().MoneySet, lines->sumMoney()));
+    const QString yh = edtYhMoney->text().trimmed();
+    const Money discount = yh.isEmpty() ? Money() : Money::tryParse(yh).value_or(Money());
+    edtYsMoney->setText(FormatFloat(G().MoneySet, lines->sumMoney() - discount));
+}
+
+Money TfrmStockBill::typedMoney(QLineEdit *box) const
+{
+    const QString t = box->text().trimmed();
+    return t.isEmpty() ? Money() : Money::parse(t);
+}
+
+BillData TfrmStockBill::collect() const
+{
+    BillData b;
+    b.billType = m_kind.billType;
+    b.billCode = edtCode->text().trimmed();
+    b.date = dDate->date();
+    b.myBillCode = edtMyCode->text();
+    b.billMan = edtEmp->text();
+    const QString cus = edtCustom->text();
+    const qsizetype cut = cus.indexOf(u')');
+    if (cut >= 0) {
+        b.cusCode = cus.left(cut);
+        b.cusName = cus.mid(cut + 1);
+    }
+    b.cusAddr = edtAddr->text();
+    b.cusPhone = edtPhone->text();
+    b.cusMan = edtMan->text();
+    b.ckName = cbbStock->currentText().trimmed();
+    b.dBillCode = edtDBillCode->text();
+    b.fpCode = edtFPCode->text();
+    b.moneyType = edtMoneyType->text();
+    b.shType = edtShType->text();
+    b.billNote = edtNote->text();
+    // The totals as computed, not as shown: each amount is rounded once.
+    b.billQty = lines->sumQty();
+    b.billMoney = lines->sumMoney();
+    b.yhMoney = typedMoney(edtYhMoney);
+    b.ysMoney = b.billMoney - b.yhMoney;
+    b.getedMoney = typedMoney(edtGetedMoney);
+    b.lastDate = m_lastDate;
+    b.lines = lines->lines();
+    return b;
+}
+
+// ---- checks, saving, approving, printing --------------------------------------------------
+
+bool TfrmStockBill::CheckBillInfo()
+{
+    // What is stored is what the arithmetic gives for what is on the screen.
+    strGridClick();
+    if (edtCode->text().trimmed().isEmpty()) {
+        ShowWarning(u"单据编号不能为空。"_s, u"系统警告"_s);
+        edtCode->setFocus();
+        return false;
+    }
+    if (edtEmp->text().trimmed().isEmpty()) {
+        ShowWarning(u"请选择经手人。"_s, u"系统警告"_s);
+        edtEmpRightButtonClick();
+        return false;
+    }
+    if (edtCustom->text().trimmed().isEmpty()) {
+        ShowWarning(u"请选择对方单位。"_s, u"系统警告"_s);
+        chooseCustom();
+        return false;
+    }
+    if (cbbStock->currentText().trimmed().isEmpty()) {
+        ShowWarning(u"请选择仓库"_s, u"系统警告"_s);
+        cbbStock->setFocus();
+        FillCkInfo(cbbStock);
+        cbbStock->showPopup();
+        return false;
+    }
+    if (edtShType->text().trimmed().isEmpty()) {
+        ShowWarning(m_kind.typeMissing, u"系统警告"_s);
+        edtShType->setFocus();
+        return false;
+    }
+    if (edtYhMoney->text().trimmed().isEmpty())
+        edtYhMoney->setText(u"0"_s);
+    if (edtGetedMoney->text().trimmed().isEmpty())
+        edtGetedMoney->setText(u"0"_s);
+    for (QLineEdit *box : {edtYhMoney, edtGetedMoney})
+        if (!Money::tryParse(box->text().trimmed())) {
+            ShowWarning(u"提示：“"_s + box->text().trimmed() + u"”不是有效的金额。"_s, u"系统警告"_s);
+            box->setFocus();
+            box->selectAll();
+            return false;
+        }
+    using C = BillLinesModel::Column;
+    bool any = false, complete = true;
+    for (int r = 0; r < lines->rowCount() && complete; ++r) {
+        if (lines->text(r, C::Code).trimmed().isEmpty())
+            continue;
+        any = true;
+        if (lines->text(r, C::Name).trimmed().isEmpty())
+            complete = false;
+        // A number cell that is blank, or holds what is not a number, leaves the line incomplete.
+        for (int c : {C::Price, C::Qty, C::Jk, C::JkPrice, C::Amount})
+            if (!lines->number(r, c))
+                complete = false;
+    }
+    if (!any || !complete) {
+        ShowWarning(u"表格中的商品资料填写不完整。如：数量、单价等商品信息"_s, u"系统警告"_s);
+        return false;
+    }
+    if (m_kind.stockQuestion && G().iStockTip == 1) {
+        for (int r = 0; r < lines->rowCount(); ++r) {
+            const QString code = lines->text(r, C::Code).trimmed();
+            if (code.isEmpty() || lines->text(r, C::Qty).trimmed().isEmpty())
+                continue;
+            if (Tdm::instance()->CheckStock(code, cbbStock->currentText().trimmed(), *lines->number(r, C::Qty))
+                && !AskYesNo(u"商品【"_s + code + u"】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s,
+                             u"系统询问"_s))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TfrmStockBill::SaveNewBill()
+{
+    try {
+        BillData b = collect();
+        BillOps::SaveNew(b, G().UserName);
+        edtCode->setText(b.billCode);
+        m_lastDate = b.lastDate;
+        return true;
+    } catch (const std::exception &e) {
+        ShowWarning(u"提示："_s + errorText(e), u"系统警告"_s);
+        return false;
+    }
+}
+
+bool TfrmStockBill::SaveEditBill()
+{
+    try {
+        BillData b = collect();
+        switch (BillOps::SaveEdit(b, G().UserName)) {
+        case BillOps::EditResult::Saved:
+            m_lastDate = b.lastDate;
+            return true;
+        case BillOps::EditResult::Approved:
+            ShowWarning(u"提示：该单据已在其他电脑上审核，不能再修改。"_s, u"系统警告"_s);
+            return false;
+        case BillOps::EditResult::Changed:
+            ShowWarning(u"提示：该单据已被其他电脑修改，请关闭窗口后重新打开再修改。"_s, u"系统警告"_s);
+            return false;
+        case BillOps::EditResult::Missing:
+            ShowWarning(u"提示：该单据已被删除，不能再保存。"_s, u"系统警告"_s);
+            return false;
+        }
+    } catch (const std::exception &e) {
+        ShowWarning(u"提示："_s + errorText(e), u"系统警告"_s);
+    }
+    return false;
+}
+
+bool TfrmStockBill::ShBill()
+{
+    const QString code = edtCode->text().trimmed();
+    const QString notSaved = u"单据还没有保存，不能执行审核操作，请录好本张单据信息点保存"_s;
+    try {
+        if (FOpt == TBillOpType::otAdd && !FIfsave) {
+            ShowWarning(notSaved, u"系统警告"_s);
+            return false;
+        }
+        // The bill as stored is posted, in one transaction with its approval flags.
+        switch (StockPosting::Approve(code, G().UserName)) {
+        case StockPosting::Result::Done:
+            break;
+        case StockPosting::Result::AlreadyApproved:
+            ShowWarning(u"提示：该单据已经审核过了。"_s, u"系统警告"_s);
+            return false;
+        case StockPosting::Result::Missing:
+            ShowWarning(notSaved, u"系统警告"_s);
+            return false;
+        case StockPosting::Result::NotApproved:
+            return false;
+        }
+    } catch (const std::exception &e) {
+        ShowWarning(u"提示："_s + errorText(e), u"系统警告"_s);
+        return false;
+    }
+    // The approved mark only once the approval is committed.
+    TfrmBaseBillForm::ShBill();
+    btnSH->setEnabled(false);
+    btnSave->setEnabled(false);
+    return true;
+}
+
+void TfrmStockBill::PrintBill()
+{
+    const QString code = edtCode->text().trimmed();
+    try {
+        if (code.isEmpty() || !Tdm::instance()->HaveValue(u"BUSBILL"_s, u"BillCode"_s, code)) {
+            ShowError(u"单据不存在，原因：没保存或已被删除。"_s, u"错误提示"_s);
+            return;
+        }
+        if (printHook)
+            printHook(m_kind.billType, code, this);
+        else
+            ShowInfo(u"本版本还不能打印单据。"_s, u"友情提示"_s);
+    } catch (const std::exception &e) {
+        ShowError(u"打印出错，错误信息："_s + errorText(e), u"错误提示"_s);
+    }
+}
+
+// ---- pickers ------------------------------------------------------------------------------
+
+void TfrmStockBill::chooseCustom()
+{
+    if (!edtCustom->isEnabled())
+        return;
+    Dataset &cus = *Tdm::instance()->fdSelectCustom;
+    {
+        TfrmSelectCustom picker(this);
+        picker.exec();
+        if (picker.FIsSelect && cus.isActive() && !cus.isEmpty()) {
+            Guarded([&] {
+                auto s = [&](const char *f) { return cus.fieldByName(QLatin1StringView(f)).asString().trimmed(); };
+                m_cusCode = s("CusCode");
+                edtCustom->setText(m_cusCode + u')' + s("CusName"));
+                edtAddr->setText(s("CusAddr"));
+                edtPhone->setText(s("CusPhone"));
+                edtMan->setText(s("CusMan"));
+            });
+        }
+    }
+    cus.close();
+}
+
+void TfrmStockBill::chooseType(QLineEdit *box, int kind)
+{
+    TfrmGroup g(this);
+    g.ShowME(kind);
+    if (!g.FClassName.isEmpty())
+        box->setText(g.FClassName);
+}
+
+void TfrmStockBill::recentPrices()
+{
+    const int row = strGrid->currentIndex().row();
+    if (edtCustom->text().trimmed().isEmpty()) {
+        ShowInfo(u"请选择对方单位。"_s, u"友情提示"_s);
+        return;
+    }
+    if (row < 0 || lines->text(row, BillLinesModel::Code).trimmed().isEmpty()) {
+        ShowInfo(u"请选择该行的商品信息。"_s, u"友情提示"_s);
+        return;
+    }
+    const QString spCode = lines->text(row, BillLinesModel::Code).trimmed();
+    const QString cusCode = edtCustom->text().section(u')', 0, 0);
+    Dataset &q = *Tdm::instance()->fdQueryPrice;
+    try {
+        TfrmQueryPrice dlg(this);
+        const QString where = u" WHERE a.BillType="_s + QuotedStr(m_kind.billType)
+                              + u" AND a.BillCode=b.BillCode and b.SpCode="_s + QuotedStr(spCode)
+                              + u" and a.CUSCODE="_s + QuotedStr(cusCode);
+        const QDate today = QDate::currentDate();
+        q.close();
+        q.setSql(u"SELECT a.BillCode, a.dDate, a.BILLMAN, b.SpPrice from BUSBILL a, BUSBILL_2 b"_s + where
+                 + u" and a.dDate BETWEEN :dt1 and :dt2"_s);
+        q.setParam(u"dt1"_s, QDate(today.year(), today.month(), 1));
+        q.setParam(u"dt2"_s, QDate(today.year(), today.month(), today.daysInMonth()));
+        q.open();
+        q.fieldByName(u"SPPRICE"_s).setDisplayFormat(G().PriceSet);
+        dlg.sWhere = where;
+        dlg.exec();
+        if (!dlg.FstrPrice.isEmpty()) {
+            strGrid->closeCellEditor();
+            lines->setData(lines->index(row, BillLinesModel::Price), dlg.FstrPrice);
+            strGridClick();
+        }
+    } catch (const std::exception &e) {
+        ShowInfo(u"查询近期价格失败："_s + errorText(e), u"友情提示"_s);
+    }
+    q.close();
+}
+
+void TfrmStockBill::N4Click()
+{
+    if (!N4->isEnabled() || FOpt != TBillOpType::otAdd)
+        return;
+    if (lines->hasLines() && !AskYesNo(u"表格中已有商品信息，选择单据后将清除这些信息，是否继续？"_s, u"系统询问"_s))
+        return;
+    TfrmSelectDBill dlg(this);
+    dlg.FstrBillType = m_kind.sourceBillType;
+    dlg.exec();
+    if (!dlg.FIsSelect)
+        return;
+    Guarded([&] {
+        Dataset &d = *dlg.fdQuery2;
+        QList<BillLineData> taken;
+        for (const int row : dlg.DBGridDetail->checkedRows()) {
+            if (taken.size() >= BillLinesModel::kRows)
+                break;
+            d.setRecNo(row + 1);
+            auto s = [&](const char *f) { return d.fieldByName(QLatin1StringView(f)).asString().trimmed(); };
+            auto m = [&](const char *f) { return d.fieldByName(QLatin1StringView(f)).asMoney(); };
+            taken << BillLineData{int(taken.size()) + 1, s("SpCode"), s("SpName"), s("SpKG"), s("SPDW"), s("SpSn"),
+                                  s("SpPinPai"), s("SpColor"), s("SpNote"), m("SpPrice"), m("SpQty"), m("JK"),
+                                  m("JKPrice"), m("SpMoney"), m("SpInPrice")};
+        }
+        strGrid->closeCellEditor();
+        lines->load(taken);
+        strGridClick();
+    }, u"选择单据失败："_s);
+}
+
+// ---- the two bills ------------------------------------------------------------------------
+
+TfrmCKJHBill::TfrmCKJHBill(QWidget *parent)
+    : TfrmStockBill(Kind{"frmCKJHBill", u"RK"_s, u"商品入库单"_s, u"经手人"_s, u"入库类型"_s, u"收货仓库"_s,
+                         u"应付金额"_s, u"付款金额"_s, u"从出库单中选择"_s, u"新建入库单"_s, u"编辑入库单"_s,
+                         u"查看入库单"_s, 10, u"请选择入库类型"_s, u"CK"_s, u"mmCKJH"_s, false},
+                    parent)
+{
+}
+
+TfrmSXCHBill::TfrmSXCHBill(QWidget *parent)
+    : TfrmStockBill(Kind{"frmSXCHBill", u"CK"_s, u"商品出库单"_s, u"经  手  人"_s, u"出库类型"_s, u"发货仓库"_s,
+                         u"应收金额"_s, u"收款金额"_s, u"从入库单中选择"_s, u"新建出库单"_s, u"编辑出库单"_s,
+                         u"查看出库单"_s, 11, u"请选择出库类型"_s, u"RK"_s, u"mmSXCH"_s, true},
+                    parent)
+{
+}

@@ -1,0 +1,456 @@
+#include "Fixture.h"
+#include "ModalDriver.h"
+#include "ScriptedPrompter.h"
+#include "core/base/IniFile.h"
+#include "core/bills/BillLinesModel.h"
+#include "core/bills/BillOps.h"
+#include "core/bills/StockPosting.h"
+#include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
+#include "core/store/UnitDm.h"
+#include "ui/bills/BillGrid.h"
+#include "ui/bills/Unit_StockBill.h"
+#include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/widgets/DataGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using C = BillLinesModel::Column;
+
+// The stock-in and stock-out editors driven as a clerk drives them: the keyboard, a scanner,
+// the toolbar; what they store is checked in the database to the 0.0001.
+class TestBillEditor : public QObject, public TestFixture
+{
+    Q_OBJECT
+
+    // The header a bill needs before it saves.
+    static void fillHeader(TfrmStockBill &ed)
+    {
+        ed.edtCustom->setText(u"K1)东方五金"_s);
+        ed.edtShType->setText(ed.kind().billType == u"RK"_s ? u"采购入库"_s : u"销售出库"_s);
+        ed.FillCkInfo(ed.cbbStock);
+        ed.cbbStock->setCurrentIndex(ed.cbbStock->findText(u"总仓"_s));
+    }
+
+    // Text as an input method commits it (Chinese, emoji), or as keys when it is plain ASCII.
+    static void typeText(QWidget *w, const QString &text)
+    {
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii) {
+            QTest::keyClicks(w, text);
+            return;
+        }
+        QInputMethodEvent ev;
+        ev.setCommitString(text);
+        QApplication::sendEvent(w, &ev);
+    }
+
+    // Types into the open cell editor and presses Enter.
+    static void typeCell(TfrmStockBill &ed, const QString &text)
+    {
+        QLineEdit *e = ed.strGrid->cellEditor();
+        QVERIFY2(e, "no cell editor is open");
+        typeText(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    static SqlParams code(const QString &c)
+    {
+        SqlParams p;
+        p.set(u"c"_s, c);
+        return p;
+    }
+
+    static QModelIndex current(TfrmStockBill &ed) { return ed.strGrid->currentIndex(); }
+
+    static void scan(TfrmStockBill &ed, const QString &code)
+    {
+        ed.edtSN->setFocus();
+        ed.edtSN->selectAll();
+        QTest::keyClicks(ed.edtSN, code);
+        QTest::keyClick(ed.edtSN, Qt::Key_Return);
+    }
+
+    QString stock(const QString &productCode)
+    {
+        return one(u"SELECT CAST(SPQTY AS VARCHAR(30)) || '@' || COALESCE(CAST(SPPRICE AS VARCHAR(30)), 'NULL') FROM STOCKINFO "
+                   u"WHERE CKNAME='总仓' AND SPCODE=:c"_s,
+                   code(productCode));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(setUp());
+        SysSettings::writeFirstStart(SysSettings::iniPath(G().AppPath), G());
+        G().UserName = u"管理员"_s;
+        G().PriceSet = u"0.00"_s;
+        G().CountSet = u"0."_s;
+        G().MoneySet = u"0.00"_s;
+        G().SaveAndSh = 0;
+        G().SavedPopPrint = 0;
+        G().iStockTip = 0;
+        G().iInPriceInCos = 0;
+        G().iOutPriceInCos = 0;
+        G().DefaultCK.clear();
+        makeWarehouse(u"总仓"_s);
+        makeUnit(u"K1"_s, u"东方五金"_s);
+        makeEmployee(u"E1"_s, u"张三"_s);
+        makeProduct(u"S1"_s, u"螺丝"_s, {.sn = u"6901"_s, .dw = u"个"_s, .inPrice = 8.3333_m, .outPrice = 12_m});
+        makeProduct(u"S2"_s, u"螺母"_s, {.sn = u"6902"_s, .inPrice = 1.5_m, .outPrice = 2_m});
+        makeProduct(u"S3"_s, u"垫片"_s, {.sn = u"6902"_s, .inPrice = 0.1_m, .outPrice = 0.2_m});   // shares a barcode
+        QDir(G().AppPath).mkpath(u"GridDB"_s);
+        QFile::remove(G().AppPath + u"GridDB/frmCKJHBill.ini"_s);
+    }
+    void cleanup() { tearDown(); }
+
+    // A bill typed with the keyboard alone: a code typed and found, the Enter path through the
+    // line, a barcode scanned twice, an amount typed on column 12, saved with Ctrl+S and
+    // approved with F9.
+    void typeSaveApproveByKeyboard()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        QVERIFY(ed.edtCode->text().startsWith(u"RK."_s));
+        ed.edtEmp->setText(u"张三"_s);
+        fillHeader(ed);
+        ed.show();
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        QCOMPARE(current(ed), ed.lines->index(0, C::Code));
+
+        // "s1" + Enter: the picker lists what matches; Enter in it takes the product.
+        WhenModal([](QWidget *w) {
+            auto *picker = qobject_cast<TfrmSelectSp *>(w);
+            QVERIFY(picker);
+            QCOMPARE(picker->gdGrid->model()->rowCount(), 1);
+            picker->gdGrid->setFocus();
+            picker->gdGrid->setCurrentIndex(picker->gdGrid->model()->index(0, 0));
+            QTest::keyClick(picker->gdGrid, Qt::Key_Return);
+        });
+        typeCell(ed, u"S1"_s);
+        QTRY_COMPARE(ed.lines->text(0, C::Name), u"螺丝"_s);
+        QCOMPARE(current(ed), ed.lines->index(0, C::Qty));
+        QCOMPARE(ed.lines->text(0, C::Price), u"8.33"_s);
+        QCOMPARE(*ed.lines->number(0, C::InPrice), 8.3333_m);
+
+        typeCell(ed, u"3"_s);        // quantity → price
+        QCOMPARE(current(ed), ed.lines->index(0, C::Price));
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Return);   // keeps the price → discount
+        QCoreApplication::processEvents();
+        QCOMPARE(current(ed), ed.lines->index(0, C::Jk));
+        ed.strGrid->cellEditor()->selectAll();
+        QTest::keyClicks(ed.strGrid->cellEditor(), u"0.9"_s);
+        QCOMPARE(ed.edtSumMoney->text(), u"22.50"_s);   // the totals follow the keys
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(current(ed), ed.lines->index(0, C::JkPrice));
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(current(ed), ed.lines->index(0, C::Note));
+        typeCell(ed, u"🙂备注"_s);
+        QCOMPARE(current(ed), ed.lines->index(1, C::Code));
+
+        // Letters do not reach a number cell.
+        ed.strGrid->openCell(0, C::Qty);
+        QTest::keyClicks(ed.strGrid->cellEditor(), u"x"_s);
+        QCOMPARE(ed.lines->text(0, C::Qty), u"3"_s);
+        ed.strGrid->closeCellEditor();
+
+        // A barcode two products share: the picker asks; the same barcode again adds one.
+        WhenModal([](QWidget *w) {
+            auto *picker = qobject_cast<TfrmSelectSp *>(w);
+            QVERIFY(picker);
+            QCOMPARE(picker->gdGrid->model()->rowCount(), 2);
+            picker->gdGrid->setCurrentIndex(picker->gdGrid->model()->index(0, 0));
+            QTest::keyClick(picker->gdGrid, Qt::Key_Return);
+        });
+        scan(ed, u"6902"_s);
+        QCOMPARE(ed.lines->text(1, C::Code), u"S2"_s);
+        QCOMPARE(ed.focusWidget(), ed.edtSN);
+        scan(ed, u"6901"_s);
+        QCOMPARE(ed.lines->text(0, C::Qty), u"4"_s);
+        QCOMPARE(*ed.lines->number(0, C::Amount), 30_m);   // 4 × (8.3333 × 0.9 = 7.49997 → 7.5000)
+        scan(ed, u"0000"_s);
+        QCOMPARE(prompter.last().text, u"系统找不到该商品条码，请确认商品资料中是否已录入该条码。"_s);
+
+        // An amount typed on column 12 prices its row back.
+        ed.strGrid->openCell(1, C::Amount);
+        ed.strGrid->cellEditor()->selectAll();
+        QTest::keyClicks(ed.strGrid->cellEditor(), u"10"_s);
+        QCOMPARE(*ed.lines->number(1, C::JkPrice), 10_m);
+        QCOMPARE(*ed.lines->number(1, C::Price), 10_m);
+        ed.strGrid->closeCellEditor();
+
+        ed.edtYhMoney->setFocus();
+        ed.edtYhMoney->selectAll();
+        QTest::keyClicks(ed.edtYhMoney, u"a0.99"_s);   // the letter is dropped
+        QCOMPARE(ed.edtYhMoney->text(), u"0.99"_s);
+        QCOMPARE(ed.edtYsMoney->text(), u"39.01"_s);   // 40 − 0.99
+
+        prompter.yesNoAnswers << false;   // not approved yet
+        ed.activateWindow();   // the pickers had it
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        QTest::keyClick(ed.focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompter.shown.at(prompter.shown.size() - 1).text, u"单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s);
+        QVERIFY(prompter.progressTexts.contains(u"正在存入数据，请稍后..."_s));
+        const QString code = ed.edtCode->text();
+        QCOMPARE(one(u"SELECT CAST(BILLQTY AS VARCHAR(30)) || '|' || CAST(BILLMONEY AS VARCHAR(30)) || '|' || "
+                     u"CAST(YHMONEY AS VARCHAR(30)) || '|' || CAST(YSMONEY AS VARCHAR(30)) || '|' || CUSCODE || '|' || "
+                     u"CUSNAME || '|' || CKNAME || '|' || BILLMAN || '|' || BILLTYPE || '|' || OPERMAN FROM BUSBILL "
+                     u"WHERE BILLCODE=:c"_s, TestBillEditor::code(code)),
+                 u"5.0000|40.0000|0.9900|39.0100|K1|东方五金|总仓|张三|RK|管理员"_s);
+        QCOMPARE(one(u"SELECT LIST(SH || ':' || SPCODE || ':' || CAST(SPPRICE AS VARCHAR(30)) || ':' || "
+                     u"CAST(SPQTY AS VARCHAR(30)) || ':' || CAST(JK AS VARCHAR(30)) || ':' || CAST(JKPRICE AS VARCHAR(30)) "
+                     u"|| ':' || CAST(SPMONEY AS VARCHAR(30)) || ':' || CAST(SPINPRICE AS VARCHAR(30)) || ':' || "
+                     u"CAST(SPINMONEY AS VARCHAR(30)) || ':' || COALESCE(SPNOTE, ''), ',') FROM "
+                     u"(SELECT * FROM BUSBILL_2 ORDER BY SH)"_s),
+                 u"1:S1:8.3333:4.0000:0.9000:7.5000:30.0000:8.3333:33.3332:🙂备注,"
+                 u"2:S2:10.0000:1.0000:1.0000:10.0000:10.0000:1.5000:1.5000:"_s);
+        // Saved: nothing that changes the bill can be typed any more.
+        QVERIFY(!ed.btnSave->isEnabled());
+        QVERIFY(!ed.edtSN->isEnabled());
+        QVERIFY(!ed.edtJK->isEnabled());
+        QVERIFY(!ed.cbbStock->isEnabled());
+        QVERIFY(!ed.N4->isEnabled());
+        QVERIFY(ed.btnAdd->isEnabled());
+        QVERIFY(ed.imgNo->isVisible());
+        QCOMPARE(stock(u"S1"_s), QString());
+
+        QTest::keyClick(ed.focusWidget(), Qt::Key_F9);
+        QCOMPARE(prompter.last().text, u"审核成功，本单据已生效！"_s);
+        QVERIFY(prompter.progressTexts.contains(u"正在审核数据,请稍后..."_s));
+        QVERIFY(ed.imgYes->isVisible());
+        QVERIFY(!ed.btnSH->isEnabled());
+        QCOMPARE(stock(u"S1"_s), u"4.0000@7.5000"_s);
+        QCOMPARE(stock(u"S2"_s), u"1.0000@10.0000"_s);
+        QCOMPARE(one(u"SELECT IIF(ISSH, 1, 0) || SHMAN FROM BUSBILL"_s), u"1管理员"_s);
+
+        // The next bill starts empty with a new number.
+        ed.btnAdd->click();
+        QVERIFY(ed.btnSave->isEnabled());
+        QVERIFY(ed.edtSN->isEnabled());
+        QVERIFY(!ed.lines->hasLines());
+        QVERIFY(ed.edtCode->text() != code);
+        QVERIFY(!ed.FIfsave);
+        ed.hide();
+    }
+
+    // SaveAndSh 1: one click saves and approves; with SavedPopPrint the print follows.
+    void saveAndApproveInOneClick()
+    {
+        ScriptedPrompter prompter;
+        G().SaveAndSh = 1;
+        TfrmSXCHBill ed;
+        QVERIFY(ed.prepareAdd());
+        ed.edtEmp->setText(u"张三"_s);
+        fillHeader(ed);
+        ed.show();
+        scan(ed, u"6901"_s);
+        QCOMPARE(ed.lines->text(0, C::Price), u"12.00"_s);   // the selling price
+        QCOMPARE(*ed.lines->number(0, C::InPrice), 0_m);    // never received: no cost
+        ed.btnSave->click();
+        QCOMPARE(prompter.last().text, u"单据信息已保存并审核入账成功。"_s);
+        QCOMPARE(prompter.last().title, u"友情提示"_s);
+        QCOMPARE(stock(u"S1"_s), u"-1.0000@NULL"_s);
+        QCOMPARE(one(u"SELECT BILLTYPE || IIF(ISSH, 1, 0) FROM BUSBILL"_s), u"CK1"_s);
+        ed.hide();
+    }
+
+    // Approval is refused before the first save; checks come in their order and stop the save.
+    void refusalsBeforeSaving()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        ed.show();
+        ed.btnSH->click();
+        QCOMPARE(prompter.last().text, u"单据未保存，不能执行审核过程。"_s);
+        QCOMPARE(prompter.last().title, u"系统警告"_s);
+
+        struct Step
+        {
+            std::function<void()> fix;
+            QString message;
+            bool opensPicker;
+        };
+        ed.edtEmp->clear();
+        const QList<Step> steps{
+            {[&] {}, u"请选择经手人。"_s, true},
+            {[&] { ed.edtEmp->setText(u"张三"_s); }, u"请选择对方单位。"_s, true},
+            {[&] { ed.edtCustom->setText(u"K1)东方五金"_s); }, u"请选择仓库"_s, false},
+            {[&] {
+                 ed.cbbStock->hidePopup();
+                 ed.FillCkInfo(ed.cbbStock);
+                 ed.cbbStock->setCurrentIndex(ed.cbbStock->findText(u"总仓"_s));
+             },
+             u"请选择入库类型"_s, false},
+            {[&] { ed.edtShType->setText(u"采购入库"_s); }, u"表格中的商品资料填写不完整。如：数量、单价等商品信息"_s,
+             false},
+        };
+        for (const Step &s : steps) {
+            s.fix();
+            prompter.clear();
+            // The picker a check opens is closed at once.
+            if (s.opensPicker)
+                WhenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); }, &ed);
+            ed.btnSaveClick();
+            QCOMPARE(prompter.shown.value(0).text, s.message);
+            QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"0"_s);
+        }
+        // A line whose quantity is not a number is incomplete.
+        ed.strGrid->openCell(0, C::Code);
+        ed.lines->fillRow(0, {u"S1"_s, u"螺丝"_s, {}, {}, {}, {}, {}, {}, 1_m, 1_m});
+        ed.lines->setData(ed.lines->index(0, C::Qty), u"1..2"_s);
+        prompter.clear();
+        ed.btnSaveClick();
+        QCOMPARE(prompter.shown.value(0).text, u"表格中的商品资料填写不完整。如：数量、单价等商品信息"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"0"_s);
+        ed.hide();
+    }
+
+    // Stock-out: the stock question per line; "否" writes nothing.
+    void stockQuestion()
+    {
+        ScriptedPrompter prompter;
+        G().iStockTip = 1;
+        makeStock(u"总仓"_s, u"S1"_s, 2_m, {.price = 5_m});
+        TfrmSXCHBill ed;
+        QVERIFY(ed.prepareAdd());
+        ed.edtEmp->setText(u"张三"_s);
+        fillHeader(ed);
+        ed.show();
+        scan(ed, u"6901"_s);
+        scan(ed, u"6901"_s);
+        scan(ed, u"6901"_s);
+        QCOMPARE(*ed.lines->number(0, C::InPrice), 5_m);   // the average cost when entered
+        ed.btnSaveClick();
+        QCOMPARE(prompter.last().text, u"商品【S1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"0"_s);
+        QVERIFY(ed.btnSave->isEnabled());
+        prompter.yesNoAnswers << true << false;   // go on; then do not approve
+        ed.btnSaveClick();
+        QCOMPARE(one(u"SELECT CAST(SPINMONEY AS VARCHAR(30)) FROM BUSBILL_2"_s), u"15.0000"_s);
+        ed.hide();
+    }
+
+    // Editing: a line deleted at once, N4 off, closing after a deletion saves without asking,
+    // another workstation's save is not overwritten, and the layout is kept.
+    void editDeleteLineAndClose()
+    {
+        ScriptedPrompter prompter;
+        makeBill(u"RK.1"_s, u"RK"_s, {.billMan = u"张三"_s, .cusCode = u"K1"_s, .cusName = u"东方五金"_s, .ckName = u"总仓"_s},
+                 {{.code = u"S1"_s, .name = u"螺丝"_s, .price = 2_m, .qty = 1_m, .jkPrice = 2_m, .money = 2_m},
+                  {.code = u"S2"_s, .name = u"螺母"_s, .price = 3_m, .qty = 2_m, .jkPrice = 3_m, .money = 6_m},
+                  {.code = u"S3"_s, .name = u"垫片"_s, .price = 1_m, .qty = 1_m, .jkPrice = 1_m, .money = 1_m}});
+        exec(u"UPDATE BUSBILL SET SHTYPE='采购入库', LASTDATE='2026-12-01 10:00:00', BILLQTY=4, BILLMONEY=9, YSMONEY=9"_s);
+        exec(u"UPDATE BUSBILL_2 SET JK=1"_s);
+        {
+            TfrmCKJHBill ed;
+            QVERIFY(ed.prepareEdit(u"RK.1"_s));
+            QCOMPARE(ed.windowTitle(), u"编辑入库单"_s);
+            ed.show();
+            QVERIFY(!ed.N4->isEnabled());
+            QVERIFY(!ed.mmClean->isEnabled());
+            ed.strGrid->setCurrentIndex(ed.lines->index(1, C::Name));
+            prompter.yesNoAnswers << true;
+            ed.mmDel->trigger();
+            QCOMPARE(one(u"SELECT LIST(SH) FROM BUSBILL_2"_s), u"1,3"_s);   // gone at once
+            QCOMPARE(ed.lines->text(1, C::Sh), u"3"_s);                     // the numbers keep their gap
+            QCOMPARE(ed.edtSumMoney->text(), u"3.00"_s);
+            ed.strGrid->setCurrentIndex(ed.lines->index(0, C::Name));
+            ed.mmDel->trigger();   // "否": nothing deleted, yet the close saves without asking
+            QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL_2"_s), u"2"_s);
+            ed.resize(1000, 650);
+            ed.strGrid->setColumnWidth(2, 222);
+            prompter.clear();
+            QVERIFY(ed.close());
+            QCOMPARE(prompter.shown.value(0).text, u"单据信息已成功存入草稿，审核后单据正式生效，是否审核？"_s);
+        }
+        QCOMPARE(one(u"SELECT CAST(BILLMONEY AS VARCHAR(30)) FROM BUSBILL"_s), u"3.0000"_s);
+        IniFile ini(G().AppPath + u"GridDB/frmCKJHBill.ini"_s);
+        QCOMPARE(ini.readInteger(u"FormXY"_s, u"X"_s, 0), 1000);
+        QCOMPARE(ini.readInteger(u"FormGrid"_s, u"2"_s, 0), 222);
+        QCOMPARE(ini.readInteger(u"FormGrid"_s, u"14"_s, 0), -1);
+
+        // Another workstation saves the bill while this one has it open: this save is refused.
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareEdit(u"RK.1"_s));
+        ed.show();
+        QCOMPARE(ed.width(), 1000);   // the layout came back
+        QCOMPARE(ed.strGrid->columnWidth(2), 222);
+        exec(u"UPDATE BUSBILL SET LASTDATE='2026-12-13 09:00:00', BILLNOTE='别处改过'"_s);
+        ed.lines->setData(ed.lines->index(0, C::Qty), u"7"_s);
+        prompter.clear();
+        ed.btnSaveClick();
+        QCOMPARE(prompter.shown.value(0).text, u"提示：该单据已被其他电脑修改，请关闭窗口后重新打开再修改。"_s);
+        QCOMPARE(prompter.last().text, u"保存失败"_s);
+        QCOMPARE(one(u"SELECT CAST(SPQTY AS VARCHAR(30)) FROM BUSBILL_2 WHERE SH=1"_s), u"1.0000"_s);
+        QVERIFY(ed.btnSave->isEnabled());   // the window stays as it was
+        // Closing asks; "否" closes without saving.
+        prompter.clear();
+        QVERIFY(ed.close());
+        QCOMPARE(prompter.shown.value(0).text, u"修改状态如更改了单据信息请点【保存】按钮保存信息，点【是】按钮执行保存。"_s);
+    }
+
+    // A bill that is full takes no further product from a scan, and a new bill that cannot be
+    // numbered is not saved over the last one.
+    void fullGridAndFailedNewBill()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        fillHeader(ed);
+        for (int r = 0; r < BillLinesModel::kRows; ++r)
+            ed.lines->fillRow(r, {u"X"_s + QString::number(r), u"x"_s, {}, {}, {}, {}, {}, {}, 1_m, 1_m});
+        scan(ed, u"6901"_s);
+        QCOMPARE(prompter.last().text, u"当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s);
+        QCOMPARE(ed.lines->text(0, C::Code), u"X0"_s);
+        WhenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
+        scan(ed, u"6902"_s);   // the picker for the shared barcode is left with Esc
+        QCOMPARE(ed.lines->text(199, C::Code), u"X199"_s);
+        // A bill number of a shape nobody can continue: the new bill is refused.
+        makeBill(u"RK."_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u"-ABCDE"_s, u"RK"_s);
+        ed.FIfsave = true;
+        ed.btnAdd->setEnabled(true);
+        ed.btnAddClick();
+        QVERIFY(prompter.last().text.startsWith(u"新建单据失败："_s));
+        QVERIFY(!ed.btnSave->isEnabled());
+    }
+
+    // The clipboard copy and the column titles.
+    void copyAndTitles()
+    {
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        ed.lines->fillRow(0, {u"S1"_s, u"螺丝"_s, u"M6"_s, u"个"_s, u"6901"_s, {}, {}, {}, 2_m, 1_m});
+        ed.N2->trigger();
+        const QStringList rows = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows[0].startsWith(u"商品编码\t商品名称\t规格型号\t单位\t条形码\t品牌\t颜色\t单价\t数量\t折扣\t折后价\t金额\t备注\t"_s));
+        QCOMPARE(rows[1], u"S1\t螺丝\tM6\t个\t6901\t\t\t2.00\t1\t1\t2.00\t2.00\t\t1.00\t\t"_s);
+        QCOMPARE(ed.lbTitle->text(), u"商品入库单"_s);
+        QCOMPARE(ed.btnAdd->text(), u"      新建      "_s);
+        TfrmSXCHBill out;
+        QCOMPARE(out.Label6->text(), u"发货仓库"_s);
+        QCOMPARE(out.lbYsMoney->text(), u"应收金额"_s);
+        QCOMPARE(out.N4->text(), u"从入库单中选择"_s);
+    }
+};
+
+QTEST_MAIN(TestBillEditor)
+#include "tst_billeditor.moc"
