@@ -432,6 +432,111 @@ private Q_SLOTS:
         QVERIFY(!ed.btnSave->isEnabled());
     }
 
+    // Both editors with twenty lines, saved as pictures when VN_SHOTS names a folder.
+    void twentyLines()
+    {
+        ScriptedPrompter prompter;
+        for (int i = 0; i < 20; ++i)
+            makeProduct(u"P%1"_s.arg(i, 4, 10, QChar(u'0')), u"不锈钢内六角螺丝 %1 号"_s.arg(i),
+                        {.kg = u"M%1×40"_s.arg(i + 3), .sn = u"69%1"_s.arg(i, 6, 10, QChar(u'0')), .dw = u"盒"_s,
+                         .inPrice = Money::fromInt(i + 1) / 3_m, .outPrice = Money::fromInt(i + 2)});
+        TfrmCKJHBill in;
+        TfrmSXCHBill out;
+        for (TfrmStockBill *ed : {static_cast<TfrmStockBill *>(&in), static_cast<TfrmStockBill *>(&out)}) {
+            QVERIFY(ed->prepareAdd());
+            ed->edtEmp->setText(u"张三"_s);
+            fillHeader(*ed);
+            ed->edtAddr->setText(u"上海市浦东新区张江路 88 号"_s);
+            ed->edtNote->setText(u"月初补货"_s);
+            ed->show();
+            for (int i = 0; i < 20; ++i)
+                scan(*ed, u"69%1"_s.arg(i, 6, 10, QChar(u'0')));
+            for (int i = 0; i < 20; i += 3)
+                ed->lines->setData(ed->lines->index(i, C::Qty), QString::number(i + 5));
+            ed->strGridClick();
+            QCOMPARE(ed->lines->lines().size(), 20);
+            ed->strGrid->openCell(3, C::Qty);
+            Shot(ed, ed->objectName() + u"-20"_s);
+            ed->hide();
+        }
+        QVERIFY(prompter.shown.isEmpty());
+    }
+
+    // An operator without the approve right saves drafts only, and 新建 does not give it back.
+    void approveRightDenied()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+             u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
+             u"IIF(MODULEENNAME = 'btnSH' AND UPKEY = 24, 0, 1) FROM ZLFUNMODULE"_s);
+        G().UserCode = u"E00001"_s;
+        QObject bar;
+        m_dm->MenuPop(&bar);
+        G().SaveAndSh = 1;
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        ed.edtEmp->setText(u"张三"_s);
+        fillHeader(ed);
+        ed.show();
+        QVERIFY(!ed.btnSH->isEnabled());
+        scan(ed, u"6901"_s);
+        ed.btnSaveClick();
+        QCOMPARE(prompter.last().text, u"单据已成功存入草稿。"_s);
+        QCOMPARE(one(u"SELECT IIF(ISSH, 1, 0) FROM BUSBILL"_s), u"0"_s);
+        ed.btnAddClick();
+        QVERIFY(!ed.btnSH->isEnabled());
+        QVERIFY(ed.btnSave->isEnabled());
+        TfrmSXCHBill out;   // the stock-out editor has its own row
+        QVERIFY(out.prepareAdd());
+        out.show();
+        QVERIFY(out.btnSH->isEnabled());
+        ed.hide();
+        out.hide();
+    }
+
+    // The one-key discount takes numbers only, "选择单据" asks before it drops typed lines, and
+    // the approved mark waits for the approval to commit.
+    void discountSourceBillAndMark()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        ed.edtEmp->setText(u"张三"_s);
+        fillHeader(ed);
+        ed.show();
+        scan(ed, u"6901"_s);
+        ed.lines->setData(ed.lines->index(0, C::Jk), u"0.5"_s);
+        ed.strGridClick();
+        ed.edtJK->setFocus();
+        QTest::keyClick(ed.edtJK, Qt::Key_Left);   // moving in the box changes no discount
+        QTest::keyClick(ed.edtJK, Qt::Key_Right);
+        QCOMPARE(*ed.lines->number(0, C::Jk), 0.5_m);
+        QTest::keyClicks(ed.edtJK, u"-"_s);        // not a number yet
+        QCOMPARE(*ed.lines->number(0, C::Jk), 0.5_m);
+        ed.edtJK->clear();
+        QTest::keyClicks(ed.edtJK, u"0.8"_s);
+        QCOMPARE(*ed.lines->number(0, C::Jk), 0.8_m);
+        QCOMPARE(ed.edtSumMoney->text(), u"6.67"_s);   // 8.3333 × 0.8 = 6.66664 → 6.6666
+
+        prompter.yesNoAnswers << false;
+        ed.N4->trigger();   // "否": no picker, the line stays
+        QCOMPARE(prompter.last().text, u"表格中已有商品信息，选择单据后将清除这些信息，是否继续？"_s);
+        QCOMPARE(ed.lines->text(0, C::Code), u"S1"_s);
+
+        prompter.yesNoAnswers << false;
+        ed.btnSaveClick();
+        exec(u"DELETE FROM BUSBILL_2"_s);   // another workstation deletes the bill meanwhile
+        exec(u"DELETE FROM BUSBILL"_s);
+        prompter.clear();
+        ed.btnSHClick();
+        QCOMPARE(prompter.shown.value(0).text, u"单据还没有保存，不能执行审核操作，请录好本张单据信息点保存"_s);
+        QCOMPARE(prompter.last().text, u"审核失败，请关闭窗口重试。"_s);
+        QVERIFY(!ed.imgYes->isVisible());
+        QVERIFY(ed.imgNo->isVisible());
+        QCOMPARE(one(u"SELECT COUNT(*) FROM STOCKINFO"_s), u"0"_s);
+        ed.hide();
+    }
+
     // The clipboard copy and the column titles.
     void copyAndTitles()
     {

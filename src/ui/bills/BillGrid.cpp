@@ -145,6 +145,7 @@ BillGrid::BillGrid(QWidget *parent)
     horizontalHeader()->setFixedHeight(30);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setStyleSheet(
         u"QHeaderView::section { background-color: #DAECF9; color: black; border: none; "
         u"border-right: 1px solid #D7D7D7; border-bottom: 1px solid #D7D7D7; padding-left: 6px; }"_s);

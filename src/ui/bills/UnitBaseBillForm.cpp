@@ -126,6 +126,7 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
     dDate = Named(new QDateEdit(QDate::currentDate(), Panel1), "dDate");
     dDate->setCalendarPopup(true);
     dDate->setDisplayFormat(u"yyyy-MM-dd"_s);
+    dDate->setMinimumWidth(120);
     lbCode = Named(new QLabel(u"单据编号"_s, Panel1), "lbCode");
     edtCode = NamedEdit(Panel1, "edtCode");
     edtCode->setReadOnly(true);
@@ -271,7 +272,8 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
     FIfsave = false;
     btnAdd->setEnabled(false);
     dDate->setDate(QDate::currentDate());
-    resize(916, 599);
+    // Until the clerk sizes it (and the size is kept), the window shows every column of a line.
+    resize(1120, 640);
 }
 
 TfrmBaseBillForm::~TfrmBaseBillForm() = default;

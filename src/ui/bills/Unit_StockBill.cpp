@@ -222,7 +222,7 @@ void TfrmStockBill::InitGrid()
 {
     lines->setHeaderTexts(kLineTitles);
     strGrid->setColumnHidden(BillLinesModel::InPrice, true);
-    const int widths[] = {44, 110, 160, 90, 50, 110, 70, 60, 80, 70, 56, 80, 90, 120};
+    const int widths[] = {40, 90, 150, 80, 44, 100, 56, 50, 72, 60, 50, 72, 84, 100};
     for (int c = 0; c < BillLinesModel::InPrice; ++c)
         strGrid->setColumnWidth(c, widths[c]);
 }
