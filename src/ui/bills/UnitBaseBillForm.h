@@ -28,7 +28,7 @@ enum class TBillOpType { otAdd, otEdit, otView };
 //
 // Keys: F4 picks products for the current line, Ctrl+S saves, F9 approves, Ctrl+Delete deletes
 // the current line; Enter walks the line (quantity, price, discount, discounted price, note,
-// next line) and is never turned into Tab here.
+// next line) and is never turned into Tab here. The editors add F6 for the trading unit.
 class TfrmBaseBillForm : public TfrmBase
 {
     Q_OBJECT

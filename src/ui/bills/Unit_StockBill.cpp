@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -195,6 +196,12 @@ TfrmStockBill::TfrmStockBill(const Kind &kind, QWidget *parent)
         showTotals();
     });
     connect(N4, &QAction::triggered, this, &TfrmStockBill::N4Click);
+    auto *unit = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(unit, &QShortcut::activated, this, [this] {
+        if (FOpt != TBillOpType::otView && edtCustom->isEnabled())
+            chooseCustom();
+    });
+    edtCustom->setToolTip(u"回车或 F6 选择对方单位"_s);
 
     // Tab runs through the header in reading order, then the lines, the totals and the scan box.
     setTabOrder(dDate, edtMyCode);
