@@ -6,6 +6,8 @@
 #include "core/bills/BillOps.h"
 #include "core/bills/StockPosting.h"
 #include "core/store/AppState.h"
+#include "core/system/Commands.h"
+#include "ui/bills/BillCommands.h"
 #include "core/store/SysSettings.h"
 #include "core/store/UnitDm.h"
 #include "ui/bills/BillGrid.h"
@@ -534,6 +536,44 @@ private Q_SLOTS:
         QVERIFY(!ed.imgYes->isVisible());
         QVERIFY(ed.imgNo->isVisible());
         QCOMPARE(one(u"SELECT COUNT(*) FROM STOCKINFO"_s), u"0"_s);
+        ed.hide();
+    }
+
+    // The menu items open a new bill; Enter in the last line's note saves it, also when line
+    // deletions made the grid shorter.
+    void menuAndLastLine()
+    {
+        ScriptedPrompter prompter;
+        RegisterBillCommands();
+        bool seen = false;
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmSXCHBill *>(w);
+            QVERIFY(ed);
+            QCOMPARE(ed->windowTitle(), u"新建出库单"_s);
+            QVERIFY(ed->edtCode->text().startsWith(u"CK."_s));
+            QCOMPARE(ed->strGrid->currentIndex(), ed->lines->index(0, C::Code));
+            seen = true;
+            QTest::keyClick(ed->strGrid->cellEditor(), Qt::Key_Escape);   // closes the cell …
+            QTest::keyClick(ed->strGrid, Qt::Key_Escape);                 // … then the window
+        });
+        QVERIFY(Commands::Run(u"mmSXCH"_s));
+        QVERIFY(seen);
+
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        ed.edtEmp->setText(u"张三"_s);
+        fillHeader(ed);
+        ed.show();
+        scan(ed, u"6901"_s);
+        ed.strGrid->setCurrentIndex(ed.lines->index(5, C::Name));
+        prompter.yesNoAnswers << true;
+        ed.mmDelClick();   // a blank row: the grid is one row shorter
+        QCOMPARE(ed.lines->rowCount(), 199);
+        ed.strGrid->openCell(198, C::Note);
+        prompter.yesNoAnswers << false;
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Return);
+        QTRY_COMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"1"_s);
+        QCOMPARE(one(u"SELECT SPCODE FROM BUSBILL_2"_s), u"S1"_s);
         ed.hide();
     }
 
