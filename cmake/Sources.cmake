@@ -27,6 +27,7 @@ add_library(vncore STATIC
   src/core/bills/StockPosting.h src/core/bills/StockPosting.cpp
   src/core/bills/BillOps.h src/core/bills/BillOps.cpp
   src/core/bills/BillLinesModel.h src/core/bills/BillLinesModel.cpp
+  src/core/bills/BillList.h src/core/bills/BillList.cpp
   src/core/sql/GridColumns.h
   src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
   src/core/system/Commands.h src/core/system/Commands.cpp

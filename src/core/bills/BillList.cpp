@@ -1,0 +1,130 @@
+#include "core/bills/BillList.h"
+
+#include "core/base/Common.h"
+#include "core/sql/Dataset.h"
+#include "core/sql/SqlText.h"
+#include "core/sql/Transaction.h"
+#include "core/store/UnitDm.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace BillList {
+
+QList<TFieldObj> SearchFields(const QString &billType)
+{
+    return {{u"CKNAME"_s, u"仓库名称"_s},
+            {u"BillCode"_s, u"单据编号"_s},
+            {u"BILLMan"_s, u"经手人"_s},
+            {u"CusName"_s, u"单位名称"_s},
+            {u"CusCode"_s, u"单位编码"_s},
+            {u"CusMan"_s, u"联系人"_s},
+            {u"CusPhone"_s, u"联系电话"_s},
+            {u"CusAddr"_s, u"联系地址"_s},
+            {u"DBillCode"_s, u"订单号"_s},
+            {u"MyBillCode"_s, u"自定义单号"_s},
+            {u"SHTYPE"_s, billType == u"CK"_s ? u"出库类型"_s : u"入库类型"_s},
+            {u"BillNote"_s, u"摘要说明"_s},
+            {u"MoneyType"_s, u"结算方式"_s}};
+}
+
+QString Condition(const QString &billType, const TSearchObj &search, Settlement settlement)
+{
+    QString where = u" WHERE BILLTYPE="_s + QuotedStr(billType) + u" AND dDate BETWEEN "_s
+                    + QuotedStr(search.FBeginDate) + u" AND "_s + QuotedStr(search.FEndDate);
+    const QString field = search.FFieldName.trimmed();
+    const QString value = search.FFieldValue.trimmed();
+    if (!field.isEmpty() && !value.isEmpty()) {
+        // Only a column of the list's own choice goes into the text.
+        for (const TFieldObj &f : SearchFields(billType)) {
+            if (f.FEnName.compare(field, Qt::CaseInsensitive) != 0)
+                continue;
+            where += search.FLike ? u" AND "_s + f.FEnName + u" LIKE "_s + QuotedStr(u'%' + value + u'%')
+                                  : u" AND "_s + f.FEnName + u'=' + QuotedStr(value);
+            break;
+        }
+    }
+    if (search.FBs == TBillState::bsComfir)
+        where += u" AND IsSH=TRUE "_s;
+    else if (search.FBs == TBillState::bsCancel)
+        where += u" AND IsSH=FALSE "_s;
+    if (settlement == Settlement::Settled)
+        where += u" AND IsOver = TRUE "_s;
+    else if (settlement == Settlement::Unsettled)
+        where += u" AND IsOver = FALSE "_s;
+    return where;
+}
+
+void Open(Dataset &list, const QString &billType, const TSearchObj &search, Settlement settlement)
+{
+    list.close();
+    list.setSql(u"SELECT * FROM BUSBILL"_s + Condition(billType, search, settlement) + u" ORDER BY BILLCODE ASC"_s);
+    list.open();
+}
+
+int Settle(const QStringList &billCodes, bool settle)
+{
+    QSqlDatabase d = Tdm::instance()->fdCon();
+    Transaction tx(d);
+    PreparedStatement update(d,
+                             settle ? u"UPDATE BUSBILL SET GETEDMONEY = YSMONEY, ISOVER = TRUE "
+                                      u"WHERE BILLCODE = :code AND ISSH IS TRUE AND ISOVER IS NOT TRUE"_s
+                                    : u"UPDATE BUSBILL SET GETEDMONEY = 0, ISOVER = FALSE "
+                                      u"WHERE BILLCODE = :code AND ISSH IS TRUE AND ISOVER IS TRUE"_s,
+                             [] {
+                                 SqlParams p;
+                                 p.set(u"code"_s, QString());
+                                 return p;
+                             }());
+    int changed = 0;
+    for (const QString &code : billCodes) {
+        SqlParams p;
+        p.set(u"code"_s, code.trimmed());
+        QSqlQuery &q = update.run(p);
+        changed += q.numRowsAffected() > 0 ? 1 : 0;
+        q.finish();
+    }
+    tx.commit();
+    return changed;
+}
+
+std::pair<QDate, QDate> YearRange(const QString &item, const QDate &shownBegin, const QDate &today)
+{
+    int year = 0;
+    if (item == u"今年"_s)
+        year = today.year();
+    else if (item == u"去年"_s)
+        year = today.year() - 1;
+    else if (item == u"前年"_s)
+        year = today.year() - 2;
+    else if (item == u"上一年"_s)
+        year = shownBegin.year() - 1;
+    else if (item == u"下一年"_s)
+        year = shownBegin.year() + 1;
+    else
+        return {};
+    return {QDate(year, 1, 1), QDate(year, 12, 31)};
+}
+
+std::pair<QDate, QDate> MonthRange(const QString &item, const QDate &shownBegin)
+{
+    const int year = shownBegin.year();
+    if (item == u"全年"_s)
+        return {QDate(year, 1, 1), QDate(year, 12, 31)};
+    if (item == u"上半年"_s)
+        return {QDate(year, 1, 1), QDate(year, 6, 30)};
+    if (item == u"下半年"_s)
+        return {QDate(year, 7, 1), QDate(year, 12, 31)};
+    if (item.endsWith(u"月份"_s)) {
+        bool ok = false;
+        const int month = item.chopped(2).toInt(&ok);
+        if (ok && month >= 1 && month <= 12) {
+            const QDate first(year, month, 1);
+            return {first, QDate(year, month, first.daysInMonth())};
+        }
+    }
+    return {};
+}
+
+} // namespace BillList
