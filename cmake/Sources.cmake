@@ -41,6 +41,7 @@ target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
 
 # UI library: windows, dialogs, grids, preview and designer.
 add_library(vnui STATIC
+  src/ui/widgets/ListParts.h src/ui/widgets/ListParts.cpp
   src/ui/widgets/Unit_MsgDialog.h src/ui/widgets/Unit_MsgDialog.cpp
   src/ui/widgets/Unit_Process.h src/ui/widgets/Unit_Process.cpp
   src/ui/widgets/UnitBaseForm.h src/ui/widgets/UnitBaseForm.cpp

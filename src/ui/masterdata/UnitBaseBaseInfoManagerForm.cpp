@@ -10,6 +10,7 @@
 #include "core/sql/SqlError.h"
 #include "core/base/Common.h"
 #include "ui/widgets/DataGrid.h"
+#include "ui/widgets/ListParts.h"
 #include "core/sql/Dataset.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
@@ -34,15 +35,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     ttBar = new QToolBar(this);
     ttBar->setObjectName(u"ttBar"_s);
     ttBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto tool = [this](const char *name, const QString &caption) {
-        auto *b = new QToolButton(ttBar);
-        b->setObjectName(QLatin1StringView(name));
-        b->setText(caption);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAutoRaise(true);
-        ttBar->addWidget(b);
-        return b;
-    };
+    auto tool = [this](const char *name, const QString &caption) { return AddToolButton(ttBar, name, caption); };
     btnClass = tool("btnClass", u" 分类操作 "_s);
     btnAdd = tool("btnAdd", u"       新增       "_s);
     btnMod = tool("btnMod", u"修改"_s);
@@ -63,11 +56,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(u"PopupMenu"_s);
-    auto item = [](QMenu *menu, const char *name, const QString &caption) {
-        QAction *a = menu->addAction(caption);
-        a->setObjectName(QLatin1StringView(name));
-        return a;
-    };
+    const auto item = AddMenuItem;
     N1 = item(PopupMenu, "N1", u"新增记录"_s);
     N2 = item(PopupMenu, "N2", u"修改记录"_s);
     N3 = item(PopupMenu, "N3", u"删除记当"_s);
@@ -94,24 +83,12 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     connect(btnExcel, &QToolButton::clicked, this, [this] { ToExcel(DBGrid, DBGrid->dataset(), windowTitle().trimmed()); });
     connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
-    auto twin = [this](QAction *a, QToolButton *b) {
-        connect(a, &QAction::triggered, this, [b] {
-            if (twinAllows(b))
-                b->click();
-        });
-    };
+    const auto twin = LinkTwin;
     twin(N1, btnAdd);
     twin(N2, btnMod);
     // Keys beside the captions, shown in the buttons' hints. Each acts only while its button
     // may be used (rights, hidden buttons), and boxes that take the key themselves keep it.
-    auto key = [this](QToolButton *b, const QKeySequence &seq, const QString &hint) {
-        auto *sc = new QShortcut(seq, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(sc, &QShortcut::activated, this, [b] {
-            if (twinAllows(b))
-                b->click();
-        });
-        b->setToolTip(hint + u"（"_s + seq.toString(QKeySequence::NativeText) + u"）"_s);
-    };
+    auto key = [this](QToolButton *b, const QKeySequence &seq, const QString &hint) { AddButtonKey(this, b, seq, hint); };
     key(btnAdd, QKeySequence(Qt::Key_Insert), u"新增"_s);
     key(btnMod, QKeySequence(Qt::Key_F2), u"修改"_s);
     key(btnDel, QKeySequence(Qt::Key_Delete), u"删除"_s);
@@ -132,15 +109,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
         TfrmSetCol dlg(this);
         dlg.ShowMe(DBGrid, tableName(), objectName(), true);
     });
-    connect(mmDefault, &QAction::triggered, this, [this] {
-        if (!DBGrid->dataOpen())
-            return;
-        for (int c = 0; c < DBGrid->columnCount(); ++c)
-            if (DBGrid->columnVisible(c))
-                DBGrid->setColumnWidth(c, 120);
-        if (Tdm *dm = Tdm::instance())
-            dm->SaveDBGridCol(objectName(), DBGrid);
-    });
+    connect(mmDefault, &QAction::triggered, this, [this] { DefaultColumnWidths(DBGrid, objectName()); });
 
     m_body = new QWidget(this);
     m_body->setObjectName(u"pnlBody"_s);
@@ -274,10 +243,7 @@ void TfrmBaseBaseInfoManager::setToolVisible(QToolButton *button, bool visible)
             a->setVisible(visible);
 }
 
-bool TfrmBaseBaseInfoManager::twinAllows(QToolButton *button)
-{
-    return button && button->isEnabled() && button->isVisibleTo(button->window());
-}
+bool TfrmBaseBaseInfoManager::twinAllows(QToolButton *button) { return TwinAllows(button); }
 
 void TfrmBaseBaseInfoManager::showEvent(QShowEvent *e)
 {
