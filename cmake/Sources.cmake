@@ -28,6 +28,7 @@ add_library(vncore STATIC
   src/core/bills/BillOps.h src/core/bills/BillOps.cpp
   src/core/bills/BillLinesModel.h src/core/bills/BillLinesModel.cpp
   src/core/bills/BillList.h src/core/bills/BillList.cpp
+  src/core/base/SearchField.h
   src/core/sql/GridColumns.h
   src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
   src/core/system/Commands.h src/core/system/Commands.cpp
@@ -83,6 +84,8 @@ add_library(vnui STATIC
   src/ui/bills/BillGrid.h src/ui/bills/BillGrid.cpp
   src/ui/bills/UnitBaseBillForm.h src/ui/bills/UnitBaseBillForm.cpp
   src/ui/bills/Unit_StockBill.h src/ui/bills/Unit_StockBill.cpp
+  src/ui/bills/Unit_BillList.h src/ui/bills/Unit_BillList.cpp
+  src/ui/queries/UnitBaseDataManager.h src/ui/queries/UnitBaseDataManager.cpp
   src/ui/shell/Unit_NetConfig.h src/ui/shell/Unit_NetConfig.cpp
 )
 target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

@@ -6,8 +6,6 @@
 #include "core/bills/BillOps.h"
 #include "core/bills/StockPosting.h"
 #include "core/store/AppState.h"
-#include "core/system/Commands.h"
-#include "ui/bills/BillCommands.h"
 #include "core/store/SysSettings.h"
 #include "core/store/UnitDm.h"
 #include "ui/bills/BillGrid.h"
@@ -539,26 +537,11 @@ private Q_SLOTS:
         ed.hide();
     }
 
-    // The menu items open a new bill; Enter in the last line's note saves it, also when line
-    // deletions made the grid shorter.
-    void menuAndLastLine()
+    // Enter in the last line's note saves the bill, also when line deletions made the grid
+    // shorter.
+    void lastLineSaves()
     {
         ScriptedPrompter prompter;
-        RegisterBillCommands();
-        bool seen = false;
-        WhenModal([&](QWidget *w) {
-            auto *ed = qobject_cast<TfrmSXCHBill *>(w);
-            QVERIFY(ed);
-            QCOMPARE(ed->windowTitle(), u"新建出库单"_s);
-            QVERIFY(ed->edtCode->text().startsWith(u"CK."_s));
-            QCOMPARE(ed->strGrid->currentIndex(), ed->lines->index(0, C::Code));
-            seen = true;
-            QTest::keyClick(ed->strGrid->cellEditor(), Qt::Key_Escape);   // closes the cell …
-            QTest::keyClick(ed->strGrid, Qt::Key_Escape);                 // … then the window
-        });
-        QVERIFY(Commands::Run(u"mmSXCH"_s));
-        QVERIFY(seen);
-
         TfrmCKJHBill ed;
         QVERIFY(ed.prepareAdd());
         ed.edtEmp->setText(u"张三"_s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/SearchField.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -22,11 +24,6 @@ struct TSearchObj
     TBillState FBs = TBillState::bsAll;
 };
 
-// A searchable column of a list: its SQL name and the caption shown.
-struct TFieldObj
-{
-    QString FEnName, FChName;
-};
 
 // The bill lists' searches and their bulk commands.
 namespace BillList {

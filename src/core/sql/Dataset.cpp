@@ -201,8 +201,10 @@ void Field::clear() const { setValue(QVariant()); }
 
 void Field::setDisplayFormat(const QString &pattern) const
 {
-    if (isValid())
+    if (isValid() && m_ds->m_fields[m_index].displayFormat != pattern) {
         m_ds->m_fields[m_index].displayFormat = pattern;
+        Q_EMIT m_ds->displayChanged();
+    }
 }
 
 // ---------------------------------------------------------------- Dataset

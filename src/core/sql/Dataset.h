@@ -185,6 +185,7 @@ Q_SIGNALS:
     void rowRemoved(int row);
     void currentChanged(int row);
     void rowsFetched(int firstRow, int lastRow);
+    void displayChanged();            // a field's display format changed
 
 private:
     friend class Field;

@@ -2,7 +2,7 @@
 
 #include "core/system/Commands.h"
 #include "ui/bills/Unit_ShowStockWarning.h"
-#include "ui/bills/Unit_StockBill.h"
+#include "ui/bills/Unit_BillList.h"
 #include "ui/widgets/PageHost.h"
 
 using namespace Qt::StringLiterals;
@@ -15,15 +15,6 @@ void RegisterBillCommands()
         TfrmShowStockWarning dlg(host ? host->hostWindow() : nullptr);
         dlg.exec();
     });
-    // Until the bill lists are there, their menu items open a new bill directly.
-    Commands::Register(u"mmCKJH"_s, [] {
-        PageHost *host = PageHost::current();
-        TfrmCKJHBill ed(host ? host->hostWindow() : nullptr);
-        ed.AddRecord();
-    });
-    Commands::Register(u"mmSXCH"_s, [] {
-        PageHost *host = PageHost::current();
-        TfrmSXCHBill ed(host ? host->hostWindow() : nullptr);
-        ed.AddRecord();
-    });
+    Commands::Register(u"mmCKJH"_s, [] { ShowPage(TfrmCKJH::frmCKJH); });
+    Commands::Register(u"mmSXCH"_s, [] { ShowPage(TfrmSXCH::frmSXCH); });
 }

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/base/SearchField.h"
 #include "ui/masterdata/UnitBaseBaseInfoManagerForm.h"
 
 class QCheckBox;
@@ -11,13 +12,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// One item of the search field list: the column and its caption.
-struct TFieldObj
-{
-    QString FEnName;
-    QString FChName;
-};
-Q_DECLARE_METATYPE(TFieldObj)
 
 // A master-data list with the search bar.
 class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager

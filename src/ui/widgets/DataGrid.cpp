@@ -93,6 +93,10 @@ void DatasetModel::setDataset(Dataset *ds)
             m_grid->recomputeFooter();
         });
         connect(m_ds, &Dataset::currentChanged, m_grid, &DataGrid::syncCurrentFromDataset);
+        connect(m_ds, &Dataset::displayChanged, this, [this] {
+            m_grid->recomputeFooter();
+            m_grid->viewport()->update();
+        });
     }
     resetAll();
 }

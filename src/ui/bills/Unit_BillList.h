@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ui/queries/UnitBaseDataManager.h"
+
+#include <QPointer>
+
+class TfrmStockBill;
+
+// The stock-in and stock-out bill lists: find, open, approve, un-approve, settle, delete and
+// print bills. One implementation; the twins differ in their words and their bill type (Kind).
+class TfrmBillList : public TfrmBaseDataLeftManager
+{
+    Q_OBJECT
+public:
+    struct Kind
+    {
+        const char *objectName;   // "frmCKJH"
+        QString caption, billType, flag, rightsModule;
+        QString ysTitle, getedTitle, fpTitle, typeTitle, stockTitle, nogetTitle;
+        QString noBill, noCodeToView, settleLast, unsettleLast;
+        const char *settleItems[2];     // pop-up item, "更多" item
+        const char *unsettleItems[2];
+        bool detailSums;   // the stock-out line grid sums quantity and amount
+    };
+
+    TfrmBillList(const Kind &kind, QWidget *parent = nullptr);
+    ~TfrmBillList() override;
+
+    void AddRecord() override;
+    void EditRecord() override;
+    void DelRecord() override;
+    void ViewRecord() override;
+    void RefreshRecord() override;
+    void PrintRecord() override;
+    void ConfirRecord() override;
+    void CancelRecord() override;
+    void FillComboBoxField() override;
+    void SearchRecord(const QString &ABeginDate, const QString &AEndDate, const QString &AFieldName,
+                      const QString &AFieldValue, bool ALike, TBillState ABs) override;
+    QString moduleName() const override { return m_kind.rightsModule; }
+
+    // The lines of the current bill into the detail grid.
+    void DBGridMainCellClick();
+    void settleListed(bool settle);
+
+    QRadioButton *btnOvered, *btnNoOver;
+    QAction *mmSettle, *mmUnsettle, *mmSettle2, *mmUnsettle2;
+    const Kind &kind() const { return m_kind; }
+
+protected:
+    // The editor of the list's bill type.
+    virtual TfrmStockBill *makeEditor() = 0;
+    void FormShow() override;
+
+private:
+    QString currentCode() const;
+    bool hasCurrent() const;
+    bool currentApproved() const;
+    // Lists again with the same search and returns to the bill.
+    void relist(const QString &code);
+    Kind m_kind;
+};
+
+// "入库单据管理"
+class TfrmCKJH : public TfrmBillList
+{
+    Q_OBJECT
+public:
+    explicit TfrmCKJH(QWidget *parent = nullptr);
+    ~TfrmCKJH() override;
+    static inline QPointer<TfrmCKJH> frmCKJH;
+
+protected:
+    TfrmStockBill *makeEditor() override;
+};
+
+// "出库单据管理"
+class TfrmSXCH : public TfrmBillList
+{
+    Q_OBJECT
+public:
+    explicit TfrmSXCH(QWidget *parent = nullptr);
+    ~TfrmSXCH() override;
+    static inline QPointer<TfrmSXCH> frmSXCH;
+
+protected:
+    TfrmStockBill *makeEditor() override;
+};

@@ -1,0 +1,257 @@
+#include "Fixture.h"
+#include "ModalDriver.h"
+#include "ScriptedPrompter.h"
+#include "core/bills/BillLinesModel.h"
+#include "core/bills/StockPosting.h"
+#include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
+#include "core/store/UnitDm.h"
+#include "core/system/Commands.h"
+#include "ui/bills/BillCommands.h"
+#include "ui/bills/Unit_BillList.h"
+#include "ui/bills/Unit_StockBill.h"
+#include "ui/widgets/DataGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The bill lists as a clerk works them: search, open, approve, un-approve, delete, settle.
+class TestBillLists : public QObject, public TestFixture
+{
+    Q_OBJECT
+
+    static QDate day(int d) { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), d); }
+
+    QString stock(const QString &code)
+    {
+        SqlParams p;
+        p.set(u"c"_s, code);
+        return one(u"SELECT CAST(SPQTY AS VARCHAR(30)) || '@' || COALESCE(CAST(SPPRICE AS VARCHAR(30)), 'NULL') "
+                   u"FROM STOCKINFO WHERE CKNAME='总仓' AND SPCODE=:c"_s,
+                   p);
+    }
+    static void select(TfrmBillList &list, int row)
+    {
+        list.DBGridMain->setFocus();
+        list.DBGridMain->setCurrentIndex(list.DBGridMain->model()->index(row, 0));
+    }
+    static int rows(TfrmBillList &list) { return list.DBGridMain->model()->rowCount(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(setUp());
+        SysSettings::writeFirstStart(SysSettings::iniPath(G().AppPath), G());
+        G().UserName = u"管理员"_s;
+        G().PriceSet = u"0.00"_s;
+        G().CountSet = u"0."_s;
+        G().MoneySet = u"0.00"_s;
+        G().SaveAndSh = 0;
+        makeWarehouse(u"总仓"_s);
+        makeProduct(u"S1"_s, u"螺丝"_s, {.sn = u"6901"_s, .inPrice = 2_m, .outPrice = 3_m});
+    }
+    void cleanup() { tearDown(); }
+
+    // Every bill of the month is listed (also past the twentieth stock-out bill), with sums
+    // under the amount columns, red while unapproved; the search panel narrows it.
+    void listAndSearch()
+    {
+        ScriptedPrompter prompter;
+        for (int i = 1; i <= 25; ++i)
+            makeBill(u"CK.%1"_s.arg(i, 2, 10, QChar(u'0')), u"CK"_s,
+                     {.date = day(1 + i % 27), .cusName = i == 21 ? u"O'Neil 商行"_s : u"东方五金"_s,
+                      .ysMoney = 10_m, .getedMoney = 4_m, .isSh = i % 2 == 0});
+        makeBill(u"RK.01"_s, u"RK"_s, {.date = day(3)});
+        TfrmSXCH list;
+        list.resize(1200, 700);
+        list.show();
+        QCOMPARE(rows(list), 25);
+        QCOMPARE(list.DBGridMain->footerText(list.DBGridMain->displayColumnOfField(u"YSMONEY"_s)), u"250.00"_s);
+        QCOMPARE(list.DBGridMain->footerText(list.DBGridMain->displayColumnOfField(u"NOGET"_s)), u"150.00"_s);
+        QCOMPARE(list.DBGridMain->rowColor(0), QColor(Qt::red));   // CK.01 unapproved
+        QCOMPARE(list.DBGridMain->rowColor(1), QColor());
+        QCOMPARE(list.windowTitle(), u"出库单据管理"_s);
+
+        // Field, keyword with a quote, Enter.
+        list.cbbField->setCurrentIndex(3);
+        QCOMPARE(list.cbbField->currentText(), u"单位名称"_s);
+        list.edtKey->setFocus();
+        QTest::keyClicks(list.edtKey, u"O'Neil"_s);
+        QTest::keyClick(list.edtKey, Qt::Key_Return);
+        QCOMPARE(rows(list), 1);
+        QCOMPARE(list.DBGridMain->dataset()->fieldByName(u"BILLCODE"_s).asString(), u"CK.21"_s);
+        list.edtKey->clear();
+        list.btnSearchClick();
+        QCOMPARE(rows(list), 25);
+
+        list.btnNotSh->click();
+        QCOMPARE(rows(list), 13);
+        list.btnShed->click();
+        QCOMPARE(rows(list), 12);
+        list.btnAll->click();
+        // The year list: last year has nothing.
+        list.yearClicked(u"去年"_s);
+        QCOMPARE(rows(list), 0);
+        QCOMPARE(list.dt1->date(), QDate(QDate::currentDate().year() - 1, 1, 1));
+        list.yearClicked(u"今年"_s);
+        QCOMPARE(rows(list), 25);
+        Shot(&list, u"frmSXCH"_s);
+    }
+
+    // Approve and un-approve from the list post the stored lines; the refusals of approved
+    // and unapproved bills; deleting.
+    void approveUnapproveDelete()
+    {
+        ScriptedPrompter prompter;
+        makeBill(u"RK.1"_s, u"RK"_s, {.date = day(2), .ysMoney = 20_m, .getedMoney = 20_m, .ckName = u"总仓"_s},
+                 {{.code = u"S1"_s, .name = u"螺丝"_s, .price = 2_m, .qty = 10_m, .jkPrice = 2_m, .money = 20_m}});
+        TfrmCKJH list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        select(list, 0);
+        QTest::keyClick(list.DBGridMain, Qt::Key_F9);
+        QCOMPARE(prompter.last().text, u"审核成功"_s);
+        QCOMPARE(stock(u"S1"_s), u"10.0000@2.0000"_s);
+        QCOMPARE(one(u"SELECT IIF(ISSH, 1, 0) || IIF(ISOVER, 1, 0) || SHMAN FROM BUSBILL"_s), u"11管理员"_s);
+        QVERIFY(list.DBGridMain->rowColor(0) != QColor(Qt::red));
+        list.btnSh->click();
+        QCOMPARE(prompter.last().text, u"单据已经处于审核状态，不需执行此操作。"_s);
+        list.btnMod->click();
+        QCOMPARE(prompter.last().text, u"已审核的单据不能修改，请点击去审后再修改。"_s);
+        list.btnDel->click();
+        QCOMPARE(prompter.last().text, u"单据已审核不能删除，请点击去审后再删除。"_s);
+
+        list.btnNoSh->click();
+        QCOMPARE(prompter.last().text, u"去审成功。"_s);
+        QCOMPARE(stock(u"S1"_s), u"0.0000@2.0000"_s);
+        QCOMPARE(one(u"SELECT IIF(ISSH, 1, 0) || IIF(ISOVER, 1, 0) FROM BUSBILL"_s), u"00"_s);
+        list.btnNoSh->click();
+        QCOMPARE(prompter.last().text, u"单据已经处于未审核状态，不需执行此操作。"_s);
+
+        // Another workstation approves it meanwhile: the delete is refused after all.
+        QSqlDatabase other = openSecondWorkstation(u"other"_s);
+        QCOMPARE(StockPosting::Approve(other, u"RK.1"_s, u"别人"_s), StockPosting::Result::Done);
+        prompter.yesNoAnswers << true;
+        list.btnDel->click();
+        QCOMPARE(prompter.last().text, u"单据已审核不能删除，请点击去审后再删除。"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"1"_s);
+        QCOMPARE(StockPosting::Unapprove(other, u"RK.1"_s, u"别人"_s), StockPosting::Result::Done);
+        QTest::keyClick(list.DBGridMain, Qt::Key_F5);
+
+        prompter.yesNoAnswers << false;
+        list.btnDel->click();
+        QCOMPARE(prompter.last().text, u"是否真的要删除当前选中的单据？"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"1"_s);
+        prompter.yesNoAnswers << true;
+        QTest::keyClick(list.DBGridMain, Qt::Key_Delete);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s) + one(u"SELECT COUNT(*) FROM BUSBILL_2"_s), u"00"_s);
+        QCOMPARE(rows(list), 0);
+        list.btnSh->click();
+        QCOMPARE(prompter.last().text, u"当前没有单据。"_s);
+        list.btnMod->click();
+        QCOMPARE(prompter.last().text, u"当前没有记录。"_s);
+        list.btnPrint->click();
+        QCOMPARE(prompter.last().text, u"没有数据可打印。"_s);
+    }
+
+    // Bulk settlement over the listed bills only: approved ones, not yet settled.
+    void bulkSettle()
+    {
+        ScriptedPrompter prompter;
+        makeBill(u"CK.1"_s, u"CK"_s, {.date = day(1), .ysMoney = 10_m, .getedMoney = 1_m, .isSh = true});
+        makeBill(u"CK.2"_s, u"CK"_s, {.date = day(2), .ysMoney = 20_m, .getedMoney = 0_m, .isSh = false});
+        makeBill(u"CK.3"_s, u"CK"_s, {.date = QDate(2000, 1, 1), .ysMoney = 30_m, .getedMoney = 0_m, .isSh = true});
+        exec(u"UPDATE BUSBILL SET ISOVER = FALSE"_s);
+        TfrmSXCH list;
+        list.show();
+        QCOMPARE(rows(list), 2);
+        prompter.yesNoAnswers << true;
+        list.mmSettle->trigger();
+        QCOMPARE(prompter.shown.value(0).text,
+                 u"是否要执行批量结算？\n提示：只有审核了的单据才会列入批量结算中，\n"
+                 u"没审核的单据将会跳过批量结算操作。结算后，已收款金额等于应收款金额"_s);
+        QCOMPARE(prompter.last().text, u"本次单据结算成功。"_s);
+        const QString state = u"SELECT LIST(BILLCODE || ':' || CAST(GETEDMONEY AS VARCHAR(30)) || ':' || "
+                              u"IIF(ISOVER, 1, 0), ',') FROM (SELECT * FROM BUSBILL ORDER BY BILLCODE)"_s;
+        QCOMPARE(one(state), u"CK.1:10.0000:1,CK.2:0.0000:0,CK.3:0.0000:0"_s);
+        list.btnOvered->click();
+        QCOMPARE(rows(list), 1);
+        list.btnNoOver->click();
+        QCOMPARE(rows(list), 0);
+        list.btnAll->click();
+        prompter.yesNoAnswers << true;
+        list.mmUnsettle2->trigger();
+        QCOMPARE(prompter.last().text, u"本次单据反结算成功。"_s);
+        QCOMPARE(one(state), u"CK.1:0.0000:0,CK.2:0.0000:0,CK.3:0.0000:0"_s);
+        list.yearClicked(u"前年"_s);
+        list.mmSettle->trigger();
+        QCOMPARE(prompter.last().text, u"当前表格没有单据信息。"_s);
+    }
+
+    // 新建 opens the editor; what it saves is listed and its lines shown below; 修改 opens
+    // the bill with the list's captions.
+    void addAndEditThroughTheEditor()
+    {
+        ScriptedPrompter prompter;
+        makeUnit(u"K1"_s, u"东方五金"_s);
+        RegisterBillCommands();
+        QVERIFY(Commands::Run(u"mmCKJH"_s));   // no main window here: nothing opens, nothing fails
+        TfrmCKJH list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmCKJHBill *>(w);
+            QVERIFY(ed);
+            QCOMPARE(ed->windowTitle(), u"新建入库单"_s);
+            ed->edtEmp->setText(u"张三"_s);
+            ed->edtCustom->setText(u"K1)东方五金"_s);
+            ed->edtShType->setText(u"采购入库"_s);
+            ed->FillCkInfo(ed->cbbStock);
+            ed->cbbStock->setCurrentIndex(ed->cbbStock->findText(u"总仓"_s));
+            ed->edtSN->setText(u"6901"_s);
+            ed->edtSNKeyEnter();
+            prompter.yesNoAnswers << false;
+            ed->btnSaveClick();
+            ed->close();
+        });
+        list.btnAdd->click();
+        QCOMPARE(rows(list), 1);
+        QCOMPARE(list.DBGridDetail->model()->rowCount(), 1);
+        QCOMPARE(list.fdQuery->fieldByName(u"SPCODE"_s).asString(), u"S1"_s);
+        list.DBGridMain->setColumnTitle(list.DBGridMain->displayColumnOfField(u"CUSNAME"_s), u"供货单位"_s);
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmCKJHBill *>(w);
+            QVERIFY(ed);
+            QCOMPARE(ed->windowTitle(), u"编辑入库单"_s);
+            QCOMPARE(ed->Label1->text(), u"供货单位"_s);   // the list's caption
+            QCOMPARE(ed->lines->text(0, BillLinesModel::Code), u"S1"_s);
+            ed->close();
+        });
+        list.activateWindow();   // the editor had it
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QTest::keyClick(list.DBGridMain, Qt::Key_F2);
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmCKJHBill *>(w);
+            QVERIFY(ed);
+            QCOMPARE(ed->windowTitle(), u"查看入库单"_s);
+            QVERIFY(!ed->btnSave->isEnabled());
+            QVERIFY(!ed->btnSH->isEnabled());
+            ed->close();
+        });
+        QTest::keyClick(list.DBGridMain, Qt::Key_Return);
+    }
+};
+
+QTEST_MAIN(TestBillLists)
+#include "tst_billlists.moc"
