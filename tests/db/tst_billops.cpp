@@ -40,7 +40,13 @@ class TestBillOps : public QObject, public TestFixture
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QVERIFY(setUp()); }
+    void init()
+    {
+        QVERIFY(setUp());
+        makeWarehouse(u"总仓"_s);
+        for (const QString &code : {u"S1"_s, u"S2"_s, u"S3"_s})
+            makeProduct(code);
+    }
     void cleanup() { tearDown(); }
 
     void saveNewDrawsTheNumberAndStoresExactValues()
@@ -123,6 +129,28 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL_2"_s), u"3"_s);
     }
 
+    // A line must name a product that exists, the bill a warehouse that exists.
+    void unknownProductOrWarehouseRefused()
+    {
+        BillData b = receipt();
+        b.lines[1].code = u"ZZZ"_s;
+        try {
+            BillOps::SaveNew(b, u"a"_s);
+            QFAIL("saved a line of a product that does not exist");
+        } catch (const SqlError &e) {
+            QCOMPARE(e.message(), u"商品【ZZZ】不存在，请重新选择该行的商品。"_s);
+        }
+        b = receipt();
+        b.ckName = u"分仓"_s;
+        try {
+            BillOps::SaveNew(b, u"a"_s);
+            QFAIL("saved a bill of a warehouse that does not exist");
+        } catch (const SqlError &e) {
+            QCOMPARE(e.message(), u"仓库【分仓】不存在，可能已被删除或改名，请重新选择。"_s);
+        }
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s) + one(u"SELECT COUNT(*) FROM BUSBILL_2"_s), u"00"_s);
+    }
+
     void deleteLineKeepsTheHeaderInStep()
     {
         BillData b = receipt();
@@ -139,9 +167,11 @@ private Q_SLOTS:
         QCOMPARE(mine, one(u"SELECT LASTDATE FROM BUSBILL"_s));
         b.lastDate = mine;
         QCOMPARE(BillOps::SaveEdit(b, u"a"_s), BillOps::EditResult::Saved);
+        // After another workstation's save the number may name another line: nothing is deleted.
         QString stale = u"2000-01-01 00:00:00"_s;
-        QCOMPARE(BillOps::DeleteLine(b.billCode, 3, &stale), BillOps::DeleteResult::Deleted);
+        QCOMPARE(BillOps::DeleteLine(b.billCode, 3, &stale), BillOps::DeleteResult::Changed);
         QCOMPARE(stale, u"2000-01-01 00:00:00"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL_2"_s), u"2"_s);
         QCOMPARE(BillOps::DeleteBill(b.billCode), BillOps::DeleteResult::Deleted);
         QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s) + one(u"SELECT COUNT(*) FROM BUSBILL_2"_s), u"00"_s);
         QCOMPARE(BillOps::DeleteBill(b.billCode), BillOps::DeleteResult::Missing);

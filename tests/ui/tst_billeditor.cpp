@@ -529,7 +529,7 @@ private Q_SLOTS:
         exec(u"DELETE FROM BUSBILL"_s);
         prompter.clear();
         ed.btnSHClick();
-        QCOMPARE(prompter.shown.value(0).text, u"单据还没有保存，不能执行审核操作，请录好本张单据信息点保存"_s);
+        QCOMPARE(prompter.shown.value(0).text, u"提示：该单据已被其他电脑删除。"_s);
         QCOMPARE(prompter.last().text, u"审核失败，请关闭窗口重试。"_s);
         QVERIFY(!ed.imgYes->isVisible());
         QVERIFY(ed.imgNo->isVisible());

@@ -107,6 +107,45 @@ private Q_SLOTS:
         QCOMPARE(*m.number(0, BillLinesModel::Amount), M("199.9998"));
     }
 
+    // Stored lines keep their amounts until changed; a typed discounted price gives the
+    // discount; another code empties the row; a result too large for an amount is refused.
+    void keptValuesAndLimits()
+    {
+        BillLinesModel m;
+        m.load({BillLineData{1, u"S1"_s, u"螺丝"_s, {}, {}, {}, {}, {}, {}, M("33.3333"), M("3"), M("1"), M("33.3333"),
+                             M("100"), M("0")}});
+        m.recalc();   // an edit of the header only: the stored amount stays
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("100"));
+        type(m, 0, BillLinesModel::Code, u"S1"_s);   // the same code: nothing changes
+        QCOMPARE(m.text(0, BillLinesModel::Name), u"螺丝"_s);
+        QCOMPARE(m.clearedStoredRow(), -1);
+        type(m, 0, BillLinesModel::Qty, u"3"_s);
+        m.recalc();
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("99.9999"));
+
+        type(m, 0, BillLinesModel::Price, u"3"_s);
+        type(m, 0, BillLinesModel::JkPrice, u"2"_s);
+        m.recalc(0, BillLinesModel::JkPrice);
+        QCOMPARE(*m.number(0, BillLinesModel::Jk), M("0.6667"));
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("6"));
+        type(m, 0, BillLinesModel::Qty, u"5"_s);   // the typed discounted price stays
+        m.recalc();
+        QCOMPARE(*m.number(0, BillLinesModel::JkPrice), M("2"));
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("10"));
+
+        type(m, 0, BillLinesModel::Code, u"S9"_s);
+        QCOMPARE(m.text(0, BillLinesModel::Name), QString());
+        QCOMPARE(m.number(0, BillLinesModel::Price), std::nullopt);
+        type(m, 0, BillLinesModel::Code, u""_s);
+        QCOMPARE(m.clearedStoredRow(), 0);   // line 1 is stored: clearing it is not deleting it
+
+        line(m, 1, "S2", "99999999999999", "10", "1");
+        m.recalc();
+        QCOMPARE(m.text(1, BillLinesModel::Amount), u"数值过大"_s);
+        QCOMPARE(m.number(1, BillLinesModel::Amount), std::nullopt);
+        QVERIFY(m.totalsValid());
+    }
+
     // Products put into rows, a scan adding one, a line taken out and the copy for the clipboard.
     void rowOperations()
     {

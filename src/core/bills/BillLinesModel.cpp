@@ -59,12 +59,21 @@ bool BillLinesModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     Row &r = m_rows[index.row()];
     const QString t = value.toString();
-    r.text[index.column()] = t;
     const int c = index.column();
-    if (c == Code || c == Price || c == Qty || c == Jk || c == JkPrice)
-        r.amountFixed = false;
-    if (isNumeric(index.column()))
-        r.num[index.column()] = t.trimmed().isEmpty() ? std::nullopt : Money::tryParse(t);
+    if (c == Code && t.trimmed() != r.text[Code].trimmed() && !r.text[Code].trimmed().isEmpty()) {
+        // Another code is another product: what the row said of the old one goes.
+        r = Row{r.sh, {}, {}};
+        r.text[Code] = t;
+        Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+        return true;
+    }
+    r.text[c] = t;
+    if (c == Code || c == Price || c == Jk || c == JkPrice)
+        r.kept = Row::Kept::None;
+    else if (c == Qty && r.kept != Row::Kept::JkPrice)
+        r.kept = Row::Kept::None;
+    if (isNumeric(c))
+        r.num[c] = t.trimmed().isEmpty() ? std::nullopt : Money::tryParse(t);
     Q_EMIT dataChanged(index, index);
     return true;
 }
@@ -96,6 +105,7 @@ void BillLinesModel::setHeaderTexts(const QStringList &titles)
 void BillLinesModel::clear()
 {
     beginResetModel();
+    m_stored.clear();
     m_rows.resize(kRows);
     for (int i = 0; i < kRows; ++i)
         m_rows[i] = Row{i + 1, {}, {}};
@@ -109,9 +119,10 @@ void BillLinesModel::setNumber(Row &r, int col, Money v)
     r.text[col] = v.toString();
 }
 
-void BillLinesModel::load(const QList<BillLineData> &lines)
+void BillLinesModel::load(const QList<BillLineData> &lines, bool storedInThisBill)
 {
     beginResetModel();
+    m_stored.clear();
     m_rows.resize(kRows);
     for (int i = 0; i < kRows; ++i)
         m_rows[i] = Row{i + 1, {}, {}};
@@ -131,6 +142,9 @@ void BillLinesModel::load(const QList<BillLineData> &lines)
         setNumber(r, JkPrice, l.jkPrice);
         setNumber(r, Amount, l.money);
         setNumber(r, InPrice, l.inPrice);
+        r.kept = Row::Kept::Stored;
+        if (storedInThisBill)
+            m_stored.insert(l.sh);
     }
     // The rows after the last line continue its number.
     const int next = i > 0 ? m_rows[i - 1].sh + 1 : 1;
@@ -163,37 +177,61 @@ void BillLinesModel::recalc(int currentRow, int currentColumn)
 {
     auto blank = [](const Row &r, int c) { return r.text[c].trimmed().isEmpty(); };
     auto takesPart = [&](const Row &r) { return !blank(r, Code) && !blank(r, Price) && !blank(r, Qty) && !blank(r, Jk); };
+    auto val = [](const Row &r, int c) { return r.num[c].value_or(Money()); };
     const int n = int(m_rows.size());
-    const bool amountFirst = currentRow >= 0 && currentRow < n && currentColumn == Amount
-                             && !blank(m_rows[currentRow], Amount);
+    const bool onRow = currentRow >= 0 && currentRow < n;
+    const bool amountFirst = onRow && currentColumn == Amount && !blank(m_rows[currentRow], Amount);
+    const bool jkPriceFirst = onRow && currentColumn == JkPrice && !blank(m_rows[currentRow], JkPrice);
     for (int i = 0; i < n; ++i) {
         Row &r = m_rows[i];
-        if (amountFirst && i == currentRow) {
-            // The amount was typed: this row's prices follow from it.
-            if (blank(r, Code))
+        try {
+            if (amountFirst && i == currentRow) {
+                // The amount was typed: this row's prices follow from it.
+                if (blank(r, Code))
+                    continue;
+                Money qty = val(r, Qty);
+                if (qty.isZero()) {
+                    qty = Money::fromInt(1);
+                    setNumber(r, Qty, qty);
+                }
+                const Money jkPrice = val(r, Amount) / qty;
+                setNumber(r, JkPrice, jkPrice);
+                Money jk = val(r, Jk);
+                if (jk.isZero()) {
+                    jk = Money::fromInt(1);
+                    setNumber(r, Jk, jk);
+                }
+                setNumber(r, Price, jkPrice / jk);
+                r.kept = Row::Kept::Amount;
                 continue;
-            Money qty = r.num[Qty].value_or(Money());
-            if (qty.isZero()) {
-                qty = Money::fromInt(1);
-                setNumber(r, Qty, qty);
             }
-            const Money amount = r.num[Amount].value_or(Money());
-            const Money jkPrice = amount / qty;
+            if (jkPriceFirst && i == currentRow) {
+                // The discounted price was typed: the discount follows from it, the amount too.
+                if (blank(r, Code))
+                    continue;
+                if (!val(r, Price).isZero())
+                    setNumber(r, Jk, val(r, JkPrice) / val(r, Price));
+                setNumber(r, Amount, val(r, Qty) * val(r, JkPrice));
+                r.kept = Row::Kept::JkPrice;
+                continue;
+            }
+            if (!takesPart(r) || r.kept == Row::Kept::Amount || r.kept == Row::Kept::Stored)
+                continue;
+            if (r.kept == Row::Kept::JkPrice) {
+                setNumber(r, Amount, val(r, Qty) * val(r, JkPrice));
+                continue;
+            }
+            const Money jkPrice = val(r, Price) * val(r, Jk);
             setNumber(r, JkPrice, jkPrice);
-            Money jk = r.num[Jk].value_or(Money());
-            if (jk.isZero()) {
-                jk = Money::fromInt(1);
-                setNumber(r, Jk, jk);
-            }
-            setNumber(r, Price, jkPrice / jk);
-            r.amountFixed = true;
-            continue;
+            setNumber(r, Amount, val(r, Qty) * jkPrice);
+        } catch (const MoneyError &) {
+            // Beyond what an amount can hold: the line cannot be saved like this.
+            for (int c : {JkPrice, Amount})
+                if (!(i == currentRow && c == currentColumn)) {
+                    r.num[c] = std::nullopt;
+                    r.text[c] = u"数值过大"_s;
+                }
         }
-        if (!takesPart(r) || r.amountFixed)
-            continue;
-        const Money jkPrice = r.num[Price].value_or(Money()) * r.num[Jk].value_or(Money());
-        setNumber(r, JkPrice, jkPrice);
-        setNumber(r, Amount, r.num[Qty].value_or(Money()) * jkPrice);
     }
     if (n > 0)
         Q_EMIT dataChanged(index(0, Price), index(n - 1, Amount));
@@ -205,20 +243,34 @@ void BillLinesModel::applyDiscount(Money jk)
     for (Row &r : m_rows)
         if (!r.text[Code].trimmed().isEmpty()) {
             setNumber(r, Jk, jk);
-            r.amountFixed = false;
+            r.kept = Row::Kept::None;
         }
     recalc();
+}
+
+int BillLinesModel::clearedStoredRow() const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_stored.contains(m_rows[i].sh) && m_rows[i].text[Code].trimmed().isEmpty())
+            return i;
+    return -1;
 }
 
 void BillLinesModel::totals()
 {
     Money q, m;
-    for (const Row &r : m_rows) {
-        if (r.text[Code].trimmed().isEmpty() || r.text[Price].trimmed().isEmpty() || r.text[Qty].trimmed().isEmpty()
-            || r.text[Amount].trimmed().isEmpty())
-            continue;
-        q += r.num[Qty].value_or(Money());
-        m += r.num[Amount].value_or(Money());
+    m_totalsValid = true;
+    try {
+        for (const Row &r : m_rows) {
+            if (r.text[Code].trimmed().isEmpty() || r.text[Price].trimmed().isEmpty() || r.text[Qty].trimmed().isEmpty()
+                || r.text[Amount].trimmed().isEmpty())
+                continue;
+            q += r.num[Qty].value_or(Money());
+            m += r.num[Amount].value_or(Money());
+        }
+    } catch (const MoneyError &) {
+        m_totalsValid = false;
+        q = m = Money();
     }
     m_sumQty = q;
     m_sumMoney = m;
@@ -250,7 +302,8 @@ void BillLinesModel::addOne(int row)
         return;
     Row &r = m_rows[row];
     setNumber(r, Qty, r.num[Qty].value_or(Money()) + Money::fromInt(1));
-    r.amountFixed = false;
+    if (r.kept != Row::Kept::JkPrice)
+        r.kept = Row::Kept::None;
     Q_EMIT dataChanged(index(row, Qty), index(row, Qty));
     recalc();
 }
@@ -297,6 +350,7 @@ void BillLinesModel::removeLine(int row)
     if (row < 0 || row >= m_rows.size())
         return;
     beginRemoveRows({}, row, row);
+    m_stored.remove(m_rows[row].sh);
     m_rows.removeAt(row);
     endRemoveRows();
     totals();

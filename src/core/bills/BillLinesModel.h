@@ -4,6 +4,7 @@
 #include "core/bills/BillOps.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <array>
 #include <optional>
 
@@ -38,7 +39,14 @@ public:
     // Empty rows numbered 1..200.
     void clear();
     // The stored lines into their rows in line order; the rows after them continue the numbers.
-    void load(const QList<BillLineData> &lines);
+    // Their amounts stay as stored until a row is changed. Lines taken from another bill are
+    // loaded the same way but are not this bill's stored lines.
+    void load(const QList<BillLineData> &lines, bool storedInThisBill = true);
+    // The first row that holds a stored line of this bill but whose product was cleared; -1
+    // when there is none (such a line would stay stored while the totals leave it out).
+    int clearedStoredRow() const;
+    // False when a total went beyond what an amount can hold.
+    bool totalsValid() const { return m_totalsValid; }
     // Rows with a code and an amount, as the save writes them.
     QList<BillLineData> lines() const;
 
@@ -64,10 +72,11 @@ public:
     // The filled rows (the title row included) as tab-separated text for the clipboard.
     QString copyText() const;
 
-    // The line arithmetic. With the amount column current and an amount on the current row,
-    // that row's prices are computed back from it (and only that row's); every other row is
-    // computed forward: discounted price = price × discount, amount = quantity × discounted
-    // price. Each result is rounded once to four decimals, half to even.
+    // The line arithmetic. After an amount was typed (column 12) that row's prices are computed
+    // back from it; after a discounted price was typed (column 11) its discount is; every other
+    // row is computed forward: discounted price = price × discount, amount = quantity ×
+    // discounted price. Each result is rounded once to four decimals, half to even. A result
+    // beyond what an amount can hold leaves the cell saying so, and the line incomplete.
     void recalc(int currentRow = -1, int currentColumn = -1);
     // The one-key discount on every row with a code, then the arithmetic.
     void applyDiscount(Money jk);
@@ -85,9 +94,10 @@ private:
         int sh = 0;
         std::array<QString, ColumnCount> text;              // texts; numeric cells keep what was typed
         std::array<std::optional<Money>, ColumnCount> num;   // numeric cells that parse
-        // The amount was typed and the prices computed back from it: the row keeps that
-        // amount until its price, quantity, discount or product changes.
-        bool amountFixed = false;
+        // What the forward arithmetic leaves alone: an amount typed (prices computed back from
+        // it), a discounted price typed (discount computed back), or a line as it was stored.
+        // Kept until the price, quantity, discount or product of the row changes.
+        enum class Kept { None, JkPrice, Amount, Stored } kept = Kept::None;
     };
     static bool isNumeric(int col) { return (col >= Price && col <= Amount) || col == InPrice; }
     void setNumber(Row &r, int col, Money v);
@@ -96,6 +106,8 @@ private:
 
     QList<Row> m_rows;
     QStringList m_header;
+    QSet<int> m_stored;   // line numbers stored in this bill
+    bool m_totalsValid = true;
     QString m_priceFmt = QStringLiteral("0.00"), m_qtyFmt = QStringLiteral("0."), m_moneyFmt = QStringLiteral("0.00");
     Money m_sumQty, m_sumMoney;
 };

@@ -86,16 +86,17 @@ bool isDuplicateKey(const QString &text)
 } // namespace
 
 void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const QString &cusCode,
-                        const QStringList &productCodes)
+                        const QStringList &productCodes, bool requireExisting)
 {
     auto lock = [&](const QString &sql, const QString &value) {
         if (value.trimmed().isEmpty())
-            return;
+            return true;
         SqlParams p;
         p.set(u"v"_s, value.trimmed());
-        SelectValue(db, sql, p);
+        return SelectValue(db, sql, p).isValid();
     };
-    lock(u"SELECT CKNAME FROM ZLCKINFO WHERE CKNAME = :v WITH LOCK"_s, warehouse);
+    if (!lock(u"SELECT CKNAME FROM ZLCKINFO WHERE CKNAME = :v WITH LOCK"_s, warehouse) && requireExisting)
+        throw SqlError(u"仓库【"_s + warehouse.trimmed() + u"】不存在，可能已被删除或改名，请重新选择。"_s);
     lock(u"SELECT CUSCODE FROM ZLCUSTOM WHERE CUSCODE = :v WITH LOCK"_s, cusCode);
     QSet<QString> seen;
     std::unique_ptr<PreparedStatement> product;
@@ -108,7 +109,12 @@ void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const 
         p.set(u"v"_s, c);
         if (!product)
             product = std::make_unique<PreparedStatement>(db, u"SELECT SPCODE FROM ZLSPINFO WHERE SPCODE = :v WITH LOCK"_s, p);
-        product->run(p).finish();
+        QSqlQuery &q = product->run(p);
+        const bool found = q.next();
+        q.finish();
+        // A line must name a product that exists (a code typed over and never looked up does not).
+        if (!found && requireExisting)
+            throw SqlError(u"商品【"_s + c + u"】不存在，请重新选择该行的商品。"_s);
     }
 }
 
@@ -193,7 +199,7 @@ void SaveNew(BillData &bill, const QString &operMan)
         QStringList codes;
         for (const BillLineData &l : std::as_const(b.lines))
             codes << l.code;
-        LockReferencedRows(d, b.ckName, b.cusCode, codes);
+        LockReferencedRows(d, b.ckName, b.cusCode, codes, true);
         QList<SqlParams> sets;
         for (const BillLineData &l : std::as_const(b.lines))
             sets << lineParams(code, l);
@@ -234,7 +240,7 @@ EditResult SaveEdit(BillData &bill, const QString &operMan)
     QStringList codes;
     for (const BillLineData &l : std::as_const(bill.lines))
         codes << l.code;
-    LockReferencedRows(d, bill.ckName, bill.cusCode, codes);
+    LockReferencedRows(d, bill.ckName, bill.cusCode, codes, true);
     if (!bill.lines.isEmpty()) {
         const SqlParams sample = lineParams(bill.billCode, bill.lines.first());
         PreparedStatement update(d, u"UPDATE BUSBILL_2 SET SPCODE = :spcode, SPNAME = :spname, SPKG = :spkg, "
@@ -274,6 +280,10 @@ DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate)
     head.finish();
     if (approved)
         return DeleteResult::Approved;
+    // Line numbers are reused by saves: after another workstation's save this number may be
+    // another line than the one on the screen.
+    if (lastDate && *lastDate != stored)
+        return DeleteResult::Changed;
     if (ExecSql(d, u"DELETE FROM BUSBILL_2 WHERE BILLCODE = :code AND SH = :sh"_s, key) == 0)
         return DeleteResult::NoLine;
     // The header follows the lines left: quantity, amount and the amount due after the discount.
@@ -286,7 +296,7 @@ DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate)
                u"LASTDATE = :now WHERE BILLCODE = :code"_s,
             p);
     tx.commit();
-    if (lastDate && *lastDate == stored)
+    if (lastDate)
         *lastDate = p.value(u"now"_s).toString();
     if (Tdm *dm = Tdm::instance())
         dm->WriteLog(u"删除了单据编码为【"_s + billCode.trimmed() + u"】关联的明细表序号为【"_s + QString::number(sh)

@@ -34,9 +34,10 @@ namespace BillOps {
 
 // Takes the master rows a bill names (its products, trading unit and warehouse) under a lock
 // inside the caller's transaction: a workstation deleting or renaming one of them meanwhile
-// then conflicts instead of leaving the bill naming a record that is gone.
+// then conflicts instead of leaving the bill naming a record that is gone. When saving
+// (requireExisting), a product or warehouse that does not exist throws SqlError saying which.
 void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const QString &cusCode,
-                        const QStringList &productCodes);
+                        const QStringList &productCodes, bool requireExisting = false);
 
 // The bill number prefix of a type: "RK." or "CK.".
 QString CodePrefix(const QString &billType);
@@ -60,12 +61,12 @@ enum class EditResult {
 // unapproved and unchanged since bill.lastDate. Sets bill.lastDate.
 EditResult SaveEdit(BillData &bill, const QString &operMan);
 
-enum class DeleteResult { Deleted, Approved, Missing, NoLine };
+enum class DeleteResult { Deleted, Approved, Missing, NoLine, Changed };
 // Deletes one stored line of an unapproved bill in one transaction and brings the header's
 // quantity and amounts in step with the lines left; the deletion is logged. NoLine: the bill
 // has no stored line of that number (nothing changed). An editor passes the LASTDATE it read:
-// when nobody saved the bill since, it becomes the new one, so the editor's own next save is
-// not taken for another workstation's.
+// when the bill was saved since (Changed) nothing is deleted; otherwise it gets the new
+// LASTDATE, so its own next save is not taken for another workstation's.
 DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate = nullptr);
 // Deletes an unapproved bill with its lines.
 DeleteResult DeleteBill(const QString &billCode);

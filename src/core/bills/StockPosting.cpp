@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace StockPosting {
@@ -51,7 +53,8 @@ struct Line
     Money qty, price, amount;
 };
 
-Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bool approve)
+Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bool approve,
+            const std::optional<QString> &expectedLastDate)
 {
     Transaction tx(d);
     SqlParams key;
@@ -59,16 +62,26 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
     // The header first, under its lock: only the state change the caller asked for counts.
     SqlParams flags = key;
     flags.set(u"man"_s, userName.trimmed());
+    if (expectedLastDate)
+        flags.set(u"loaded"_s, *expectedLastDate);
+    const QString sameVersion = expectedLastDate
+        ? u" AND COALESCE(LASTDATE, '') = COALESCE(CAST(:loaded AS VARCHAR(1000)), '')"_s : QString();
     const int changed = ExecSql(d, approve
         ? u"UPDATE BUSBILL SET ISSH = TRUE, SHMAN = :man, "
           u"ISOVER = IIF(COALESCE(GETEDMONEY, 0) = COALESCE(YSMONEY, 0), TRUE, FALSE) "
-          u"WHERE BILLCODE = :code AND ISSH IS NOT TRUE"_s
+          u"WHERE BILLCODE = :code AND ISSH IS NOT TRUE"_s + sameVersion
         : u"UPDATE BUSBILL SET ISSH = FALSE, SHMAN = :man, ISOVER = FALSE "
-          u"WHERE BILLCODE = :code AND ISSH IS TRUE"_s,
+          u"WHERE BILLCODE = :code AND ISSH IS TRUE"_s + sameVersion,
         flags);
     if (changed == 0) {
-        const bool exists = SelectValue(d, u"SELECT BILLCODE FROM BUSBILL WHERE BILLCODE = :code"_s, key).isValid();
-        return !exists ? Result::Missing : approve ? Result::AlreadyApproved : Result::NotApproved;
+        QSqlQuery h = RunQuery(d, u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL "
+                                  u"WHERE BILLCODE = :code"_s, key);
+        if (!h.next())
+            return Result::Missing;
+        const bool isSh = h.value(0).toInt() == 1;
+        if (isSh == approve)
+            return approve ? Result::AlreadyApproved : Result::NotApproved;
+        return Result::Changed;
     }
     QString type, warehouse;
     {
@@ -144,12 +157,13 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
     return Result::Done;
 }
 
-Result withRetries(QSqlDatabase d, const QString &billCode, const QString &userName, bool approve)
+Result withRetries(QSqlDatabase d, const QString &billCode, const QString &userName, bool approve,
+                   const std::optional<QString> &expectedLastDate = std::nullopt)
 {
     constexpr int kAttempts = 6;
     for (int attempt = 1;; ++attempt) {
         try {
-            return once(d, billCode, userName, approve);
+            return once(d, billCode, userName, approve, expectedLastDate);
         } catch (const SqlError &e) {
             if (!IsConflict(e.message()))
                 throw;
@@ -196,6 +210,11 @@ Stock UnpostIn(Stock s, Money q, Money d, Money m)
 Result Approve(const QString &billCode, const QString &userName)
 {
     return withRetries(Tdm::instance()->fdCon(), billCode, userName, true);
+}
+
+Result ApproveAsRead(const QString &billCode, const QString &userName, const QString &lastDate)
+{
+    return withRetries(Tdm::instance()->fdCon(), billCode, userName, true, lastDate);
 }
 
 Result Unapprove(const QString &billCode, const QString &userName)

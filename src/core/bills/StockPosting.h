@@ -31,6 +31,7 @@ enum class Result {
     AlreadyApproved,   // approve of an approved bill: nothing changed
     NotApproved,       // un-approve of an unapproved bill: nothing changed
     Missing,           // no such bill
+    Changed,           // saved by another workstation since the caller read it: nothing changed
 };
 
 // Approves the stored bill (its header and lines as saved) or takes the approval back: header
@@ -39,6 +40,9 @@ enum class Result {
 // SqlError with a plain message. Any failure leaves everything as it was.
 Result Approve(const QString &billCode, const QString &userName);
 Result Unapprove(const QString &billCode, const QString &userName);
+// Approves the bill only as the caller last read or saved it (its LASTDATE): an editor must not
+// post a version another workstation saved meanwhile, which the clerk has never seen.
+Result ApproveAsRead(const QString &billCode, const QString &userName, const QString &lastDate);
 // The same on a connection of the caller's (another thread, another workstation in tests).
 Result Approve(QSqlDatabase db, const QString &billCode, const QString &userName);
 Result Unapprove(QSqlDatabase db, const QString &billCode, const QString &userName);

@@ -166,8 +166,9 @@ void BillGrid::setLines(BillLinesModel *lines)
 
 bool BillGrid::numericKeyAllowed(const QString &text)
 {
+    // Only printable characters are filtered: Delete, Esc and the like carry control texts.
     for (const QChar c : text)
-        if (!(c.isDigit() && c.unicode() < 128) && c != u'-' && c != u'.' && c != u'\b' && c != u'\t' && c != u'\r')
+        if (c.isPrint() && !(c.isDigit() && c.unicode() < 128) && c != u'-' && c != u'.')
             return false;
     return true;
 }

@@ -299,7 +299,8 @@ void TfrmBaseBillForm::setBillInputsEnabled(bool on)
     }
     for (QWidget *w : std::initializer_list<QWidget *>{dDate, edtMyCode, edtEmp, btnEmp, edtNote, edtSN})
         w->setEnabled(on);
-    allow(mmDel, on);
+    // Deleting a stored line changes the bill: it takes the right to save it.
+    allow(mmDel, on && !(FOpt == TBillOpType::otEdit && m_denied.contains(u"btnsave"_s)));
     allow(mmClean, on && FOpt == TBillOpType::otAdd);
     allow(N4, on && FOpt == TBillOpType::otAdd);
     setHeaderEnabled(on);
@@ -601,7 +602,13 @@ void TfrmBaseBillForm::btnAddClick()
         strGrid->openCell(0, BillLinesModel::Code);
 }
 
-void TfrmBaseBillForm::btnPrintClick() { Guarded([this] { PrintBill(); }); }
+void TfrmBaseBillForm::btnPrintClick()
+{
+    // The pop-up item follows the button, and so the operator's right to print.
+    if (!btnPrint->isEnabled())
+        return;
+    Guarded([this] { PrintBill(); });
+}
 
 bool TfrmBaseBillForm::mayClose()
 {
@@ -611,8 +618,8 @@ bool TfrmBaseBillForm::mayClose()
             strGrid->closeCellEditor();
             bool saved = false;
             Guarded([&] { saved = runSave(); });
-            // A bill that did not save stays on the screen rather than being lost.
-            if (!saved)
+            // A bill that did not save stays on the screen unless the clerk gives the changes up.
+            if (!saved && !AskYesNo(u"单据没有保存成功，是否放弃修改并关闭窗口？"_s, u"系统询问"_s))
                 return false;
         }
     } else if (FOpt == TBillOpType::otAdd && btnSave->isEnabled() && lines->hasLines()
@@ -656,8 +663,10 @@ void TfrmBaseBillForm::resizeEvent(QResizeEvent *e)
 
 void TfrmBaseBillForm::strGridClick(int editedRow, int editedCol)
 {
-    lines->recalc(editedRow, editedCol);
-    showTotals();
+    Guarded([&] {
+        lines->recalc(editedRow, editedCol);
+        showTotals();
+    });
 }
 
 void TfrmBaseBillForm::onEnter(int row, int col)
@@ -853,6 +862,10 @@ void TfrmBaseBillForm::FillSpToGrid_SN(const QString &AstrSpSN, const QString &A
         picker.ShowSpInfo(AstrBillType);
         if (!picker.FIsSelect)
             return;
+        // The product ticked (the first, when several are), else the one the cursor is on.
+        const QList<int> ticked = picker.gdGrid->checkedRows();
+        if (!ticked.isEmpty())
+            sp.setRecNo(ticked.first() + 1);
     }
     const QString code = sp.fieldByName(u"SpCode"_s).asString().trimmed();
     if (const int row = lines->rowOfCode(code); row >= 0) {
@@ -920,6 +933,9 @@ void TfrmBaseBillForm::DeleteDetailInfo(const QString &, const QString &strBillC
                 return;
             case BillOps::DeleteResult::Missing:
                 ShowError(u"删除失败：该单据已被删除。"_s, u"错误提示"_s);
+                return;
+            case BillOps::DeleteResult::Changed:
+                ShowError(u"删除失败：该单据已被其他电脑修改，请关闭窗口后重新打开再修改。"_s, u"错误提示"_s);
                 return;
             case BillOps::DeleteResult::Deleted:
             case BillOps::DeleteResult::NoLine:

@@ -284,6 +284,7 @@ void TfrmBillList::DelRecord()
             return;
         case BillOps::DeleteResult::Missing:
         case BillOps::DeleteResult::NoLine:
+        case BillOps::DeleteResult::Changed:
             ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
             DBGridMain->dataset()->dropCurrent();
             break;
@@ -330,6 +331,7 @@ void TfrmBillList::ConfirRecord()
             break;
         case StockPosting::Result::Missing:
         case StockPosting::Result::NotApproved:
+        case StockPosting::Result::Changed:
             ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
             break;
         }
@@ -360,6 +362,7 @@ void TfrmBillList::CancelRecord()
             break;
         case StockPosting::Result::Missing:
         case StockPosting::Result::AlreadyApproved:
+        case StockPosting::Result::Changed:
             ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
             break;
         }

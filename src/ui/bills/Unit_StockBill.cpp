@@ -192,8 +192,10 @@ TfrmStockBill::TfrmStockBill(const Kind &kind, QWidget *parent)
         if (!jk)
             return;
         strGrid->closeCellEditor();
-        lines->applyDiscount(*jk);
-        showTotals();
+        Guarded([&] {
+            lines->applyDiscount(*jk);
+            showTotals();
+        });
     });
     connect(N4, &QAction::triggered, this, &TfrmStockBill::N4Click);
     auto *unit = new QShortcut(QKeySequence(Qt::Key_F6), this);
@@ -454,8 +456,11 @@ BillData TfrmStockBill::collect() const
     b.myBillCode = edtMyCode->text();
     b.billMan = edtEmp->text();
     const QString cus = edtCustom->text();
-    const qsizetype cut = cus.indexOf(u')');
-    if (cut >= 0) {
+    if (!m_cusCode.isEmpty() && cus.startsWith(m_cusCode + u')')) {
+        // The code chosen, also when it holds a ")" itself.
+        b.cusCode = m_cusCode;
+        b.cusName = cus.mid(m_cusCode.size() + 1);
+    } else if (const qsizetype cut = cus.indexOf(u')'); cut >= 0) {
         b.cusCode = cus.left(cut);
         b.cusName = cus.mid(cut + 1);
     }
@@ -540,6 +545,18 @@ bool TfrmStockBill::CheckBillInfo()
         ShowWarning(u"表格中的商品资料填写不完整。如：数量、单价等商品信息"_s, u"系统警告"_s);
         return false;
     }
+    if (!lines->totalsValid()) {
+        ShowWarning(u"合计金额超出范围，请检查表格中的数量和单价。"_s, u"系统警告"_s);
+        return false;
+    }
+    if (const int row = lines->clearedStoredRow(); row >= 0) {
+        // A stored line stays stored unless it is deleted: clearing its row would leave it
+        // in the bill while the totals leave it out.
+        ShowWarning(u"序号为【"_s + lines->text(row, C::Sh) + u"】的商品已清空；要去掉已保存的商品行，请使用“删除选中行”。"_s,
+                    u"系统警告"_s);
+        strGrid->openCell(row, C::Code);
+        return false;
+    }
     if (m_kind.stockQuestion && G().iStockTip == 1) {
         for (int r = 0; r < lines->rowCount(); ++r) {
             const QString code = lines->text(r, C::Code).trimmed();
@@ -601,15 +618,19 @@ bool TfrmStockBill::ShBill()
             ShowWarning(notSaved, u"系统警告"_s);
             return false;
         }
-        // The bill as stored is posted, in one transaction with its approval flags.
-        switch (StockPosting::Approve(code, G().UserName)) {
+        // The bill as stored is posted, in one transaction with its approval flags, and only
+        // as this window saved it.
+        switch (StockPosting::ApproveAsRead(code, G().UserName, m_lastDate)) {
         case StockPosting::Result::Done:
             break;
         case StockPosting::Result::AlreadyApproved:
             ShowWarning(u"提示：该单据已经审核过了。"_s, u"系统警告"_s);
             return false;
         case StockPosting::Result::Missing:
-            ShowWarning(notSaved, u"系统警告"_s);
+            ShowWarning(FIfsave ? u"提示：该单据已被其他电脑删除。"_s : notSaved, u"系统警告"_s);
+            return false;
+        case StockPosting::Result::Changed:
+            ShowWarning(u"提示：该单据已被其他电脑修改，请关闭窗口后重新打开再审核。"_s, u"系统警告"_s);
             return false;
         case StockPosting::Result::NotApproved:
             return false;
@@ -739,7 +760,7 @@ void TfrmStockBill::N4Click()
                                   m("JKPrice"), m("SpMoney"), m("SpInPrice")};
         }
         strGrid->closeCellEditor();
-        lines->load(taken);
+        lines->load(taken, false);
         strGridClick();
     }, u"选择单据失败："_s);
 }
