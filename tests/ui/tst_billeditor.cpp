@@ -57,6 +57,15 @@ class TestBillEditor : public QObject, public TestFixture
         QApplication::sendEvent(w, &ev);
     }
 
+    // A new bill with its header filled, shown.
+    static void startBill(TfrmStockBill &ed)
+    {
+        QVERIFY(ed.prepareAdd());
+        ed.edtEmp->setText(u"张三"_s);
+        fillHeader(ed);
+        ed.show();
+    }
+
     // Types into the open cell editor and presses Enter.
     static void typeCell(TfrmStockBill &ed, const QString &text)
     {
@@ -256,10 +265,7 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         G().SaveAndSh = 1;
         TfrmSXCHBill ed;
-        QVERIFY(ed.prepareAdd());
-        ed.edtEmp->setText(u"张三"_s);
-        fillHeader(ed);
-        ed.show();
+        startBill(ed);
         scan(ed, u"6901"_s);
         QCOMPARE(ed.lines->text(0, C::Price), u"12.00"_s);   // the selling price
         QCOMPARE(*ed.lines->number(0, C::InPrice), 0_m);    // never received: no cost
@@ -330,10 +336,7 @@ private Q_SLOTS:
         G().iStockTip = 1;
         makeStock(u"总仓"_s, u"S1"_s, 2_m, {.price = 5_m});
         TfrmSXCHBill ed;
-        QVERIFY(ed.prepareAdd());
-        ed.edtEmp->setText(u"张三"_s);
-        fillHeader(ed);
-        ed.show();
+        startBill(ed);
         scan(ed, u"6901"_s);
         scan(ed, u"6901"_s);
         scan(ed, u"6901"_s);
@@ -474,10 +477,7 @@ private Q_SLOTS:
         m_dm->MenuPop(&bar);
         G().SaveAndSh = 1;
         TfrmCKJHBill ed;
-        QVERIFY(ed.prepareAdd());
-        ed.edtEmp->setText(u"张三"_s);
-        fillHeader(ed);
-        ed.show();
+        startBill(ed);
         QVERIFY(!ed.btnSH->isEnabled());
         scan(ed, u"6901"_s);
         ed.btnSaveClick();
@@ -500,10 +500,7 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         TfrmCKJHBill ed;
-        QVERIFY(ed.prepareAdd());
-        ed.edtEmp->setText(u"张三"_s);
-        fillHeader(ed);
-        ed.show();
+        startBill(ed);
         scan(ed, u"6901"_s);
         ed.lines->setData(ed.lines->index(0, C::Jk), u"0.5"_s);
         ed.strGridClick();
@@ -543,10 +540,7 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         TfrmCKJHBill ed;
-        QVERIFY(ed.prepareAdd());
-        ed.edtEmp->setText(u"张三"_s);
-        fillHeader(ed);
-        ed.show();
+        startBill(ed);
         scan(ed, u"6901"_s);
         ed.strGrid->setCurrentIndex(ed.lines->index(5, C::Name));
         prompter.yesNoAnswers << true;
@@ -558,6 +552,89 @@ private Q_SLOTS:
         QTRY_COMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"1"_s);
         QCOMPARE(one(u"SELECT SPCODE FROM BUSBILL_2"_s), u"S1"_s);
         ed.hide();
+    }
+
+    // The keyboard: what is typed right after opening lands in the cell, Tab leaves the grid,
+    // the arrows in the closed warehouse box never choose "==新增仓库==", and a number too
+    // large for an amount is refused, not fatal.
+    void keyboardAndLimits()
+    {
+        ScriptedPrompter prompter;
+        makeWarehouse(u"分仓"_s);
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        ed.show();
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        QTest::keyClicks(QApplication::focusWidget(), u"S1"_s);
+        QCOMPARE(ed.lines->text(0, C::Code), u"S1"_s);
+
+        ed.strGrid->openCell(0, C::Note);
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ed.edtYhMoney));
+
+        ed.cbbStock->setFocus();
+        QTest::keyClick(ed.cbbStock, Qt::Key_Down);
+        QTest::keyClick(ed.cbbStock, Qt::Key_Up);
+        QTest::keyClick(ed.cbbStock, Qt::Key_Home);
+        QCOMPARE(ed.cbbStock->currentIndex(), 1);
+        QVERIFY(ed.cbbStock->currentText() != u"==新增仓库=="_s);
+        QTest::keyClick(ed.cbbStock, Qt::Key_End);
+        QCOMPARE(ed.cbbStock->currentIndex(), 2);
+        QVERIFY(prompter.shown.isEmpty());   // no new-warehouse window
+
+        fillHeader(ed);
+        ed.edtEmp->setText(u"张三"_s);
+        ed.lines->clear();
+        scan(ed, u"6901"_s);
+        ed.strGrid->openCell(0, C::Price);
+        ed.strGrid->cellEditor()->selectAll();
+        QTest::keyClicks(ed.strGrid->cellEditor(), u"99999999999999"_s);
+        ed.strGrid->openCell(0, C::Qty);
+        ed.strGrid->cellEditor()->selectAll();
+        QTest::keyClicks(ed.strGrid->cellEditor(), u"99999"_s);
+        QCOMPARE(ed.lines->text(0, C::Amount), u"数值过大"_s);
+        ed.btnSaveClick();
+        QCOMPARE(prompter.last().text, u"表格中的商品资料填写不完整。如：数量、单价等商品信息"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"0"_s);
+        ed.hide();
+    }
+
+    // Two workstations: an approval posts only the version the window saved; a stored line
+    // cleared on the screen is not left stored; a save that fails on closing can be given up.
+    void versionsAndClosing()
+    {
+        ScriptedPrompter prompter;
+        {
+            TfrmCKJHBill ed;
+            startBill(ed);
+            scan(ed, u"6901"_s);
+            prompter.yesNoAnswers << false;
+            ed.btnSaveClick();
+            exec(u"UPDATE BUSBILL_2 SET SPQTY = 50"_s);   // another workstation saves its version
+            exec(u"UPDATE BUSBILL SET LASTDATE = '2099-01-01 00:00:00'"_s);
+            prompter.clear();
+            ed.btnSHClick();
+            QCOMPARE(prompter.shown.value(0).text, u"提示：该单据已被其他电脑修改，请关闭窗口后重新打开再审核。"_s);
+            QCOMPARE(one(u"SELECT COUNT(*) FROM STOCKINFO"_s), u"0"_s);
+            ed.hide();
+        }
+        const QString code = one(u"SELECT BILLCODE FROM BUSBILL"_s);
+        exec(u"UPDATE BUSBILL SET SHTYPE = '采购入库'"_s);
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareEdit(code));
+        ed.show();
+        ed.lines->setData(ed.lines->index(0, C::Code), QString());
+        ed.btnSaveClick();
+        QCOMPARE(prompter.shown.value(prompter.shown.size() - 1).text,
+                 u"序号为【1】的商品已清空；要去掉已保存的商品行，请使用“删除选中行”。"_s);
+        QCOMPARE(one(u"SELECT CAST(SPQTY AS VARCHAR(30)) FROM BUSBILL_2"_s), u"50.0000"_s);
+        // The close saves after a line command; the save is refused; the clerk gives it up.
+        ed.ifDel = 1;
+        prompter.clear();
+        prompter.yesNoAnswers << true;
+        QVERIFY(ed.close());
+        QCOMPARE(prompter.last().text, u"单据没有保存成功，是否放弃修改并关闭窗口？"_s);
     }
 
     // The clipboard copy and the column titles.

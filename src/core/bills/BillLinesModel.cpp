@@ -29,7 +29,10 @@ QString BillLinesModel::shown(const Row &r, int col) const
         return QString::number(r.sh);
     if (!isNumeric(col) || !r.num[col])
         return r.text[col];
-    const QString &fmt = col == Qty || col == Jk ? m_qtyFmt : col == Amount ? m_moneyFmt : m_priceFmt;
+    // A discount is shown as it is: the quantity pattern "0." would turn 0.85 into "1".
+    if (col == Jk)
+        return r.num[col]->toString();
+    const QString &fmt = col == Qty ? m_qtyFmt : col == Amount ? m_moneyFmt : m_priceFmt;
     return FormatFloat(fmt, *r.num[col]);
 }
 
@@ -92,7 +95,7 @@ QVariant BillLinesModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return m_header.value(section);
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return int((isNumeric(section) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -320,9 +323,10 @@ int BillLinesModel::firstFreeRow(bool trimmed) const
 
 int BillLinesModel::rowOfCode(const QString &code) const
 {
+    // Only a line whose product was looked up (it has a name), not a code typed and left.
     const QString key = code.trimmed();
     for (int i = 0; i < m_rows.size(); ++i)
-        if (!key.isEmpty() && m_rows[i].text[Code].trimmed() == key)
+        if (!key.isEmpty() && m_rows[i].text[Code].trimmed() == key && !m_rows[i].text[Name].trimmed().isEmpty())
             return i;
     return -1;
 }

@@ -41,7 +41,13 @@ public:
         const QRect textRect = r.adjusted(4, 2, -4, -2);
         p->setPen(Qt::black);
         p->setFont(option.font);
-        p->drawText(textRect, align, option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        // A number cut short would read as another number: it shows "###" until widened.
+        const bool fits = option.fontMetrics.horizontalAdvance(text) <= textRect.width();
+        p->drawText(textRect, align,
+                    fits                                ? text
+                    : isNumericColumn(index.column()) || index.column() == BillLinesModel::InPrice
+                        ? u"###"_s
+                        : option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
         p->setPen(QPen(kRule, 1));
         p->setBrush(Qt::NoBrush);
         p->drawRect(r.adjusted(-1, -1, 0, 0));
@@ -59,8 +65,9 @@ public:
         e->setProperty("vnOwnEnter", true);
         const int col = index.column();
         e->setAlignment(isNumericColumn(col) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        e->setProperty("vnRow", index.row());
-        e->setProperty("vnCol", col);
+        // Every text column holds 1,000 characters at most (numbers far fewer).
+        e->setMaxLength(isNumericColumn(col) ? 30 : 1000);
+        e->setProperty("vnAt", QVariant::fromValue(QPersistentModelIndex(index)));
         e->installEventFilter(const_cast<BillGridDelegate *>(this));
         // What is typed reaches the model at once: the totals follow every key.
         const QPersistentModelIndex at(index);
@@ -108,8 +115,21 @@ public:
         auto *e = qobject_cast<QLineEdit *>(obj);
         if (e && ev->type() == QEvent::KeyPress) {
             auto *ke = static_cast<QKeyEvent *>(ev);
-            const int col = e->property("vnCol").toInt();
-            const int row = e->property("vnRow").toInt();
+            // Where the editor is now (rows above may have been taken out since it opened).
+            const QPersistentModelIndex at = e->property("vnAt").value<QPersistentModelIndex>();
+            const int col = at.column();
+            const int row = at.row();
+            if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
+                // Tab leaves the grid for the next field; Enter and the arrows move in it.
+                Q_EMIT closeEditor(e, NoHint);
+                QPointer<BillGrid> grid(m_grid);
+                const bool back = ke->key() == Qt::Key_Backtab || (ke->modifiers() & Qt::ShiftModifier);
+                QTimer::singleShot(0, m_grid, [grid, back] {
+                    if (grid)
+                        grid->leaveGrid(back);
+                });
+                return true;
+            }
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
                 commitData(e);
                 Q_EMIT closeEditor(e, NoHint);
@@ -154,7 +174,7 @@ BillGrid::BillGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    setTabKeyNavigation(true);
+    setTabKeyNavigation(false);
     setWordWrap(false);
 }
 
@@ -179,12 +199,17 @@ void BillGrid::openCell(int row, int col)
         return;
     const QModelIndex at = model()->index(row, col);
     closeCellEditor();
+    setFocus();
     setCurrentIndex(at);
     scrollTo(at);
-    setFocus();
     if (at.flags() & Qt::ItemIsEditable && state() != QAbstractItemView::EditingState)
         edit(at);
+    // The keys typed next go into the cell, not to the grid around it.
+    if (QLineEdit *e = cellEditor())
+        e->setFocus();
 }
+
+void BillGrid::leaveGrid(bool back) { focusNextPrevChild(!back); }
 
 void BillGrid::closeCellEditor()
 {

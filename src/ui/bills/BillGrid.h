@@ -24,6 +24,8 @@ public:
     void openCell(int row, int col);
     // Closes an open cell editor (its text is in the model already).
     void closeCellEditor();
+    // Gives the focus to the field after (or before) the grid.
+    void leaveGrid(bool back);
     // The open cell editor, if any (tests type into it).
     QLineEdit *cellEditor() const;
 

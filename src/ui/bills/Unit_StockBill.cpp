@@ -34,6 +34,8 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -64,6 +66,7 @@ QLineEdit *totalBox(QWidget *parent, const char *name, bool readOnly)
     e->setReadOnly(readOnly);
     e->setMaximumWidth(150);
     e->setMaxLength(30);
+    e->setMinimumWidth(90);
     if (readOnly)
         e->setFocusPolicy(Qt::ClickFocus);
     return e;
@@ -300,12 +303,34 @@ bool TfrmStockBill::eventFilter(QObject *obj, QEvent *e)
             && !(ke->modifiers() & Qt::ControlModifier) && !BillGrid::numericKeyAllowed(ke->text()))
             return true;
     }
-    // The warehouses are read afresh whenever the list drops down.
-    if (obj == cbbStock && (e->type() == QEvent::MouseButtonPress
-                            || (e->type() == QEvent::KeyPress
-                                && (static_cast<QKeyEvent *>(e)->key() == Qt::Key_F4
-                                    || (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Down
-                                        && (static_cast<QKeyEvent *>(e)->modifiers() & Qt::AltModifier))))))
+    if (obj == cbbStock && e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        const int key = ke->key();
+        const bool alt = ke->modifiers() & Qt::AltModifier;
+        if (key == Qt::Key_F4 || (key == Qt::Key_Down && alt)) {
+            // The warehouses are read afresh whenever the list drops down.
+            FillCkInfo(cbbStock);
+        } else if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End
+                   || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            // Stepping through the closed box goes over the warehouses only, never onto
+            // "==新增仓库==" (which opens the new-warehouse window when chosen from the list).
+            if (cbbStock->count() <= 1)
+                FillCkInfo(cbbStock);
+            const int last = cbbStock->count() - 1;
+            if (last >= 1) {
+                int at = cbbStock->currentIndex();
+                if (key == Qt::Key_Home || key == Qt::Key_PageUp)
+                    at = 1;
+                else if (key == Qt::Key_End || key == Qt::Key_PageDown)
+                    at = last;
+                else
+                    at = std::clamp(at + (key == Qt::Key_Down ? 1 : -1), 1, last);
+                cbbStock->setCurrentIndex(at);
+            }
+            return true;
+        }
+    }
+    if (obj == cbbStock && e->type() == QEvent::MouseButtonPress)
         FillCkInfo(cbbStock);
     return TfrmBaseBillForm::eventFilter(obj, e);
 }
@@ -529,6 +554,14 @@ bool TfrmStockBill::CheckBillInfo()
             return false;
         }
     using C = BillLinesModel::Column;
+    if (const int row = lines->clearedStoredRow(); row >= 0) {
+        // A stored line stays stored unless it is deleted: clearing its row would leave it
+        // in the bill while the totals leave it out.
+        ShowWarning(u"序号为【"_s + lines->text(row, C::Sh) + u"】的商品已清空；要去掉已保存的商品行，请使用“删除选中行”。"_s,
+                    u"系统警告"_s);
+        strGrid->openCell(row, C::Code);
+        return false;
+    }
     bool any = false, complete = true;
     for (int r = 0; r < lines->rowCount() && complete; ++r) {
         if (lines->text(r, C::Code).trimmed().isEmpty())
@@ -549,14 +582,6 @@ bool TfrmStockBill::CheckBillInfo()
         ShowWarning(u"合计金额超出范围，请检查表格中的数量和单价。"_s, u"系统警告"_s);
         return false;
     }
-    if (const int row = lines->clearedStoredRow(); row >= 0) {
-        // A stored line stays stored unless it is deleted: clearing its row would leave it
-        // in the bill while the totals leave it out.
-        ShowWarning(u"序号为【"_s + lines->text(row, C::Sh) + u"】的商品已清空；要去掉已保存的商品行，请使用“删除选中行”。"_s,
-                    u"系统警告"_s);
-        strGrid->openCell(row, C::Code);
-        return false;
-    }
     if (m_kind.stockQuestion && G().iStockTip == 1) {
         for (int r = 0; r < lines->rowCount(); ++r) {
             const QString code = lines->text(r, C::Code).trimmed();
@@ -571,6 +596,15 @@ bool TfrmStockBill::CheckBillInfo()
     return true;
 }
 
+namespace {
+// An engine conflict reads as what it is: another workstation holds the same rows.
+QString saveErrorText(const std::exception &e)
+{
+    const QString text = errorText(e);
+    return StockPosting::IsConflict(text) ? StockPosting::ConflictMessage() + u"\n"_s + text : text;
+}
+} // namespace
+
 bool TfrmStockBill::SaveNewBill()
 {
     try {
@@ -580,7 +614,7 @@ bool TfrmStockBill::SaveNewBill()
         m_lastDate = b.lastDate;
         return true;
     } catch (const std::exception &e) {
-        ShowWarning(u"提示："_s + errorText(e), u"系统警告"_s);
+        ShowWarning(u"提示："_s + saveErrorText(e), u"系统警告"_s);
         return false;
     }
 }
@@ -604,7 +638,7 @@ bool TfrmStockBill::SaveEditBill()
             return false;
         }
     } catch (const std::exception &e) {
-        ShowWarning(u"提示："_s + errorText(e), u"系统警告"_s);
+        ShowWarning(u"提示："_s + saveErrorText(e), u"系统警告"_s);
     }
     return false;
 }
@@ -624,7 +658,11 @@ bool TfrmStockBill::ShBill()
         case StockPosting::Result::Done:
             break;
         case StockPosting::Result::AlreadyApproved:
-            ShowWarning(u"提示：该单据已经审核过了。"_s, u"系统警告"_s);
+            // Approved on another workstation: the window says so and offers no approval.
+            ShowWarning(u"提示：该单据已在其他电脑上审核。"_s, u"系统警告"_s);
+            TfrmBaseBillForm::ShBill();
+            btnSH->setEnabled(false);
+            btnSave->setEnabled(false);
             return false;
         case StockPosting::Result::Missing:
             ShowWarning(FIfsave ? u"提示：该单据已被其他电脑删除。"_s : notSaved, u"系统警告"_s);
