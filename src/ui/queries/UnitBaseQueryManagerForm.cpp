@@ -1,0 +1,375 @@
+#include "ui/queries/UnitBaseQueryManagerForm.h"
+
+#include "core/base/Common.h"
+#include "core/base/Prompter.h"
+#include "core/sql/Dataset.h"
+#include "core/sql/SqlError.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
+#include "ui/masterdata/Unit_ClassSelect.h"
+#include "ui/masterdata/Unit_KgPinPaiColor.h"
+#include "ui/masterdata/Unit_SelectEmp.h"
+#include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/masterdata/Unit_SetColVisible.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/Guard.h"
+#include "ui/widgets/ListParts.h"
+#include "ui/widgets/Named.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+void PickerCombo::showPopup()
+{
+    if (picker) {
+        picker();
+        return;
+    }
+    if (beforePopup)
+        beforePopup();
+    QComboBox::showPopup();
+}
+
+// ---- the result page ----------------------------------------------------------------------
+
+TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent)
+    : TfrmBaseManager(parent)
+{
+    ttBar = Named(new QToolBar(this), "ttBar");
+    ttBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnView = AddToolButton(ttBar, "btnView", u"      查看      "_s);
+    btnRefresh = AddToolButton(ttBar, "btnRefresh", u"      刷新      "_s);
+    btnExcel = AddToolButton(ttBar, "btnExcel", u"导出"_s);
+    btnPrint = AddToolButton(ttBar, "btnPrint", u"打印"_s);
+    btnSet = AddToolButton(ttBar, "btnSet", u"更多"_s);
+    btnClose = AddToolButton(ttBar, "btnClose", u"退出"_s);
+    MoreMenu = Named(new QMenu(this), "MoreMenu");
+    N1 = AddMenuItem(MoreMenu, "N1", u"表格列设置"_s);
+    mmDefault = AddMenuItem(MoreMenu, "mmDefault", u"恢复默认表格列宽度"_s);
+    btnSet->setMenu(MoreMenu);
+    btnSet->setPopupMode(QToolButton::InstantPopup);
+    AddButtonKey(this, btnRefresh, QKeySequence(Qt::Key_F5), u"刷新"_s);
+
+    Panel1 = Named(new QWidget(this), "Panel1");
+    DBGrid = Named(new DataGrid(Panel1), "DBGrid");
+    DBGrid->setEmptyText(u"暂无数据显示"_s);
+    DBGrid->setFooterVisible(true);
+    QFont f = DBGrid->font();
+    f.setPointSize(G().FontSize > 0 ? G().FontSize : 8);
+    DBGrid->setFont(f);
+    // Unapproved bills in red, where the result has the flag.
+    DBGrid->setRowColorHook([this](int row) -> QColor {
+        Dataset *ds = DBGrid->dataset();
+        if (!ds || !ds->isActive() || row < 0 || row >= ds->recordCount())
+            return {};
+        const int field = ds->fieldIndex(u"ISSH"_s);
+        if (field < 0)
+            return {};
+        const QVariant v = ds->cell(row, field);
+        return !v.isNull() && !v.toBool() ? QColor(Qt::red) : QColor();
+    });
+    auto *p1 = new QVBoxLayout(Panel1);
+    p1->setContentsMargins(0, 0, 0, 0);
+    p1->addWidget(DBGrid);
+    auto *body = new QWidget(this);
+    m_body = new QHBoxLayout(body);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->addWidget(Panel1, 1);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(ttBar);
+    lay->addWidget(body, 1);
+
+    connect(btnView, &QToolButton::clicked, this, [this] {
+        if (!refuseEmpty(u"没有数据可查看。"_s))
+            Guarded([this] { ViewRecord(); });
+    });
+    connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btnView->isEnabled())
+            btnView->click();
+    });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
+    connect(btnExcel, &QToolButton::clicked, this, [this] {
+        if (!refuseEmpty(u"没有数据可导出。"_s))
+            ToExcel(DBGrid, DBGrid->dataset(), windowTitle().trimmed());
+    });
+    connect(btnPrint, &QToolButton::clicked, this, [this] {
+        if (!refuseEmpty(u"没有数据可打印。"_s))
+            Guarded([this] { PrintRecord(); }, u"打印出错，错误信息："_s);
+    });
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(N1, &QAction::triggered, this, [this] {
+        TfrmSetCol dlg(this);
+        dlg.ShowMe(DBGrid, QString(), objectName(), false);
+    });
+    connect(mmDefault, &QAction::triggered, this, [this] { DefaultColumnWidths(DBGrid, objectName()); });
+}
+
+TfrmBaseQueryManager::~TfrmBaseQueryManager()
+{
+    try {
+        if (Dataset *ds = DBGrid->dataset())
+            ds->close();
+    } catch (...) {
+        // The page goes either way.
+    }
+}
+
+void TfrmBaseQueryManager::setToolVisible(QToolButton *button, bool visible)
+{
+    for (QAction *a : ttBar->actions())
+        if (ttBar->widgetForAction(a) == button)
+            a->setVisible(visible);
+}
+
+bool TfrmBaseQueryManager::refuseEmpty(const QString &text)
+{
+    Dataset *ds = DBGrid->dataset();
+    if (ds && ds->isActive() && !ds->isEmpty())
+        return false;
+    ShowInfo(text, u"系统警告"_s);
+    return true;
+}
+
+void TfrmBaseQueryManager::FormCreate()
+{
+    Guarded([this] { RefreshRecord(); });
+    Tdm *dm = Tdm::instance();
+    if (!dm)
+        return;
+    dm->GetDBGridCol(objectName(), DBGrid);
+    for (const QString &filter : fieldInfoFilters())
+        dm->GetFieldInfo(DBGrid, filter);
+    if (!moduleName().isEmpty())
+        dm->ModuleIfTrue(moduleName(), this);
+}
+
+void TfrmBaseQueryManager::showEvent(QShowEvent *e)
+{
+    TfrmBaseManager::showEvent(e);
+    if (!m_started) {
+        m_started = true;
+        Guarded([this] { FormCreate(); }, u"初始化失败。"_s);
+    }
+}
+
+void TfrmBaseQueryManager::closeEvent(QCloseEvent *e)
+{
+    TfrmBaseManager::closeEvent(e);
+    if (!e->isAccepted())
+        return;
+    try {
+        if (Tdm *dm = Tdm::instance())
+            dm->SaveDBGridCol(objectName(), DBGrid);
+    } catch (...) {
+        // A layout that cannot be kept is not worth a message.
+    }
+}
+
+// ---- with the filter panel ----------------------------------------------------------------
+
+TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent)
+    : TfrmBaseQueryManager(parent)
+{
+    pgLeft = Named(new QTabWidget(this), "pgLeft");
+    pgLeft->setFixedWidth(247);
+    tsLeft = Named(new QWidget(pgLeft), "tsLeft");
+    pgLeft->addTab(tsLeft, u"查询信息"_s);
+    Label1 = Named(new QLabel(u"开始日期 "_s, tsLeft), "Label1");
+    Label2 = Named(new QLabel(u"结束日期 "_s, tsLeft), "Label2");
+    dDate1 = Named(new QDateEdit(tsLeft), "dDate1");
+    dDate2 = Named(new QDateEdit(tsLeft), "dDate2");
+    for (QDateEdit *d : {dDate1, dDate2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(u"yyyy-MM-dd"_s);
+    }
+    const QDate today = QDate::currentDate();
+    dDate1->setDate(QDate(today.year(), today.month(), 1));
+    dDate2->setDate(MonthEnd(today));
+    btnCount = NamedButton(tsLeft, "btnCount", u"生成报表"_s);
+    auto *dates = new QGridLayout;
+    dates->addWidget(Label1, 0, 0);
+    dates->addWidget(dDate1, 0, 1);
+    dates->addWidget(Label2, 1, 0);
+    dates->addWidget(dDate2, 1, 1);
+    auto *left = new QVBoxLayout(tsLeft);
+    left->addLayout(dates);
+    m_filters = new QVBoxLayout;
+    left->addLayout(m_filters);
+    left->addWidget(btnCount);
+    left->addStretch();
+    m_body->insertWidget(0, pgLeft);
+    connect(btnCount, &QPushButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
+}
+
+void TfrmBaseQueryLeftManager::useYearRange()
+{
+    const int year = QDate::currentDate().year();
+    dDate1->setDate(QDate(year, 1, 1));
+    dDate2->setDate(QDate(year, 12, 31));
+}
+
+PickerCombo *TfrmBaseQueryLeftManager::addFilter(const QString &name, const QString &caption, Picker picker,
+                                                 const QString &detail, bool readOnly, bool checked)
+{
+    auto *check = new QCheckBox(caption, tsLeft);
+    check->setObjectName(u"btn"_s + name);
+    check->setChecked(checked);
+    auto *combo = new PickerCombo(tsLeft);
+    combo->setObjectName(u"cbb"_s + name);
+    // The warehouse list is always chosen, never typed; so is every read-only filter.
+    combo->setEditable(!(readOnly || picker == Picker::Warehouse));
+    if (combo->lineEdit())
+        combo->lineEdit()->setMaxLength(1000);
+    combo->setEnabled(checked);
+    connect(check, &QCheckBox::toggled, combo, &QWidget::setEnabled);
+    if (picker == Picker::Warehouse) {
+        combo->beforePopup = [combo] {
+            Guarded([combo] {
+                const QString keep = combo->currentText();
+                Dataset &common = *Tdm::instance()->fdCommon;
+                common.close();
+                common.setSql(u"SELECT CKName FROM ZlCKInfo"_s);
+                common.open();
+                QStringList names;
+                for (common.first(); !common.eof(); common.next())
+                    names << common.fieldByName(u"CKName"_s).asString().trimmed();
+                common.close();
+                combo->clear();
+                combo->addItems(names);
+                combo->setCurrentIndex(combo->findText(keep));
+            });
+        };
+    } else {
+        combo->picker = [this, combo, picker, detail] { runPicker(combo, picker, detail); };
+    }
+    auto *row = new QHBoxLayout;
+    row->addWidget(check);
+    row->addWidget(combo, 1);
+    m_filters->addLayout(row);
+    m_checks.insert(name, check);
+    m_combos.insert(name, combo);
+    return combo;
+}
+
+void TfrmBaseQueryLeftManager::runPicker(PickerCombo *combo, Picker picker, const QString &detail)
+{
+    Guarded([&] {
+        QString chosen;
+        switch (picker) {
+        case Picker::Product: {
+            Dataset &sp = *Tdm::instance()->fdSelectSP;
+            {
+                TfrmSelectSp dlg(this);
+                dlg.ShowSpInfo(QString());
+                if (dlg.FIsSelect && sp.isActive() && !sp.isEmpty())
+                    chosen = sp.fieldByName(detail).asString().trimmed();
+            }
+            sp.close();
+            break;
+        }
+        case Picker::SimpleList: {
+            TfrmGroup dlg(this);
+            dlg.ShowME(detail.toInt());
+            chosen = dlg.FClassName;
+            break;
+        }
+        case Picker::ProductClass: {
+            TfrmClassSelect dlg(this);
+            dlg.ShowMe(u"ZlSpClass"_s);
+            chosen = dlg.GetClass();
+            break;
+        }
+        case Picker::Unit:
+        case Picker::Employee: {
+            const bool unit = picker == Picker::Unit;
+            Dataset &ds = unit ? *Tdm::instance()->fdSelectCustom : *Tdm::instance()->fdSelectEmp;
+            {
+                std::unique_ptr<TfrmSelectMaster> dlg;
+                if (unit)
+                    dlg = std::make_unique<TfrmSelectCustom>(this);
+                else
+                    dlg = std::make_unique<TfrmSelectEmp>(this);
+                dlg->exec();
+                if (dlg->FIsSelect && ds.isActive() && !ds.isEmpty())
+                    chosen = ds.fieldByName(unit ? u"CusName"_s : u"EmpName"_s).asString().trimmed();
+            }
+            ds.close();
+            break;
+        }
+        case Picker::Warehouse:
+            break;
+        }
+        if (!chosen.isEmpty())
+            combo->setEditText(chosen);
+    }, u"选择失败："_s);
+}
+
+QString TfrmBaseQueryLeftManager::filterValue(const QString &name, bool trimmed) const
+{
+    QCheckBox *check = m_checks.value(name);
+    PickerCombo *combo = m_combos.value(name);
+    if (!check || !combo || !check->isChecked() || combo->currentText().trimmed().isEmpty())
+        return {};
+    return trimmed ? combo->currentText().trimmed() : combo->currentText();
+}
+
+QString TfrmBaseQueryLeftManager::filterFragment(const QString &name, const QString &column, bool trimmed) const
+{
+    const QString v = filterValue(name, trimmed);
+    return v.isEmpty() ? QString() : u" AND "_s + column + u'=' + QuotedStr(v);
+}
+
+QString TfrmBaseQueryLeftManager::classFragment(const QString &name, const QString &column) const
+{
+    const QString v = filterValue(name);
+    if (v.isEmpty())
+        return {};
+    // Only the class id goes into the text, as a number.
+    bool ok = false;
+    const int id = TextBefore(v, u")"_s).trimmed().toInt(&ok);
+    if (!ok)
+        throw SqlError(u"商品分类“"_s + v + u"”不正确，请点击下拉按钮选择分类。"_s);
+    return u" AND "_s + column + u'=' + QString::number(id);
+}
+
+void TfrmBaseQueryLeftManager::addStatusButtons()
+{
+    auto *group = new QGroupBox(tsLeft);
+    RadioButton1 = Named(new QRadioButton(u"统计已审核单据"_s, group), "RadioButton1");
+    RadioButton2 = Named(new QRadioButton(u"统计未审核单据"_s, group), "RadioButton2");
+    RadioButton3 = Named(new QRadioButton(u"统计全部单据"_s, group), "RadioButton3");
+    RadioButton3->setChecked(true);
+    auto *box = new QVBoxLayout(group);
+    for (QRadioButton *r : {RadioButton1, RadioButton2, RadioButton3}) {
+        box->addWidget(r);
+        connect(r, &QRadioButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
+    }
+    m_filters->addWidget(group);
+}
+
+QString TfrmBaseQueryLeftManager::statusFragment(const QString &column) const
+{
+    if (RadioButton1 && RadioButton1->isChecked())
+        return u" AND "_s + column + u"=TRUE "_s;
+    if (RadioButton2 && RadioButton2->isChecked())
+        return u" AND "_s + column + u"=FALSE "_s;
+    return {};
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ui/masterdata/UnitBaseManagerForm.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <functional>
+
+class DataGrid;
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QHBoxLayout;
+class QVBoxLayout;
+
+// A drop-down whose list is a picker: opening it runs the picker instead (or refills the
+// items first, for the warehouses).
+class PickerCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;   // refills the items, then the list drops down
+    std::function<void()> picker;        // shown instead of the list
+    void showPopup() override;
+};
+
+// A read-only result page (the reports): view, refresh, export, print.
+class TfrmBaseQueryManager : public TfrmBaseManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseQueryManager(QWidget *parent = nullptr);
+    ~TfrmBaseQueryManager() override;
+
+    virtual void ViewRecord() {}
+    virtual void RefreshRecord() {}
+    virtual void PrintRecord() {}
+    // The rights module ("" for none) and the tables whose captions the columns take:
+    // filter texts for Tdm::GetFieldInfo.
+    virtual QString moduleName() const { return {}; }
+    virtual QStringList fieldInfoFilters() const { return {}; }
+
+    // Shows or hides a toolbar button.
+    void setToolVisible(QToolButton *button, bool visible);
+
+    QToolBar *ttBar;
+    QToolButton *btnView, *btnRefresh, *btnExcel, *btnPrint, *btnSet, *btnClose;
+    QWidget *Panel1;
+    DataGrid *DBGrid;
+    QMenu *MoreMenu;
+    QAction *N1, *mmDefault;
+
+protected:
+    // False (after the empty-result box) when the grid shows nothing.
+    bool refuseEmpty(const QString &text);
+    // The start of the page: the report computed once, the layout, captions and rights.
+    virtual void FormCreate();
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    QHBoxLayout *m_body;
+
+private:
+    bool m_started = false;
+};
+
+// The report page with the filter panel on the left: a date range and optional filters, each a
+// check box and a drop-down whose picker fills it.
+class TfrmBaseQueryLeftManager : public TfrmBaseQueryManager
+{
+    Q_OBJECT
+public:
+    enum class Picker { Warehouse, Product, SimpleList, ProductClass, Unit, Employee };
+
+    explicit TfrmBaseQueryLeftManager(QWidget *parent = nullptr);
+
+    // A filter pair: check box "btn" + name and drop-down "cbb" + name. `detail` is the product
+    // field taken (SpCode, SpName, …) or the simple-list type (as text) of the picker.
+    PickerCombo *addFilter(const QString &name, const QString &caption, Picker picker, const QString &detail = {},
+                           bool readOnly = false, bool checked = false);
+    QCheckBox *filterCheck(const QString &name) const { return m_checks.value(name); }
+    PickerCombo *filterCombo(const QString &name) const { return m_combos.value(name); }
+    // The filter's value: empty while its box is not ticked or its text is blank; trimmed
+    // unless asked otherwise (the emptiness test trims anyway).
+    QString filterValue(const QString &name, bool trimmed = true) const;
+    // " AND column='value'" (quotes doubled), or nothing.
+    QString filterFragment(const QString &name, const QString &column, bool trimmed = true) const;
+    // " AND column=<class id>", or nothing; a class text that does not begin with a class id
+    // throws SqlError with a plain message.
+    QString classFragment(const QString &name, const QString &column) const;
+    // The three status buttons ("统计已审核单据", "统计未审核单据", "统计全部单据"); each click
+    // computes the report again.
+    void addStatusButtons();
+    // " AND a.ISSH=TRUE " / " AND a.ISSH=FALSE " / nothing.
+    QString statusFragment(const QString &column = QStringLiteral("a.ISSH")) const;
+    // The date range of the year instead of the month.
+    void useYearRange();
+
+    QTabWidget *pgLeft;
+    QWidget *tsLeft;
+    QLabel *Label1, *Label2;
+    QDateEdit *dDate1, *dDate2;
+    QPushButton *btnCount;
+    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr;
+
+protected:
+    QVBoxLayout *m_filters;
+
+private:
+    void runPicker(PickerCombo *combo, Picker picker, const QString &detail);
+    QHash<QString, QCheckBox *> m_checks;
+    QHash<QString, PickerCombo *> m_combos;
+};
+
+// The report page without the left panel (the stock view).
+class TfrmBaseQueryNotLeftManager : public TfrmBaseQueryManager
+{
+    Q_OBJECT
+public:
+    using TfrmBaseQueryManager::TfrmBaseQueryManager;
+};
