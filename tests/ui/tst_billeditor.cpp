@@ -637,6 +637,27 @@ private Q_SLOTS:
         QCOMPARE(prompter.last().text, u"单据没有保存成功，是否放弃修改并关闭窗口？"_s);
     }
 
+    // Rights that cannot be read deny the guarded buttons, and 新建 does not give them back.
+    void unreadableRightsFailClosed()
+    {
+        ScriptedPrompter prompter;
+        exec(u"DROP TABLE ZLUSERMODULE"_s);
+        G().UserCode = u"E00001"_s;
+        QObject bar;
+        m_dm->MenuPop(&bar);
+        QVERIFY(prompter.last().text.startsWith(u"读取操作员权限失败，受权限控制的功能已停用。"_s));
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        ed.show();
+        QVERIFY(!ed.btnSave->isEnabled());
+        QVERIFY(!ed.btnSH->isEnabled());
+        ed.btnAddClick();
+        QVERIFY(!ed.btnSave->isEnabled());
+        QVERIFY(!ed.btnSH->isEnabled());
+        QVERIFY(ed.btnClose->isEnabled());
+        ed.hide();
+    }
+
     // The clipboard copy and the column titles.
     void copyAndTitles()
     {

@@ -198,6 +198,37 @@ private Q_SLOTS:
         QCOMPARE(prompter.last().text, u"当前表格没有单据信息。"_s);
     }
 
+    // An operator without 去审 and 删除 on the stock-out list: buttons, keys and pop-up items
+    // all refuse; the stock-in list keeps its own rights.
+    void rightsOfTheList()
+    {
+        ScriptedPrompter prompter;
+        makeBill(u"CK.1"_s, u"CK"_s, {.date = day(1), .isSh = true});
+        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+             u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
+             u"IIF(UPKEY = 25 AND MODULEENNAME IN ('btnNoSh', 'btnDel', 'N11'), 0, 1) FROM ZLFUNMODULE"_s);
+        G().UserCode = u"E00001"_s;
+        QObject bar;
+        m_dm->MenuPop(&bar);
+        TfrmSXCH list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        select(list, 0);
+        QVERIFY(!list.btnNoSh->isEnabled());
+        QVERIFY(!list.btnDel->isEnabled());
+        QVERIFY(!list.mmSettle->isEnabled());
+        QVERIFY(list.mmSettle2->isEnabled());
+        QTest::keyClick(list.DBGridMain, Qt::Key_F9, Qt::ControlModifier);
+        list.N16->trigger();
+        QTest::keyClick(list.DBGridMain, Qt::Key_Delete);
+        QVERIFY(prompter.shown.isEmpty());
+        QCOMPARE(one(u"SELECT IIF(ISSH, 1, 0) FROM BUSBILL"_s), u"1"_s);
+        TfrmCKJH in;
+        in.show();
+        QVERIFY(in.btnNoSh->isEnabled());
+    }
+
     // 新建 opens the editor; what it saves is listed and its lines shown below; 修改 opens
     // the bill with the list's captions.
     void addAndEditThroughTheEditor()

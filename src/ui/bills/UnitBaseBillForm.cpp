@@ -9,6 +9,7 @@
 #include "core/sql/Dataset.h"
 #include "core/sql/SqlError.h"
 #include "core/store/AppState.h"
+#include "core/security/Rights.h"
 #include "core/store/UnitDm.h"
 #include "ui/bills/BillGrid.h"
 #include "ui/masterdata/Unit_SelectEmp.h"
@@ -359,6 +360,11 @@ void TfrmBaseBillForm::showEvent(QShowEvent *e)
         m_denied.clear();
         for (const QString &name : dm->rights().deniedControls(rightsModule()))
             m_denied.insert(name.toLower());
+        // Rights that could not be read deny every guarded control, here as everywhere.
+        if (dm->rights().state() == Rights::State::Failed)
+            for (QObject *o : findChildren<QObject *>())
+                if (Rights::isGuardedControlName(o->objectName()) && !o->property("vnCloses").toBool())
+                    m_denied.insert(o->objectName().toLower());
     }
     // Editing takes no lines from another bill and clears none; viewing changes nothing.
     setBillInputsEnabled(FOpt != TBillOpType::otView && !FIfsave);
