@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -105,6 +106,13 @@ private Q_SLOTS:
         list.yearClicked(u"今年"_s);
         QCOMPARE(rows(list), 25);
         Shot(&list, u"frmSXCH"_s);
+        list.DBGridMain->horizontalScrollBar()->setValue(list.DBGridMain->horizontalScrollBar()->maximum());
+        Shot(list.DBGridMain, u"frmSXCH-grid"_s);
+        // The sums show under the grid, also while the grid scrolls sideways.
+        QVERIFY(list.DBGridMain->horizontalScrollBar()->isVisible());
+        const QWidget *footer = list.DBGridMain->findChild<QWidget *>(u"gridFooter"_s);
+        QVERIFY(footer->isVisible());
+        QCOMPARE(footer->geometry().top(), list.DBGridMain->viewport()->geometry().bottom() + 1);
     }
 
     // Approve and un-approve from the list post the stored lines; the refusals of approved

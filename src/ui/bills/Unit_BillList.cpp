@@ -124,6 +124,9 @@ void TfrmBillList::FormShow()
         dm->GetFieldInfo(DBGridDetail, u"FTABLENAME="_s + QuotedStr(u"ZLSPINFO"_s));
     }
     Search();
+    // Without a layout of the user's own the columns fit what they show.
+    if (!m_ownLayout)
+        AutoFitGridColumns(DBGridMain);
 }
 
 void TfrmBillList::FillComboBoxField()

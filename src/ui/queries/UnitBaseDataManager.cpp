@@ -199,6 +199,7 @@ void TfrmBaseDataManager::showEvent(QShowEvent *e)
 void TfrmBaseDataManager::FormShow()
 {
     if (Tdm *dm = Tdm::instance()) {
+        m_ownLayout = dm->HasDBGridLayout(objectName());
         dm->GetDBGridCol(objectName(), DBGridMain);
         if (!moduleName().isEmpty())
             dm->ModuleIfTrue(moduleName(), this);

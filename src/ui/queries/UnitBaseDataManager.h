@@ -64,6 +64,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
 
+    bool m_ownLayout = false;      // the user's own column layout was restored
     QWidget *Panel1;               // holds the main grid (and, in the left family, the details)
     QHBoxLayout *m_body;           // left panel and Panel1
 

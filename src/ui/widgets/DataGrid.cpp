@@ -456,11 +456,9 @@ void DataGrid::layoutFooter()
     if (m.bottom() != h)
         setViewportMargins(m.left(), m.top(), m.right(), h);
     if (m_footerVisible) {
+        // The margin under the viewport is the footer's place, above the scroll bar.
         const QRect vp = viewport()->geometry();
-        int bottom = vp.bottom() + 1;
-        if (horizontalScrollBar()->isVisible())
-            bottom = std::min(bottom, horizontalScrollBar()->geometry().top() - h);
-        m_footer->setGeometry(frameWidth(), bottom, width() - 2 * frameWidth(), h);
+        m_footer->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), h);
         m_footer->raise();
     }
     m_inLayout = false;
