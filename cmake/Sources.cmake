@@ -35,6 +35,7 @@ add_library(vncore STATIC
   src/core/system/TerminationSignals.h src/core/system/TerminationSignals.cpp
   src/core/security/Security.h src/core/security/Security.cpp
   src/core/security/Rights.h src/core/security/Rights.cpp
+  src/core/security/Operators.h src/core/security/Operators.cpp
 )
 target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network

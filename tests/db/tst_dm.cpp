@@ -249,10 +249,9 @@ private Q_SLOTS:
              u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE"_s);
         exec(u"UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='E00001' AND MODULEENNAME='mmSpInfo'"_s);
         const int key = one(u"SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmSpInfo'"_s).toInt();
-        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
-             u"VALUES ('E00001', 1001, %1, 'btnDel', '删除', 0, 0)"_s.arg(key));
-        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
-             u"VALUES ('E00001', 1002, %1, 'btnAdd', '新增', 0, 1)"_s.arg(key));
+        exec(u"UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='E00001' AND MODULEENNAME='btnDel' AND UPKEY=%1"_s.arg(key));
+        // A catalogue row the operator has no copy of (added after he was created) is denied.
+        exec(u"DELETE FROM ZLUSERMODULE WHERE USERCODE='E00001' AND MODULEENNAME='btnView' AND UPKEY=%1"_s.arg(key));
 
         auto makeMenu = [](QObject &bar) {
             auto *menu = new QObject(&bar);
@@ -282,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(!enabled(bar, "mmNoRow"));   // no row: keeps its state
 
         QObject window;
-        for (const char *n : {"btnDel", "btnAdd", "btnMod"}) {
+        for (const char *n : {"btnDel", "btnAdd", "btnMod", "btnView"}) {
             auto *a = new QObject(&window);
             a->setObjectName(QLatin1StringView(n));
             a->setProperty("enabled", true);
@@ -291,6 +290,7 @@ private Q_SLOTS:
         QVERIFY(!enabled(window, "btnDel"));
         QVERIFY(enabled(window, "btnAdd"));
         QVERIFY(enabled(window, "btnMod"));
+        QVERIFY(!enabled(window, "btnView"));
     }
 
     // Rights that cannot be read deny: the guarded menu items and buttons go off and the

@@ -201,8 +201,7 @@ private Q_SLOTS:
         exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
              u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE"_s);
         const QString key = one(u"SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmCkInfo'"_s);
-        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
-             u"VALUES ('E00001', 2001, %1, 'btnDel', '删除', 0, 0)"_s.arg(key));
+        exec(u"UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='E00001' AND MODULEENNAME='btnDel' AND UPKEY=%1"_s.arg(key));
         G().UserCode = u"E00001"_s;
         QObject bar;
         m_dm->MenuPop(&bar);   // loads the operator's rights

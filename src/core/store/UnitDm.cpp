@@ -523,7 +523,11 @@ bool Tdm::LoadRights()
         return true;
     }
     try {
-        fdUserRight->setSql(u"Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule Where UserCode=:sCode"_s);
+        // Every row of the catalogue; one the operator has no copy of (added after he was
+        // created) counts as denied.
+        fdUserRight->setSql(u"SELECT f.MAINKEY, f.UPKEY, f.MODULEENNAME, COALESCE(u.CANPOP, 0) AS CANPOP, f.IFFORM "
+                            u"FROM ZLFUNMODULE f LEFT JOIN ZLUSERMODULE u ON u.MAINKEY = f.MAINKEY "
+                            u"AND u.USERCODE = :sCode"_s);
         fdUserRight->setParam(u"sCode"_s, code);
         fdUserRight->setFetchAll(true);
         fdUserRight->open();
