@@ -88,6 +88,9 @@ add_library(vnui STATIC
   src/ui/bills/Unit_BillList.h src/ui/bills/Unit_BillList.cpp
   src/ui/queries/UnitBaseDataManager.h src/ui/queries/UnitBaseDataManager.cpp
   src/ui/queries/UnitBaseQueryManagerForm.h src/ui/queries/UnitBaseQueryManagerForm.cpp
+  src/ui/rights/Unit_EditUser.h src/ui/rights/Unit_EditUser.cpp
+  src/ui/rights/Unit_UserManager.h src/ui/rights/Unit_UserManager.cpp
+  src/ui/rights/RightsCommands.h src/ui/rights/RightsCommands.cpp
   src/ui/shell/Unit_NetConfig.h src/ui/shell/Unit_NetConfig.cpp
 )
 target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

@@ -6,6 +6,7 @@
 #include "core/system/TerminationSignals.h"
 #include "ui/shell/StartUp.h"
 #include "ui/bills/BillCommands.h"
+#include "ui/rights/RightsCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     // Each subsystem tells the shell what its menu commands run.
     RegisterMasterDataCommands();
     RegisterBillCommands();
+    RegisterRightsCommands();
 
     SingleInstance instance;
     // Termination signals end the program in order once a database is open.
