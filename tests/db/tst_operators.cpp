@@ -1,5 +1,9 @@
 #include "Fixture.h"
+#include "ScriptedPrompter.h"
 #include "core/security/Operators.h"
+#include "core/security/Security.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
 
 #include <QtTest>
 
@@ -99,6 +103,27 @@ private Q_SLOTS:
         QCOMPARE(tree.first().upKey, 0);
         for (const Operators::RightRow &r : tree)
             QVERIFY(r.mainKey != 9999);
+    }
+
+    // Rights given take effect at the operator's next login, not in a session already running.
+    void rightsAtNextLogin()
+    {
+        ScriptedPrompter prompter;
+        QCOMPARE(Operators::Create(u"admin"_s, op(u"E1"_s, u"张三"_s)), Result::Done);
+        G().UserCode = u"E1"_s;
+        QObject bar;
+        auto *item = new QObject(&bar);
+        item->setObjectName(u"mmSpInfo"_s);
+        item->setProperty("enabled", true);
+        m_dm->MenuPop(&bar);
+        QVERIFY(!item->property("enabled").toBool());
+        const int sp = one(u"SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmSpInfo'"_s).toInt();
+        QCOMPARE(Operators::SaveRights(u"admin"_s, u"E1"_s, {{sp, true}}), Result::Done);
+        m_dm->MenuPop(&bar);
+        QVERIFY(!item->property("enabled").toBool());
+        QVERIFY(Security::Login(u"张三"_s, u"pw"_s));
+        m_dm->MenuPop(&bar);
+        QVERIFY(item->property("enabled").toBool());
     }
 
     void deleteRefusalsAndRights()
