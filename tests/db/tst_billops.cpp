@@ -162,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(one(u"SELECT FIELD04 FROM TABLE_EX2"_s).contains(u"明细表序号为【3】"_s));
         QCOMPARE(BillOps::DeleteLine(b.billCode, 3), BillOps::DeleteResult::NoLine);
         // The editor that deleted the line saves after it; another workstation's save is still seen.
-        QString mine = b.lastDate;
+        QString mine = one(u"SELECT LASTDATE FROM BUSBILL"_s);   // as an editor opened now reads it
         QCOMPARE(BillOps::DeleteLine(b.billCode, 1, &mine), BillOps::DeleteResult::Deleted);
         QCOMPARE(mine, one(u"SELECT LASTDATE FROM BUSBILL"_s));
         b.lastDate = mine;

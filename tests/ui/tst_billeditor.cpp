@@ -600,6 +600,39 @@ private Q_SLOTS:
         ed.hide();
     }
 
+    // A typed discounted price gives the discount; Esc takes a cell's typing back; a code
+    // typed over and not looked up is not saved as the old product.
+    void cellEditing()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJHBill ed;
+        startBill(ed);
+        ed.lines->fillRow(0, {u"S2"_s, u"螺母"_s, {}, {}, {}, {}, {}, {}, 3_m, 1.5_m});
+        ed.strGrid->openCell(0, C::JkPrice);
+        ed.strGrid->cellEditor()->selectAll();
+        QTest::keyClicks(ed.strGrid->cellEditor(), u"2"_s);
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Return);
+        QCOMPARE(*ed.lines->number(0, C::Jk), 0.6667_m);
+        QCOMPARE(*ed.lines->number(0, C::Amount), 2_m);
+
+        ed.strGrid->openCell(0, C::Qty);
+        ed.strGrid->cellEditor()->selectAll();
+        QTest::keyClicks(ed.strGrid->cellEditor(), u"55"_s);
+        QCOMPARE(ed.edtSumMoney->text(), u"110.00"_s);
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Escape);
+        QTRY_COMPARE(ed.edtSumMoney->text(), u"2.00"_s);
+        QCOMPARE(ed.lines->text(0, C::Qty), u"1"_s);
+
+        ed.strGrid->openCell(0, C::Code);
+        QTest::keyClicks(ed.strGrid->cellEditor(), u"S1"_s);
+        ed.strGrid->closeCellEditor();
+        QCOMPARE(ed.lines->text(0, C::Name), u"螺母"_s);   // nothing lost by a stray key …
+        ed.btnSaveClick();                                 // … and nothing saved as the wrong product
+        QCOMPARE(prompter.last().text, u"序号为【1】的商品编码“S1”还没有选定商品，请在该格按回车键选择商品。"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"0"_s);
+        ed.hide();
+    }
+
     // Two workstations: an approval posts only the version the window saved; a stored line
     // cleared on the screen is not left stored; a save that fails on closing can be given up.
     void versionsAndClosing()

@@ -206,6 +206,41 @@ private Q_SLOTS:
         QCOMPARE(prompter.last().text, u"当前表格没有单据信息。"_s);
     }
 
+    // The list acts on the bill as listed: a version saved elsewhere since is refused; a
+    // settlement with nothing to settle says so; F5 shows the search it runs.
+    void staleRowsAndRefresh()
+    {
+        ScriptedPrompter prompter;
+        makeBill(u"RK.1"_s, u"RK"_s, {.date = day(2), .ckName = u"总仓"_s},
+                 {{.code = u"S1"_s, .name = u"螺丝"_s, .price = 2_m, .qty = 1_m, .jkPrice = 2_m, .money = 2_m}});
+        exec(u"UPDATE BUSBILL SET LASTDATE = '2026-12-01 10:00:00.000'"_s);
+        TfrmCKJH list;
+        list.show();
+        select(list, 0);
+        exec(u"UPDATE BUSBILL_2 SET SPQTY = 999"_s);   // another workstation saves
+        exec(u"UPDATE BUSBILL SET LASTDATE = '2026-12-01 10:00:01.000'"_s);
+        list.btnSh->click();
+        QCOMPARE(prompter.last().text, u"该单据已被其他电脑修改或删除，列表已刷新，请核对后再操作。"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM STOCKINFO"_s), u"0"_s);
+        exec(u"UPDATE BUSBILL SET LASTDATE = '2026-12-01 10:00:02.000'"_s);
+        prompter.yesNoAnswers << true;
+        list.btnDel->click();
+        QCOMPARE(prompter.last().text, u"该单据已被其他电脑修改或删除，列表已刷新，请核对后再操作。"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"1"_s);
+
+        prompter.yesNoAnswers << true;
+        list.mmSettle->trigger();
+        QCOMPARE(prompter.last().text, u"表格中没有需要结算的已审核单据。"_s);
+
+        list.btnShed->click();
+        list.edtKey->setText(u"x"_s);
+        list.btnRefresh->click();
+        QVERIFY(list.btnAll->isChecked());
+        QVERIFY(list.edtKey->text().isEmpty());
+        QCOMPARE(list.dt1->date(), day(1));
+        QCOMPARE(rows(list), 1);
+    }
+
     // An operator without 去审 and 删除 on the stock-out list: buttons, keys and pop-up items
     // all refuse; the stock-in list keeps its own rights.
     void rightsOfTheList()
@@ -226,7 +261,8 @@ private Q_SLOTS:
         QVERIFY(!list.btnNoSh->isEnabled());
         QVERIFY(!list.btnDel->isEnabled());
         QVERIFY(!list.mmSettle->isEnabled());
-        QVERIFY(list.mmSettle2->isEnabled());
+        QVERIFY(!list.mmSettle2->isEnabled());   // one right for both items
+        QVERIFY(list.mmUnsettle->isEnabled());
         QTest::keyClick(list.DBGridMain, Qt::Key_F9, Qt::ControlModifier);
         list.N16->trigger();
         QTest::keyClick(list.DBGridMain, Qt::Key_Delete);

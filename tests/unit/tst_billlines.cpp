@@ -117,25 +117,37 @@ private Q_SLOTS:
         m.recalc();   // an edit of the header only: the stored amount stays
         QCOMPARE(*m.number(0, BillLinesModel::Amount), M("100"));
         type(m, 0, BillLinesModel::Code, u"S1"_s);   // the same code: nothing changes
-        QCOMPARE(m.text(0, BillLinesModel::Name), u"螺丝"_s);
-        QCOMPARE(m.clearedStoredRow(), -1);
-        type(m, 0, BillLinesModel::Qty, u"3"_s);
         m.recalc();
-        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("99.9999"));
+        QCOMPARE(m.text(0, BillLinesModel::Name), u"螺丝"_s);
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("100"));
+        QCOMPARE(m.clearedStoredRow(), -1);
+        QCOMPARE(m.unconfirmedRow(), -1);
+        type(m, 0, BillLinesModel::Qty, u"3"_s);   // the same quantity again: still as stored
+        m.recalc();
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("100"));
+        type(m, 0, BillLinesModel::Qty, u"4"_s);
+        m.recalc();
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("133.3332"));
 
         type(m, 0, BillLinesModel::Price, u"3"_s);
         type(m, 0, BillLinesModel::JkPrice, u"2"_s);
         m.recalc(0, BillLinesModel::JkPrice);
         QCOMPARE(*m.number(0, BillLinesModel::Jk), M("0.6667"));
-        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("6"));
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("8"));
         type(m, 0, BillLinesModel::Qty, u"5"_s);   // the typed discounted price stays
         m.recalc();
         QCOMPARE(*m.number(0, BillLinesModel::JkPrice), M("2"));
         QCOMPARE(*m.number(0, BillLinesModel::Amount), M("10"));
 
+        // A code typed over is not a product until looked up; Esc takes the typing back.
+        m.beginRowEdit(0);
         type(m, 0, BillLinesModel::Code, u"S9"_s);
-        QCOMPARE(m.text(0, BillLinesModel::Name), QString());
-        QCOMPARE(m.number(0, BillLinesModel::Price), std::nullopt);
+        QCOMPARE(m.unconfirmedRow(), 0);
+        QCOMPARE(m.rowOfCode(u"S9"_s), -1);
+        m.cancelRowEdit();
+        QCOMPARE(m.text(0, BillLinesModel::Code), u"S1"_s);
+        QCOMPARE(m.unconfirmedRow(), -1);
+        QCOMPARE(*m.number(0, BillLinesModel::Amount), M("10"));
         type(m, 0, BillLinesModel::Code, u""_s);
         QCOMPARE(m.clearedStoredRow(), 0);   // line 1 is stored: clearing it is not deleting it
 

@@ -63,15 +63,12 @@ bool BillLinesModel::setData(const QModelIndex &index, const QVariant &value, in
     Row &r = m_rows[index.row()];
     const QString t = value.toString();
     const int c = index.column();
-    if (c == Code && t.trimmed() != r.text[Code].trimmed() && !r.text[Code].trimmed().isEmpty()) {
-        // Another code is another product: what the row said of the old one goes.
-        r = Row{r.sh, {}, {}};
-        r.text[Code] = t;
-        Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
-        return true;
-    }
+    if (r.text[c] == t)
+        return true;   // the same text again changes nothing (a typed value stays kept)
+    // A code typed over leaves the row as it is (the product is looked up on Enter); until
+    // then the row does not count as a product (see unconfirmedRow).
     r.text[c] = t;
-    if (c == Code || c == Price || c == Jk || c == JkPrice)
+    if (c == Price || c == Jk || c == JkPrice)
         r.kept = Row::Kept::None;
     else if (c == Qty && r.kept != Row::Kept::JkPrice)
         r.kept = Row::Kept::None;
@@ -109,6 +106,7 @@ void BillLinesModel::clear()
 {
     beginResetModel();
     m_stored.clear();
+    m_editSnapshot.reset();
     m_rows.resize(kRows);
     for (int i = 0; i < kRows; ++i)
         m_rows[i] = Row{i + 1, {}, {}};
@@ -126,6 +124,7 @@ void BillLinesModel::load(const QList<BillLineData> &lines, bool storedInThisBil
 {
     beginResetModel();
     m_stored.clear();
+    m_editSnapshot.reset();
     m_rows.resize(kRows);
     for (int i = 0; i < kRows; ++i)
         m_rows[i] = Row{i + 1, {}, {}};
@@ -146,6 +145,7 @@ void BillLinesModel::load(const QList<BillLineData> &lines, bool storedInThisBil
         setNumber(r, Amount, l.money);
         setNumber(r, InPrice, l.inPrice);
         r.kept = Row::Kept::Stored;
+        r.confirmed = r.text[Code].trimmed();
         if (storedInThisBill)
             m_stored.insert(l.sh);
     }
@@ -286,6 +286,7 @@ void BillLinesModel::fillRow(int row, const Product &p)
     Row &r = m_rows[row];
     const int sh = r.sh;
     r = Row{sh, {}, {}};
+    r.confirmed = p.code.trimmed();
     const QString texts[] = {p.code, p.name, p.kg, p.dw, p.sn, p.pinpai, p.color};
     for (int c = Code; c <= Color; ++c)
         r.text[c] = texts[c - Code];
@@ -323,13 +324,44 @@ int BillLinesModel::firstFreeRow(bool trimmed) const
 
 int BillLinesModel::rowOfCode(const QString &code) const
 {
-    // Only a line whose product was looked up (it has a name), not a code typed and left.
+    // Only a line whose product was looked up, not a code typed and left.
     const QString key = code.trimmed();
     for (int i = 0; i < m_rows.size(); ++i)
-        if (!key.isEmpty() && m_rows[i].text[Code].trimmed() == key && !m_rows[i].text[Name].trimmed().isEmpty())
+        if (!key.isEmpty() && m_rows[i].text[Code].trimmed() == key && m_rows[i].confirmed == key)
             return i;
     return -1;
 }
+
+int BillLinesModel::unconfirmedRow() const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const QString code = m_rows[i].text[Code].trimmed();
+        if (!code.isEmpty() && code != m_rows[i].confirmed)
+            return i;
+    }
+    return -1;
+}
+
+void BillLinesModel::beginRowEdit(int row)
+{
+    if (row >= 0 && row < m_rows.size())
+        m_editSnapshot = std::make_pair(row, m_rows[row]);
+}
+
+void BillLinesModel::cancelRowEdit()
+{
+    if (!m_editSnapshot)
+        return;
+    const auto [row, saved] = *m_editSnapshot;
+    m_editSnapshot.reset();
+    if (row < 0 || row >= m_rows.size() || m_rows[row].sh != saved.sh)
+        return;
+    m_rows[row] = saved;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    totals();
+}
+
+void BillLinesModel::endRowEdit() { m_editSnapshot.reset(); }
 
 bool BillLinesModel::isBlankRow(int row) const
 {
@@ -354,6 +386,7 @@ void BillLinesModel::removeLine(int row)
     if (row < 0 || row >= m_rows.size())
         return;
     beginRemoveRows({}, row, row);
+    m_editSnapshot.reset();
     m_stored.remove(m_rows[row].sh);
     m_rows.removeAt(row);
     endRemoveRows();

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <array>
 #include <optional>
+#include <utility>
 
 // The lines of a bill while it is typed: 200 rows of 15 columns (0 line number; 1..7 code,
 // name, model, unit, barcode, brand, colour; 8 price; 9 quantity; 10 discount; 11 discounted
@@ -64,6 +65,13 @@ public:
     int firstFreeRow(bool trimmed = true) const;
     // The first row holding the product code (trimmed comparison); -1 when none does.
     int rowOfCode(const QString &code) const;
+    // The first row whose code was typed over and not looked up: its other cells still belong to
+    // the product it held before, so it cannot be saved like this. -1 when there is none.
+    int unconfirmedRow() const;
+    // A cell edit that Esc can take back: the row as it was when the edit began.
+    void beginRowEdit(int row);
+    void cancelRowEdit();
+    void endRowEdit();
     bool isBlankRow(int row) const;
     bool hasLines() const;
     // Takes a row out: the rows below move up with their line numbers and the grid is a row
@@ -98,6 +106,7 @@ private:
         // it), a discounted price typed (discount computed back), or a line as it was stored.
         // Kept until the price, quantity, discount or product of the row changes.
         enum class Kept { None, JkPrice, Amount, Stored } kept = Kept::None;
+        QString confirmed;   // the code of the product the row was filled with
     };
     static bool isNumeric(int col) { return (col >= Price && col <= Amount) || col == InPrice; }
     void setNumber(Row &r, int col, Money v);
@@ -107,6 +116,7 @@ private:
     QList<Row> m_rows;
     QStringList m_header;
     QSet<int> m_stored;   // line numbers stored in this bill
+    std::optional<std::pair<int, Row>> m_editSnapshot;
     bool m_totalsValid = true;
     QString m_priceFmt = QStringLiteral("0.00"), m_qtyFmt = QStringLiteral("0."), m_moneyFmt = QStringLiteral("0.00");
     Money m_sumQty, m_sumMoney;

@@ -1,6 +1,7 @@
 #include "core/bills/BillList.h"
 
 #include "core/base/Common.h"
+#include "core/bills/BillOps.h"
 #include "core/sql/Dataset.h"
 #include "core/sql/SqlText.h"
 #include "core/sql/Transaction.h"
@@ -68,19 +69,24 @@ int Settle(const QStringList &billCodes, bool settle)
     QSqlDatabase d = Tdm::instance()->fdCon();
     Transaction tx(d);
     PreparedStatement update(d,
-                             settle ? u"UPDATE BUSBILL SET GETEDMONEY = YSMONEY, ISOVER = TRUE "
+                             // LASTDATE moves on: an editor holding the bill must not save its old amounts
+                             // over the settlement.
+                             settle ? u"UPDATE BUSBILL SET GETEDMONEY = YSMONEY, ISOVER = TRUE, LASTDATE = :now "
                                       u"WHERE BILLCODE = :code AND ISSH IS TRUE AND ISOVER IS NOT TRUE"_s
-                                    : u"UPDATE BUSBILL SET GETEDMONEY = 0, ISOVER = FALSE "
+                                    : u"UPDATE BUSBILL SET GETEDMONEY = 0, ISOVER = FALSE, LASTDATE = :now "
                                       u"WHERE BILLCODE = :code AND ISSH IS TRUE AND ISOVER IS TRUE"_s,
                              [] {
                                  SqlParams p;
                                  p.set(u"code"_s, QString());
+                                 p.set(u"now"_s, QString());
                                  return p;
                              }());
+    const QString now = BillOps::Stamp();
     int changed = 0;
     for (const QString &code : billCodes) {
         SqlParams p;
         p.set(u"code"_s, code.trimmed());
+        p.set(u"now"_s, now);
         QSqlQuery &q = update.run(p);
         changed += q.numRowsAffected() > 0 ? 1 : 0;
         q.finish();

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +46,7 @@ SqlParams headerParams(const BillData &b, const QString &operMan)
     p.set(u"ysmoney"_s, m(b.ysMoney));
     p.set(u"getedmoney"_s, m(b.getedMoney));
     p.set(u"operman"_s, operMan.trimmed());
-    p.set(u"now"_s, NowText());
+    p.set(u"now"_s, Stamp());
     p.set(u"type"_s, b.billType);
     return p;
 }
@@ -119,6 +120,8 @@ void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const 
 }
 
 QString CodePrefix(const QString &billType) { return billType.trimmed() + u'.'; }
+
+QString Stamp() { return NowText() + u'.' + QTime::currentTime().toString(u"zzz"_s); }
 
 bool Load(const QString &billCode, BillData &b)
 {
@@ -288,7 +291,7 @@ DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate)
         return DeleteResult::NoLine;
     // The header follows the lines left: quantity, amount and the amount due after the discount.
     SqlParams p = key;
-    p.set(u"now"_s, NowText());
+    p.set(u"now"_s, Stamp());
     ExecSql(d, u"UPDATE BUSBILL SET "
                u"BILLQTY = (SELECT COALESCE(SUM(SPQTY), 0) FROM BUSBILL_2 WHERE BILLCODE = :code), "
                u"BILLMONEY = (SELECT COALESCE(SUM(SPMONEY), 0) FROM BUSBILL_2 WHERE BILLCODE = :code), "
@@ -304,17 +307,25 @@ DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate)
     return DeleteResult::Deleted;
 }
 
-DeleteResult DeleteBill(const QString &billCode)
+DeleteResult DeleteBill(const QString &billCode, const QString *lastDate)
 {
     QSqlDatabase d = db();
     Transaction tx(d);
     SqlParams key;
     key.set(u"code"_s, billCode.trimmed());
-    const QVariant state = SelectValue(d, u"SELECT IIF(ISSH IS TRUE, 1, 0) FROM BUSBILL WHERE BILLCODE = :code WITH LOCK"_s, key);
-    if (!state.isValid())
+    QSqlQuery head = RunQuery(d, u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL "
+                                 u"WHERE BILLCODE = :code WITH LOCK"_s, key);
+    if (!head.next())
         return DeleteResult::Missing;
-    if (state.toInt() == 1)
+    const bool approved = head.value(0).toInt() == 1;
+    const QString stored = head.value(1).toString();
+    head.finish();
+    if (approved)
         return DeleteResult::Approved;
+    // The bill shown is not the bill stored any more (saved again, or deleted and its number
+    // drawn anew by another bill).
+    if (lastDate && *lastDate != stored)
+        return DeleteResult::Changed;
     ExecSql(d, u"DELETE FROM BUSBILL_2 WHERE BILLCODE = :code"_s, key);
     ExecSql(d, u"DELETE FROM BUSBILL WHERE BILLCODE = :code"_s, key);
     tx.commit();

@@ -42,6 +42,10 @@ void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const 
 // The bill number prefix of a type: "RK." or "CK.".
 QString CodePrefix(const QString &billType);
 
+// The text written to LASTDATE: the date and time to the millisecond, so that two saves in
+// one second still tell their versions apart.
+QString Stamp();
+
 // Reads a bill with its lines in line order; false when there is none.
 bool Load(const QString &billCode, BillData &bill);
 
@@ -68,7 +72,8 @@ enum class DeleteResult { Deleted, Approved, Missing, NoLine, Changed };
 // when the bill was saved since (Changed) nothing is deleted; otherwise it gets the new
 // LASTDATE, so its own next save is not taken for another workstation's.
 DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate = nullptr);
-// Deletes an unapproved bill with its lines.
-DeleteResult DeleteBill(const QString &billCode);
+// Deletes an unapproved bill with its lines; with the LASTDATE the caller listed, only that
+// version (Changed otherwise).
+DeleteResult DeleteBill(const QString &billCode, const QString *lastDate = nullptr);
 
 } // namespace BillOps

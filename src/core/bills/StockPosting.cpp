@@ -217,6 +217,11 @@ Result ApproveAsRead(const QString &billCode, const QString &userName, const QSt
     return withRetries(Tdm::instance()->fdCon(), billCode, userName, true, lastDate);
 }
 
+Result UnapproveAsRead(const QString &billCode, const QString &userName, const QString &lastDate)
+{
+    return withRetries(Tdm::instance()->fdCon(), billCode, userName, false, lastDate);
+}
+
 Result Unapprove(const QString &billCode, const QString &userName)
 {
     return withRetries(Tdm::instance()->fdCon(), billCode, userName, false);

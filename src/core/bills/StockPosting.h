@@ -43,6 +43,8 @@ Result Unapprove(const QString &billCode, const QString &userName);
 // Approves the bill only as the caller last read or saved it (its LASTDATE): an editor must not
 // post a version another workstation saved meanwhile, which the clerk has never seen.
 Result ApproveAsRead(const QString &billCode, const QString &userName, const QString &lastDate);
+// Takes back the approval of the version the caller listed.
+Result UnapproveAsRead(const QString &billCode, const QString &userName, const QString &lastDate);
 // The same on a connection of the caller's (another thread, another workstation in tests).
 Result Approve(QSqlDatabase db, const QString &billCode, const QString &userName);
 Result Unapprove(QSqlDatabase db, const QString &billCode, const QString &userName);

@@ -78,6 +78,8 @@ public:
             Q_EMIT m_grid->cellEdited(at.row(), at.column());
         });
         m_editor = e;
+        if (BillLinesModel *lines = m_grid->lines())
+            lines->beginRowEdit(index.row());
         return e;
     }
 
@@ -94,14 +96,18 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         auto *e = static_cast<QLineEdit *>(editor);
-        if (e->isModified())
+        // What was typed is in the model already (every key): the same text again is no edit.
+        if (e->isModified() && e->text() != index.data(Qt::EditRole).toString())
             model->setData(index, e->text());
     }
 
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override
     {
-        if (editor == m_editor)
+        if (editor == m_editor) {
             m_editor = nullptr;
+            if (BillLinesModel *lines = m_grid->lines())
+                lines->endRowEdit();
+        }
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
@@ -119,6 +125,20 @@ public:
             const QPersistentModelIndex at = e->property("vnAt").value<QPersistentModelIndex>();
             const int col = at.column();
             const int row = at.row();
+            if (ke->key() == Qt::Key_Escape) {
+                // Esc takes back what was typed in the cell (the row as it was).
+                if (BillLinesModel *lines = m_grid->lines())
+                    lines->cancelRowEdit();
+                Q_EMIT closeEditor(e, NoHint);
+                QPointer<BillGrid> grid(m_grid);
+                QTimer::singleShot(0, m_grid, [grid, row, col] {
+                    if (grid)
+                        Q_EMIT grid->cellEdited(row, col == BillLinesModel::Amount || col == BillLinesModel::JkPrice
+                                                             ? BillLinesModel::Code
+                                                             : col);
+                });
+                return true;
+            }
             if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
                 // Tab leaves the grid for the next field; Enter and the arrows move in it.
                 Q_EMIT closeEditor(e, NoHint);

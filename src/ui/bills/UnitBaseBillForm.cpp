@@ -235,8 +235,8 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
     connect(strGrid, &BillGrid::enterPressed, this, &TfrmBaseBillForm::onEnter);
     connect(strGrid, &BillGrid::cellSelected, this, &TfrmBaseBillForm::onCellSelected);
     connect(strGrid, &BillGrid::cellEdited, this, [this](int row, int col) {
-        // A typed amount prices its own row back; everything else computes forward.
-        if (col == BillLinesModel::Amount)
+        // A typed amount or discounted price prices its own row back; the rest computes forward.
+        if (col == BillLinesModel::Amount || col == BillLinesModel::JkPrice)
             strGridClick(row, col);
         else
             strGridClick();

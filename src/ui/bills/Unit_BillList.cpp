@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
@@ -40,6 +42,7 @@ QString errorText(const std::exception &e)
 TfrmBillList::TfrmBillList(const Kind &kind, QWidget *parent)
     : TfrmBaseDataLeftManager(parent)
     , m_kind(kind)
+    , m_changedElsewhere(u"该单据已被其他电脑修改或删除，列表已刷新，请核对后再操作。"_s)
 {
     setObjectName(QLatin1StringView(kind.objectName));
     setWindowTitle(kind.caption);
@@ -123,6 +126,12 @@ void TfrmBillList::FormShow()
         dm->GetFieldInfo(DBGridMain, u"FTABLENAME="_s + QuotedStr(u"BUSBILL"_s) + u" and FLAG="_s + QuotedStr(m_kind.flag));
         dm->GetFieldInfo(DBGridDetail, u"FTABLENAME="_s + QuotedStr(u"ZLSPINFO"_s));
     }
+    // The two bulk-settlement items are one right: either denied denies both.
+    for (auto [a, b] : {std::pair{mmSettle, mmSettle2}, std::pair{mmUnsettle, mmUnsettle2}})
+        if (!a->isEnabled() || !b->isEnabled()) {
+            a->setEnabled(false);
+            b->setEnabled(false);
+        }
     Search();
     // Without a layout of the user's own the columns fit what they show.
     if (!m_ownLayout)
@@ -156,7 +165,13 @@ void TfrmBillList::SearchRecord(const QString &ABeginDate, const QString &AEndDa
 
 void TfrmBillList::RefreshRecord()
 {
+    // The panel shows the search that runs: this month, every field, every state.
     const QDate today = QDate::currentDate();
+    dt1->setDate(QDate(today.year(), today.month(), 1));
+    dt2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+    cbbField->setCurrentIndex(-1);
+    edtKey->clear();
+    btnAll->setChecked(true);
     FSearchObj = TSearchObj{QDate(today.year(), today.month(), 1).toString(u"yyyy-MM-dd"_s),
                             QDate(today.year(), today.month(), today.daysInMonth()).toString(u"yyyy-MM-dd"_s),
                             {}, {}, false, TBillState::bsAll};
@@ -176,6 +191,11 @@ bool TfrmBillList::hasCurrent() const
 }
 
 bool TfrmBillList::currentApproved() const { return hasCurrent() && DBGridMain->dataset()->fieldByName(u"ISSH"_s).asBoolean(); }
+
+QString TfrmBillList::currentVersion() const
+{
+    return hasCurrent() ? DBGridMain->dataset()->fieldByName(u"LASTDATE"_s).asString() : QString();
+}
 
 void TfrmBillList::DBGridMainCellClick()
 {
@@ -275,8 +295,9 @@ void TfrmBillList::DelRecord()
     if (!AskYesNo(u"是否真的要删除当前选中的单据？"_s, u"系统询问"_s))
         return;
     const QString code = currentCode();
+    const QString version = currentVersion();
     try {
-        switch (BillOps::DeleteBill(code)) {
+        switch (BillOps::DeleteBill(code, &version)) {
         case BillOps::DeleteResult::Deleted:
             DBGridMain->dataset()->dropCurrent();
             break;
@@ -285,9 +306,12 @@ void TfrmBillList::DelRecord()
             ShowWarning(u"单据已审核不能删除，请点击去审后再删除。"_s, u"系统警告"_s);
             relist(code);
             return;
+        case BillOps::DeleteResult::Changed:
+            ShowWarning(m_changedElsewhere, u"系统警告"_s);
+            relist(code);
+            return;
         case BillOps::DeleteResult::Missing:
         case BillOps::DeleteResult::NoLine:
-        case BillOps::DeleteResult::Changed:
             ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
             DBGridMain->dataset()->dropCurrent();
             break;
@@ -325,16 +349,18 @@ void TfrmBillList::ConfirRecord()
     }
     const QString code = currentCode();
     try {
-        switch (StockPosting::Approve(code, G().UserName)) {
+        switch (StockPosting::ApproveAsRead(code, G().UserName, currentVersion())) {
         case StockPosting::Result::Done:
             ShowInfo(u"审核成功"_s, u"友情提示"_s);
             break;
         case StockPosting::Result::AlreadyApproved:
             ShowWarning(u"单据已经处于审核状态，不需执行此操作。"_s, u"系统警告"_s);
             break;
+        case StockPosting::Result::Changed:
+            ShowWarning(m_changedElsewhere, u"系统警告"_s);
+            break;
         case StockPosting::Result::Missing:
         case StockPosting::Result::NotApproved:
-        case StockPosting::Result::Changed:
             ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
             break;
         }
@@ -356,16 +382,18 @@ void TfrmBillList::CancelRecord()
     }
     const QString code = currentCode();
     try {
-        switch (StockPosting::Unapprove(code, G().UserName)) {
+        switch (StockPosting::UnapproveAsRead(code, G().UserName, currentVersion())) {
         case StockPosting::Result::Done:
             ShowInfo(u"去审成功。"_s, u"友情提示"_s);
             break;
         case StockPosting::Result::NotApproved:
             ShowWarning(u"单据已经处于未审核状态，不需执行此操作。"_s, u"系统警告"_s);
             break;
+        case StockPosting::Result::Changed:
+            ShowWarning(m_changedElsewhere, u"系统警告"_s);
+            break;
         case StockPosting::Result::Missing:
         case StockPosting::Result::AlreadyApproved:
-        case StockPosting::Result::Changed:
             ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
             break;
         }
@@ -394,10 +422,16 @@ void TfrmBillList::settleListed(bool settle)
         codes << d->cell(r, f).toString().trimmed();
     const QString keep = currentCode();
     try {
-        BillList::Settle(codes, settle);
-        ShowInfo(settle ? u"本次单据结算成功。"_s : u"本次单据反结算成功。"_s, u"友情提示"_s);
+        if (BillList::Settle(codes, settle) > 0)
+            ShowInfo(settle ? u"本次单据结算成功。"_s : u"本次单据反结算成功。"_s, u"友情提示"_s);
+        else
+            ShowInfo(settle ? u"表格中没有需要结算的已审核单据。"_s : u"表格中没有需要反结算的已审核单据。"_s,
+                     u"友情提示"_s);
     } catch (const std::exception &e) {
-        ShowWarning((settle ? u"结算失败："_s : u"反结算失败："_s) + errorText(e), u"系统警告"_s);
+        const QString text = errorText(e);
+        ShowWarning((settle ? u"结算失败："_s : u"反结算失败："_s)
+                        + (StockPosting::IsConflict(text) ? StockPosting::ConflictMessage() + u"\n"_s + text : text),
+                    u"系统警告"_s);
     }
     relist(keep);
 }

@@ -56,9 +56,11 @@ private:
     QString currentCode() const;
     bool hasCurrent() const;
     bool currentApproved() const;
+    QString currentVersion() const;   // LASTDATE of the bill as listed
     // Lists again with the same search and returns to the bill.
     void relist(const QString &code);
     Kind m_kind;
+    QString m_changedElsewhere;
 };
 
 // "入库单据管理"

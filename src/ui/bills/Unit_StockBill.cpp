@@ -188,7 +188,7 @@ TfrmStockBill::TfrmStockBill(const Kind &kind, QWidget *parent)
     connect(btnCustom, &QPushButton::clicked, this, &TfrmStockBill::chooseCustom);
     connect(btnShType, &QPushButton::clicked, this, [this] { chooseType(edtShType, m_kind.typeKind); });
     connect(btnMoneyType, &QPushButton::clicked, this, [this] { chooseType(edtMoneyType, 7); });
-    connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showTotals(); });
+    connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { Guarded([this] { showTotals(); }); });
     // The one-key discount applies when a number was typed, not on every key.
     connect(edtJK, &QLineEdit::textEdited, this, [this](const QString &text) {
         const std::optional<Money> jk = text.trimmed().isEmpty() ? std::nullopt : Money::tryParse(text.trimmed());
@@ -463,7 +463,11 @@ void TfrmStockBill::showTotals()
     edtSumMoney->setText(FormatFloat(G().MoneySet, lines->sumMoney()));
     const QString yh = edtYhMoney->text().trimmed();
     const Money discount = yh.isEmpty() ? Money() : Money::tryParse(yh).value_or(Money());
-    edtYsMoney->setText(FormatFloat(G().MoneySet, lines->sumMoney() - discount));
+    try {
+        edtYsMoney->setText(FormatFloat(G().MoneySet, lines->sumMoney() - discount));
+    } catch (const MoneyError &) {
+        edtYsMoney->setText(u"数值过大"_s);
+    }
 }
 
 Money TfrmStockBill::typedMoney(QLineEdit *box) const
@@ -558,6 +562,14 @@ bool TfrmStockBill::CheckBillInfo()
         // A stored line stays stored unless it is deleted: clearing its row would leave it
         // in the bill while the totals leave it out.
         ShowWarning(u"序号为【"_s + lines->text(row, C::Sh) + u"】的商品已清空；要去掉已保存的商品行，请使用“删除选中行”。"_s,
+                    u"系统警告"_s);
+        strGrid->openCell(row, C::Code);
+        return false;
+    }
+    if (const int row = lines->unconfirmedRow(); row >= 0) {
+        // A code typed over and not looked up: the rest of the row is still the old product's.
+        ShowWarning(u"序号为【"_s + lines->text(row, C::Sh) + u"】的商品编码“"_s + lines->text(row, C::Code).trimmed()
+                        + u"”还没有选定商品，请在该格按回车键选择商品。"_s,
                     u"系统警告"_s);
         strGrid->openCell(row, C::Code);
         return false;
