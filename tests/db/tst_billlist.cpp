@@ -46,13 +46,15 @@ private Q_SLOTS:
         QTest::newRow("plain") << u""_s << u""_s << false << int(TBillState::bsAll) << 0 << head;
         QTest::newRow("field without value") << u"CusName"_s << u"  "_s << true << 2 << 0 << head;
         QTest::newRow("containing, quote doubled") << u"CusName"_s << u" O'Neil "_s << true << 2 << 0
-                                                   << head + u" AND CusName LIKE '%O''Neil%'"_s;
+                                                   << head + u" AND CusName LIKE '%O''Neil%' ESCAPE '\\'"_s;
+        QTest::newRow("wildcards looked for as typed") << u"CusName"_s << u"50%_\\"_s << true << 2 << 0
+                                                       << head + u" AND CusName LIKE '%50\\%\\_\\\\%' ESCAPE '\\'"_s;
         QTest::newRow("exact") << u"billcode"_s << u"CK.1"_s << false << 2 << 0 << head + u" AND BillCode='CK.1'"_s;
         QTest::newRow("not a search field") << u"1=1 OR BILLCODE"_s << u"x"_s << false << 2 << 0 << head;
         QTest::newRow("approved, settled") << u""_s << u""_s << false << int(TBillState::bsComfir) << 1
                                            << head + u" AND IsSH=TRUE  AND IsOver = TRUE "_s;
         QTest::newRow("unapproved, unsettled") << u""_s << u""_s << false << int(TBillState::bsCancel) << 2
-                                               << head + u" AND IsSH=FALSE  AND IsOver = FALSE "_s;
+                                               << head + u" AND IsSH=FALSE  AND IsOver IS NOT TRUE "_s;
     }
     void conditionText()
     {
@@ -87,6 +89,10 @@ private Q_SLOTS:
         s.FFieldName = u"CusName"_s;
         s.FFieldValue = u"O'Neil"_s;
         QCOMPARE(listed(u"CK"_s, s), QStringList{u"CK.07"_s});
+        exec(u"UPDATE BUSBILL SET CUSNAME = '五折50%' WHERE BILLCODE = 'CK.09'"_s);
+        s.FFieldValue = u"%"_s;
+        s.FLike = true;
+        QCOMPARE(listed(u"CK"_s, s), QStringList{u"CK.09"_s});   // "%" is looked for, not any text
     }
 
     // Settlement touches the listed, approved bills only, in one go.

@@ -241,6 +241,42 @@ private Q_SLOTS:
         QCOMPARE(rows(list), 1);
     }
 
+    // The search panel by keyboard: Delete there deletes nothing, Enter in a date searches, odd
+    // ranges and a keyword without a field are pointed out; a bill deleted elsewhere says so.
+    void searchPanelKeys()
+    {
+        ScriptedPrompter prompter;
+        makeBill(u"CK.1"_s, u"CK"_s, {.date = day(1)});
+        TfrmSXCH list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.lsbYear->setFocus();
+        QTest::keyClick(list.lsbYear, Qt::Key_Delete);
+        QVERIFY(prompter.shown.isEmpty());
+        QCOMPARE(rows(list), 1);
+
+        list.dt1->setDate(QDate(2024, 12, 31));
+        list.dt2->setDate(QDate(2024, 1, 1));
+        list.dt2->setFocus();
+        QTest::keyClick(list.dt2, Qt::Key_Return);
+        QCOMPARE(prompter.last().text, u"开始日期不能晚于结束日期。"_s);
+        list.dt1->setDate(QDate(2024, 1, 1));
+        QTest::keyClick(list.dt2, Qt::Key_Return);
+        QCOMPARE(rows(list), 0);   // Enter in a date searched
+
+        list.btnRefresh->click();
+        list.edtKey->setText(u"甲"_s);
+        list.btnSearchClick();
+        QCOMPARE(prompter.last().text, u"请先在“查询字段”中选择要查询的字段。"_s);
+
+        exec(u"DELETE FROM BUSBILL"_s);   // another workstation
+        select(list, 0);
+        list.btnView->click();
+        QCOMPARE(prompter.last().text, u"该单据已不存在，可能已被其他用户删除。"_s);
+        QCOMPARE(rows(list), 0);
+    }
+
     // An operator without 去审 and 删除 on the stock-out list: buttons, keys and pop-up items
     // all refuse; the stock-in list keeps its own rights.
     void rightsOfTheList()

@@ -41,7 +41,11 @@ QString Condition(const QString &billType, const TSearchObj &search, Settlement 
         for (const TFieldObj &f : SearchFields(billType)) {
             if (f.FEnName.compare(field, Qt::CaseInsensitive) != 0)
                 continue;
-            where += search.FLike ? u" AND "_s + f.FEnName + u" LIKE "_s + QuotedStr(u'%' + value + u'%')
+            // "%" and "_" typed in a value are looked for as they are, not as wildcards.
+            QString escaped = value;
+            escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+            where += search.FLike ? u" AND "_s + f.FEnName + u" LIKE "_s + QuotedStr(u'%' + escaped + u'%')
+                                        + u" ESCAPE '\\'"_s
                                   : u" AND "_s + f.FEnName + u'=' + QuotedStr(value);
             break;
         }
@@ -53,7 +57,7 @@ QString Condition(const QString &billType, const TSearchObj &search, Settlement 
     if (settlement == Settlement::Settled)
         where += u" AND IsOver = TRUE "_s;
     else if (settlement == Settlement::Unsettled)
-        where += u" AND IsOver = FALSE "_s;
+        where += u" AND IsOver IS NOT TRUE "_s;   // a bill never settled may hold no flag at all
     return where;
 }
 

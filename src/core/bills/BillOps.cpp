@@ -111,7 +111,7 @@ void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const 
         if (!product)
             product = std::make_unique<PreparedStatement>(db, u"SELECT SPCODE FROM ZLSPINFO WHERE SPCODE = :v WITH LOCK"_s, p);
         QSqlQuery &q = product->run(p);
-        const bool found = q.next();
+        const bool found = NextRow(q);
         q.finish();
         // A line must name a product that exists (a code typed over and never looked up does not).
         if (!found && requireExisting)
@@ -133,7 +133,7 @@ bool Load(const QString &billCode, BillData &b)
                       u"CAST(YSMONEY AS VARCHAR(40)), CAST(GETEDMONEY AS VARCHAR(40)), ISSH, LASTDATE "
                       u"FROM BUSBILL WHERE BILLCODE = :code"_s,
                       key);
-    if (!h.next())
+    if (!NextRow(h))
         return false;
     auto t = [&](int i) { return h.value(i).toString().trimmed(); };
     b = BillData{};
@@ -166,7 +166,7 @@ bool Load(const QString &billCode, BillData &b)
                       u"CAST(JKPRICE AS VARCHAR(40)), CAST(SPMONEY AS VARCHAR(40)), CAST(SPINPRICE AS VARCHAR(40)) "
                       u"FROM BUSBILL_2 WHERE BILLCODE = :code ORDER BY SH ASC"_s,
                       key);
-    while (l.next()) {
+    while (NextRow(l)) {
         auto s = [&](int i) { return l.value(i).toString().trimmed(); };
         b.lines << BillLineData{l.value(0).toInt(), s(1), s(2), s(3), s(4), s(5), s(6), s(7), s(8),
                                 money(l.value(9)), money(l.value(10)), money(l.value(11)), money(l.value(12)),
@@ -276,7 +276,7 @@ DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate)
     key.set(u"sh"_s, sh);
     QSqlQuery head = RunQuery(d, u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL "
                                  u"WHERE BILLCODE = :code WITH LOCK"_s, key);
-    if (!head.next())
+    if (!NextRow(head))
         return DeleteResult::Missing;
     const bool approved = head.value(0).toInt() == 1;
     const QString stored = head.value(1).toString();
@@ -315,7 +315,7 @@ DeleteResult DeleteBill(const QString &billCode, const QString *lastDate)
     key.set(u"code"_s, billCode.trimmed());
     QSqlQuery head = RunQuery(d, u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL "
                                  u"WHERE BILLCODE = :code WITH LOCK"_s, key);
-    if (!head.next())
+    if (!NextRow(head))
         return DeleteResult::Missing;
     const bool approved = head.value(0).toInt() == 1;
     const QString stored = head.value(1).toString();

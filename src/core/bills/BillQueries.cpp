@@ -21,7 +21,7 @@ void OpenBillsOfPeriod(Dataset &query, const QString &billType, const QDate &fro
 void OpenBillLines(Dataset &query, const QString &billCode)
 {
     query.close();
-    query.setSql(u"select * from busbill_2 where BillCode=:sBillCode"_s);
+    query.setSql(u"select * from busbill_2 where BillCode=:sBillCode ORDER BY SH"_s);
     query.setParam(u"sBillCode"_s, billCode);
     query.open();
 }

@@ -76,7 +76,7 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
     if (changed == 0) {
         QSqlQuery h = RunQuery(d, u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL "
                                   u"WHERE BILLCODE = :code"_s, key);
-        if (!h.next())
+        if (!NextRow(h))
             return Result::Missing;
         const bool isSh = h.value(0).toInt() == 1;
         if (isSh == approve)
@@ -86,7 +86,7 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
     QString type, warehouse;
     {
         QSqlQuery h = RunQuery(d, u"SELECT BILLTYPE, CKNAME FROM BUSBILL WHERE BILLCODE = :code"_s, key);
-        if (h.next()) {
+        if (NextRow(h)) {
             type = h.value(0).toString().trimmed();
             warehouse = h.value(1).toString().trimmed();
         }
@@ -97,7 +97,7 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
                           u"CAST(SPQTY AS VARCHAR(40)), CAST(JKPRICE AS VARCHAR(40)), CAST(SPMONEY AS VARCHAR(40)) "
                           u"FROM BUSBILL_2 WHERE BILLCODE = :code ORDER BY SH"_s,
                           key);
-        while (l.next())
+        while (NextRow(l))
             lines << Line{l.value(0).toString().trimmed(), l.value(1).toString(), l.value(2).toString(),
                           l.value(3).toString(), l.value(4).toString(), l.value(5).toString(), l.value(6).toString(),
                           moneyOf(l.value(7)), moneyOf(l.value(8)), moneyOf(l.value(9))};
@@ -133,7 +133,7 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
         row.set(u"code"_s, line.code);
         // A fresh read of the row, taken under its lock until the commit.
         QSqlQuery &s = readRow.run(row);
-        const bool exists = s.next();
+        const bool exists = NextRow(s);
         const Stock before{exists ? moneyOf(s.value(0)) : Money(), exists ? moneyOf(s.value(1)) : Money()};
         s.finish();
         Stock after = before;

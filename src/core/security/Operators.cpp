@@ -57,7 +57,7 @@ QList<RightRow> RightsOf(const QString &code)
     QSqlQuery q = RunQuery(db(), u"SELECT MAINKEY, UPKEY, MODULECHNAME, IFFORM, CANPOP FROM ZLUSERMODULE "
                                  u"WHERE USERCODE = :code ORDER BY UPKEY, MAINKEY"_s,
                            codeParam(code));
-    while (q.next())
+    while (NextRow(q))
         rows << RightRow{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toInt(),
                          q.value(4).toInt() == 1};
     return rows;

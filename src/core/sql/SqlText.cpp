@@ -252,6 +252,15 @@ QSqlQuery RunQuery(const QSqlDatabase &db, const QString &sql, const SqlParams &
     return q;
 }
 
+bool NextRow(QSqlQuery &q)
+{
+    if (q.next())
+        return true;
+    if (q.lastError().isValid())
+        throw SqlError(errorText(q.lastError()));
+    return false;
+}
+
 QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams &params)
 {
     QSqlQuery q(db);
@@ -261,7 +270,7 @@ QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams
     if (!q.exec())
         throw SqlError(errorText(q.lastError()));
     QVariant v;
-    if (q.next())
+    if (NextRow(q))
         v = q.value(0);
     q.finish();
     return v;

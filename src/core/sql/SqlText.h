@@ -71,6 +71,10 @@ private:
 
 // Runs a query that returns rows, forward only, for reading them one by one. Throws SqlError.
 QSqlQuery RunQuery(const QSqlDatabase &db, const QString &sql, const SqlParams &params = {});
+// The next row of a query run with RunQuery or a PreparedStatement; false at the end. A fetch
+// that fails (a lock conflict on a row read WITH LOCK, a value the engine cannot convert)
+// throws SqlError instead of reading as "no more rows".
+bool NextRow(QSqlQuery &q);
 
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams &params = {});

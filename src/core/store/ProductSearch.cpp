@@ -189,7 +189,7 @@ ProductSearch::Snapshot ProductSearch::load(QSqlDatabase db, const QDateTime &t)
         QSqlQuery q(db);
         q.setForwardOnly(true);
         exec(q, u"SELECT ID FROM ZLSPCHANGE WHERE ID > "_s + QString::number(from));
-        while (q.next())
+        while (NextRow(q))
             present.insert(q.value(0).toLongLong());
     }
     for (qint64 id = std::max<qint64>(from + 1, 1); id <= maxId; ++id)
@@ -199,7 +199,7 @@ ProductSearch::Snapshot ProductSearch::load(QSqlDatabase db, const QDateTime &t)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     exec(q, kColumns);
-    while (q.next())
+    while (NextRow(q))
         out.rows.push_back(rowFrom<Row>(q));
     std::sort(out.rows.begin(), out.rows.end(), codeLess);
     out.lastId = maxId;
@@ -285,7 +285,7 @@ bool ProductSearch::syncOnce()
         QSqlQuery q(db);
         q.setForwardOnly(true);
         exec(q, u"SELECT ID, SPCODE FROM ZLSPCHANGE WHERE ID > "_s + QString::number(floor) + u" ORDER BY ID"_s);
-        while (q.next()) {
+        while (NextRow(q)) {
             const qint64 id = q.value(0).toLongLong();
             if (id <= m_lastId) {
                 if (m_gaps.remove(id))
@@ -335,7 +335,7 @@ void ProductSearch::reread(QStringList codes)
         QSqlQuery q(db);
         q.setForwardOnly(true);
         exec(q, kColumns + u" WHERE "_s + inCondition(part));
-        while (q.next())
+        while (NextRow(q))
             fresh.push_back(rowFrom<Row>(q));
     }
     // Out go the old copies of every named code (the engine matches codes with trailing

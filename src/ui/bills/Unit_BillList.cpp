@@ -280,6 +280,7 @@ void TfrmBillList::ViewRecord()
     } catch (const std::exception &e) {
         ShowError(u"打开窗体失败。"_s + errorText(e), u"错误提示"_s);
     }
+    relist(code);
 }
 
 void TfrmBillList::DelRecord()
@@ -317,7 +318,10 @@ void TfrmBillList::DelRecord()
             break;
         }
     } catch (const std::exception &e) {
-        ShowError(u"单据删除失败。错误信息："_s + errorText(e), u"错误提示"_s);
+        const QString text = errorText(e);
+        ShowError(u"单据删除失败。错误信息："_s
+                      + (StockPosting::IsConflict(text) ? StockPosting::ConflictMessage() + u"\n"_s + text : text),
+                  u"错误提示"_s);
     }
     DBGridMainCellClick();
 }

@@ -332,6 +332,14 @@ bool TfrmStockBill::eventFilter(QObject *obj, QEvent *e)
     }
     if (obj == cbbStock && e->type() == QEvent::MouseButtonPress)
         FillCkInfo(cbbStock);
+    // The wheel and typed letters would choose items of the closed box, "==新增仓库==" too.
+    if (obj == cbbStock && e->type() == QEvent::Wheel)
+        return true;
+    if (obj == cbbStock && e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (!ke->text().isEmpty() && ke->text().at(0).isPrint())
+            return true;
+    }
     return TfrmBaseBillForm::eventFilter(obj, e);
 }
 
@@ -379,8 +387,10 @@ bool TfrmStockBill::loadBill(const QString &code)
 {
     BillData b;
     try {
-        if (!BillOps::Load(code.trimmed(), b))
+        if (!BillOps::Load(code.trimmed(), b)) {
+            ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
             return false;
+        }
     } catch (const std::exception &e) {
         ShowError(u"读取单据失败："_s + errorText(e), u"错误提示"_s);
         return false;

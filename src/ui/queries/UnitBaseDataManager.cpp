@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QFrame>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -130,7 +132,8 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent)
     LinkTwin(N18, btnClose);
     AddButtonKey(this, btnAdd, QKeySequence(Qt::Key_Insert), u"新建"_s);
     AddButtonKey(this, btnMod, QKeySequence(Qt::Key_F2), u"修改"_s);
-    AddButtonKey(this, btnDel, QKeySequence(Qt::Key_Delete), u"删除"_s);
+    // Delete deletes a bill only from the bill grid, never from the search panel or the lines.
+    AddButtonKey(DBGridMain, btnDel, QKeySequence(Qt::Key_Delete), u"删除"_s, Qt::WidgetShortcut);
     AddButtonKey(this, btnRefresh, QKeySequence(Qt::Key_F5), u"刷新"_s);
     AddButtonKey(this, btnSh, QKeySequence(Qt::Key_F9), u"审核"_s);
     AddButtonKey(this, btnNoSh, QKeySequence(Qt::CTRL | Qt::Key_F9), u"去审"_s);
@@ -225,8 +228,14 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent)
 {
     pgLeft = Named(new QTabWidget(this), "pgLeft");
     pgLeft->setFixedWidth(236);
-    stLeft = Named(new QWidget(pgLeft), "stLeft");
-    pgLeft->addTab(stLeft, u"查询信息"_s);
+    // The panel scrolls on a small screen rather than making the page taller than it.
+    auto *scroll = new QScrollArea(pgLeft);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stLeft = Named(new QWidget(scroll), "stLeft");
+    scroll->setWidget(stLeft);
+    pgLeft->addTab(scroll, u"查询信息"_s);
 
     lsbYear = Named(new QListWidget(stLeft), "lsbYear");
     lsbYear->addItems({u"上一年"_s, u"下一年"_s, u"前年"_s, u"去年"_s, u"今年"_s});
@@ -235,7 +244,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent)
         lsbMonth->addItem(QString::number(m) + u"月份"_s);
     lsbMonth->addItems({u"全年"_s, u"上半年"_s, u"下半年"_s});
     for (QListWidget *l : {lsbYear, lsbMonth})
-        l->setFixedHeight(16 * 20 + 6);
+        l->setFixedHeight(15 * 18 + 6);
     Label1 = Named(new QLabel(u"查询字段 "_s, stLeft), "Label1");
     cbbField = Named(new QComboBox(stLeft), "cbbField");
     cbbField->setEditable(false);
@@ -255,6 +264,8 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent)
     for (QDateEdit *d : {dt1, dt2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"yyyy-MM-dd"_s);
+        d->setProperty("vnOwnEnter", true);
+        d->installEventFilter(this);
     }
     auto *group = Named(new QGroupBox(u"选项"_s, stLeft), "rgOption");
     rgState = new QButtonGroup(this);
@@ -282,6 +293,12 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent)
     form->addWidget(lbDt2, 4, 0);
     form->addWidget(dt2, 4, 1);
     form->addWidget(btnSearch, 5, 1);
+    // Tab walks the panel as it reads: field, keyword, exact, dates, 查询.
+    setTabOrder(cbbField, edtKey);
+    setTabOrder(edtKey, cbxLike);
+    setTabOrder(cbxLike, dt1);
+    setTabOrder(dt1, dt2);
+    setTabOrder(dt2, btnSearch);
     auto *left = new QVBoxLayout(stLeft);
     left->addLayout(lists);
     left->addLayout(form);
@@ -354,6 +371,16 @@ void TfrmBaseDataLeftManager::Search()
 
 void TfrmBaseDataLeftManager::btnSearchClick()
 {
+    if (dt1->date() > dt2->date()) {
+        ShowWarning(u"开始日期不能晚于结束日期。"_s, u"系统警告"_s);
+        dt1->setFocus();
+        return;
+    }
+    if (!edtKey->text().trimmed().isEmpty() && cbbField->currentIndex() < 0 && FSearchObj.FFieldName.isEmpty()) {
+        ShowInfo(u"请先在“查询字段”中选择要查询的字段。"_s, u"友情提示"_s);
+        cbbField->setFocus();
+        return;
+    }
     FSearchObj.FBeginDate = dt1->date().toString(u"yyyy-MM-dd"_s);
     FSearchObj.FEndDate = dt2->date().toString(u"yyyy-MM-dd"_s);
     if (!cbbField->currentText().trimmed().isEmpty() && cbbField->currentIndex() >= 0
@@ -409,6 +436,10 @@ bool TfrmBaseDataLeftManager::eventFilter(QObject *obj, QEvent *e)
         auto *ke = static_cast<QKeyEvent *>(e);
         const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
         if (obj == edtKey && enter) {
+            btnSearchClick();
+            return true;
+        }
+        if ((obj == dt1 || obj == dt2) && enter) {
             btnSearchClick();
             return true;
         }

@@ -42,9 +42,10 @@ void LinkTwin(QAction *item, QToolButton *button)
     });
 }
 
-void AddButtonKey(QWidget *window, QToolButton *button, const QKeySequence &key, const QString &hint)
+void AddButtonKey(QWidget *scope, QToolButton *button, const QKeySequence &key, const QString &hint,
+                  Qt::ShortcutContext context)
 {
-    auto *sc = new QShortcut(key, window, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto *sc = new QShortcut(key, scope, nullptr, nullptr, context);
     QObject::connect(sc, &QShortcut::activated, button, [button] {
         if (TwinAllows(button))
             button->click();

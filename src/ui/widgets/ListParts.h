@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <Qt>
 #include <QString>
 
 class DataGrid;
@@ -20,8 +21,10 @@ QAction *AddMenuItem(QMenu *menu, const char *name, const QString &caption);
 bool TwinAllows(QToolButton *button);
 // The pop-up item presses its toolbar twin, only while the twin may be used.
 void LinkTwin(QAction *item, QToolButton *button);
-// A key that presses the button while it may be used, named in the button's hint.
-void AddButtonKey(QWidget *window, QToolButton *button, const QKeySequence &key, const QString &hint);
+// A key that presses the button while it may be used, named in the button's hint. The key acts
+// where the focus is in `scope` (and its children, unless the context says otherwise).
+void AddButtonKey(QWidget *scope, QToolButton *button, const QKeySequence &key, const QString &hint,
+                  Qt::ShortcutContext context = Qt::WidgetWithChildrenShortcut);
 
 // "恢复默认表格列宽度": every shown column 120 wide, kept under the layout name; nothing when
 // the grid shows no data. Errors are not reported.
