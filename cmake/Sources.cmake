@@ -29,6 +29,7 @@ add_library(vncore STATIC
   src/core/bills/BillLinesModel.h src/core/bills/BillLinesModel.cpp
   src/core/bills/BillList.h src/core/bills/BillList.cpp
   src/core/base/SearchField.h
+  src/core/reports/Conditions.h src/core/reports/Conditions.cpp
   src/core/sql/GridColumns.h
   src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
   src/core/system/Commands.h src/core/system/Commands.cpp

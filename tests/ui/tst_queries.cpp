@@ -5,6 +5,7 @@
 #include "core/sql/SqlError.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
+#include "ui/queries/UnitBaseDataManager.h"
 #include "ui/queries/UnitBaseQueryManagerForm.h"
 #include "ui/widgets/DataGrid.h"
 
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QApplication>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -26,9 +28,9 @@ public:
     {
         setObjectName(u"frmStubReport"_s);
         setWindowTitle(u"测试报表"_s);
-        addFilter(u"CK"_s, u"仓库"_s, Picker::Warehouse);
-        addFilter(u"Unit"_s, u"往来单位"_s, Picker::Unit);
-        addFilter(u"Class"_s, u"商品分类"_s, Picker::ProductClass);
+        addFilters({{u"CK"_s, u"仓库"_s, Picker::Warehouse, u"a.CKNAME"_s},
+                    {u"Unit"_s, u"往来单位"_s, Picker::Unit, u"a.CUSNAME"_s, {}, false},
+                    {u"Class"_s, u"商品分类"_s, Picker::ProductClass, u"c.CLASSID"_s}});
         addStatusButtons();
         m_query.setConnectionName(QString::fromLatin1(Tdm::kConnectionName));
         DBGrid->setDataset(&m_query);
@@ -36,18 +38,37 @@ public:
     void RefreshRecord() override
     {
         ++refreshes;
-        lastWhere = filterFragment(u"CK"_s, u"a.CKNAME"_s) + filterFragment(u"Unit"_s, u"a.CUSNAME"_s, false)
-                    + statusFragment();
+        const Conditions c = conditions(u"a.DDATE"_s);
+        lastWhere = c.sql();
+        lastParams = c.params();
         m_query.close();
-        m_query.setSql(u"SELECT a.BILLCODE, a.ISSH FROM BUSBILL a WHERE a.DDATE BETWEEN :d1 AND :d2"_s + lastWhere
-                       + u" ORDER BY a.BILLCODE"_s);
-        m_query.setParam(u"d1"_s, dDate1->date());
-        m_query.setParam(u"d2"_s, dDate2->date());
+        m_query.setSql(u"SELECT a.BILLCODE, a.ISSH FROM BUSBILL a LEFT JOIN ZLSPINFO c ON 1 = 0 WHERE 1 = 1"_s
+                       + lastWhere + u" ORDER BY a.BILLCODE"_s);
+        m_query.params() = lastParams;
         m_query.open();
     }
+    SqlParams lastParams;
     int refreshes = 0;
     QString lastWhere;
     Dataset m_query{nullptr, u"stub"_s};
+};
+// A report whose computation fails, under a command with a guarded control.
+class FailingReport : public TfrmBaseQueryNotLeftManager
+{
+public:
+    QString moduleName() const override { return u"mmViewStock"_s; }
+    QStringList fieldInfoFilters() const override { throw SqlError(u"读不出"_s); }
+    void RefreshRecord() override { throw SqlError(u"坏了"_s); }
+};
+
+// A data page whose search fails.
+class FailingList : public TfrmBaseDataLeftManager
+{
+public:
+    void SearchRecord(const QString &, const QString &, const QString &, const QString &, bool, TBillState) override
+    {
+        throw SqlError(u"坏了"_s);
+    }
 };
 } // namespace
 
@@ -81,12 +102,14 @@ private Q_SLOTS:
         QVERIFY(!r.filterCombo(u"Unit"_s)->isEnabled());
         r.filterCheck(u"Unit"_s)->setChecked(true);
         QVERIFY(r.filterCombo(u"Unit"_s)->isEnabled());
+        const QString range = u" AND a.DDATE BETWEEN :c1 AND :c2"_s;
         r.filterCombo(u"Unit"_s)->setEditText(u"  "_s);
         r.btnCount->click();
-        QCOMPARE(r.lastWhere, QString());
-        r.filterCombo(u"Unit"_s)->setEditText(u"O'Neil "_s);   // untrimmed, quote doubled
+        QCOMPARE(r.lastWhere, range);
+        r.filterCombo(u"Unit"_s)->setEditText(u"O'Neil "_s);   // untrimmed, bound as a value
         r.btnCount->click();
-        QCOMPARE(r.lastWhere, u" AND a.CUSNAME='O''Neil '"_s);
+        QCOMPARE(r.lastWhere, range + u" AND a.CUSNAME = :c3"_s);
+        QCOMPARE(r.lastParams.value(u"c3"_s).toString(), u"O'Neil "_s);
         r.filterCombo(u"Unit"_s)->setEditText(u"O'Neil"_s);
         r.btnCount->click();
         QCOMPARE(r.DBGrid->model()->rowCount(), 1);
@@ -101,27 +124,57 @@ private Q_SLOTS:
         QCOMPARE(ck->count(), 2);
         ck->setCurrentIndex(ck->findText(u"分仓"_s));
         r.btnCount->click();
-        QCOMPARE(r.lastWhere, u" AND a.CKNAME='分仓'"_s);
+        QCOMPARE(r.lastWhere, range + u" AND a.CKNAME = :c3"_s);
+        QCOMPARE(r.lastParams.value(u"c3"_s).toString(), u"分仓"_s);
 
         // Status buttons compute at once.
         r.filterCheck(u"CK"_s)->setChecked(false);
         const int before = r.refreshes;
         r.RadioButton2->click();
         QCOMPARE(r.refreshes, before + 1);
-        QCOMPARE(r.lastWhere, u" AND a.ISSH=FALSE "_s);
+        QCOMPARE(r.lastWhere, range + u" AND a.ISSH=FALSE "_s);
         QCOMPARE(r.DBGrid->model()->rowCount(), 1);
 
-        // The class goes in as a number only.
+        // The class goes in as a number only; other text runs nothing and says why.
         r.filterCheck(u"Class"_s)->setChecked(true);
         r.filterCombo(u"Class"_s)->setEditText(u"12)五金"_s);
-        QCOMPARE(r.classFragment(u"Class"_s, u"c.ClassID"_s), u" AND c.ClassID=12"_s);
+        r.btnCount->click();
+        QCOMPARE(r.lastWhere, range + u" AND c.CLASSID = :c3 AND a.ISSH=FALSE "_s);
+        QCOMPARE(r.lastParams.value(u"c3"_s).toInt(), 12);
+        const int runs = r.refreshes;
         r.filterCombo(u"Class"_s)->setEditText(u"1 OR 1=1)"_s);
-        try {
-            r.classFragment(u"Class"_s, u"c.ClassID"_s);
-            QFAIL("a class text that is not an id went into the SQL");
-        } catch (const SqlError &e) {
-            QCOMPARE(e.message(), u"商品分类“1 OR 1=1)”不正确，请点击下拉按钮选择分类。"_s);
-        }
+        r.btnCount->click();
+        QCOMPARE(r.refreshes, runs + 1);
+        QCOMPARE(prompter.last().text, u"操作失败，错误信息：商品分类“1 OR 1=1)”不正确，请点击下拉按钮选择分类。"_s);
+    }
+
+    // A start that fails leaves the rights applied; a search that fails leaves no busy window
+    // and no busy cursor behind.
+    void failuresLeaveThingsInOrder()
+    {
+        ScriptedPrompter prompter;
+        const QString key = one(u"SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmViewStock'"_s);
+        exec(u"INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) "
+             u"VALUES (2601, %1, 'btnExcel', '导出', 0)"_s.arg(key));
+        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+             u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
+             u"IIF(MAINKEY = 2601, 0, 1) FROM ZLFUNMODULE"_s);
+        G().UserCode = u"E00001"_s;
+        QObject bar;
+        m_dm->MenuPop(&bar);
+        FailingReport r;
+        r.show();
+        QCOMPARE(prompter.shown.value(0).text, u"操作失败，错误信息：坏了"_s);
+        QCOMPARE(prompter.last().text, u"初始化失败。读不出"_s);
+        QVERIFY(!r.btnExcel->isEnabled());
+
+        FailingList list;
+        list.show();
+        prompter.clear();
+        list.btnSearchClick();
+        QCOMPARE(prompter.last().text, u"获取数据失败，错误信息：坏了"_s);
+        QCOMPARE(prompter.progressDepth, 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void emptyResults()

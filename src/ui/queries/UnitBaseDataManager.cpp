@@ -202,10 +202,11 @@ void TfrmBaseDataManager::showEvent(QShowEvent *e)
 void TfrmBaseDataManager::FormShow()
 {
     if (Tdm *dm = Tdm::instance()) {
-        m_ownLayout = dm->HasDBGridLayout(objectName());
-        dm->GetDBGridCol(objectName(), DBGridMain);
+        // The rights first: whatever fails after this leaves no denied control usable.
         if (!moduleName().isEmpty())
             dm->ModuleIfTrue(moduleName(), this);
+        m_ownLayout = dm->HasDBGridLayout(objectName());
+        dm->GetDBGridCol(objectName(), DBGridMain);
     }
 }
 

@@ -150,15 +150,16 @@ bool TfrmBaseQueryManager::refuseEmpty(const QString &text)
 
 void TfrmBaseQueryManager::FormCreate()
 {
-    Guarded([this] { RefreshRecord(); });
     Tdm *dm = Tdm::instance();
+    // The rights first: whatever fails after this leaves no denied control usable.
+    if (dm && !moduleName().isEmpty())
+        dm->ModuleIfTrue(moduleName(), this);
+    Guarded([this] { RefreshRecord(); });
     if (!dm)
         return;
     dm->GetDBGridCol(objectName(), DBGrid);
     for (const QString &filter : fieldInfoFilters())
         dm->GetFieldInfo(DBGrid, filter);
-    if (!moduleName().isEmpty())
-        dm->ModuleIfTrue(moduleName(), this);
 }
 
 void TfrmBaseQueryManager::showEvent(QShowEvent *e)
@@ -226,9 +227,20 @@ void TfrmBaseQueryLeftManager::useYearRange()
     dDate2->setDate(QDate(year, 12, 31));
 }
 
-PickerCombo *TfrmBaseQueryLeftManager::addFilter(const QString &name, const QString &caption, Picker picker,
-                                                 const QString &detail, bool readOnly, bool checked)
+void TfrmBaseQueryLeftManager::addFilters(std::initializer_list<Filter> filters)
 {
+    for (const Filter &f : filters)
+        addFilter(f);
+}
+
+PickerCombo *TfrmBaseQueryLeftManager::addFilter(const Filter &filter)
+{
+    m_filterList << filter;
+    const QString &name = filter.name;
+    const Picker picker = filter.picker;
+    const QString &detail = filter.detail;
+    const bool readOnly = filter.readOnly, checked = filter.checked;
+    const QString &caption = filter.caption;
     auto *check = new QCheckBox(caption, tsLeft);
     check->setObjectName(u"btn"_s + name);
     check->setChecked(checked);
@@ -331,25 +343,6 @@ QString TfrmBaseQueryLeftManager::filterValue(const QString &name, bool trimmed)
     return trimmed ? combo->currentText().trimmed() : combo->currentText();
 }
 
-QString TfrmBaseQueryLeftManager::filterFragment(const QString &name, const QString &column, bool trimmed) const
-{
-    const QString v = filterValue(name, trimmed);
-    return v.isEmpty() ? QString() : u" AND "_s + column + u'=' + QuotedStr(v);
-}
-
-QString TfrmBaseQueryLeftManager::classFragment(const QString &name, const QString &column) const
-{
-    const QString v = filterValue(name);
-    if (v.isEmpty())
-        return {};
-    // Only the class id goes into the text, as a number.
-    bool ok = false;
-    const int id = TextBefore(v, u")"_s).trimmed().toInt(&ok);
-    if (!ok)
-        throw SqlError(u"商品分类“"_s + v + u"”不正确，请点击下拉按钮选择分类。"_s);
-    return u" AND "_s + column + u'=' + QString::number(id);
-}
-
 void TfrmBaseQueryLeftManager::addStatusButtons()
 {
     auto *group = new QGroupBox(tsLeft);
@@ -365,11 +358,21 @@ void TfrmBaseQueryLeftManager::addStatusButtons()
     m_filters->addWidget(group);
 }
 
-QString TfrmBaseQueryLeftManager::statusFragment(const QString &column) const
+Conditions TfrmBaseQueryLeftManager::conditions(const QString &dateColumn, const QString &stateColumn) const
 {
-    if (RadioButton1 && RadioButton1->isChecked())
-        return u" AND "_s + column + u"=TRUE "_s;
-    if (RadioButton2 && RadioButton2->isChecked())
-        return u" AND "_s + column + u"=FALSE "_s;
-    return {};
+    Conditions c;
+    if (!dateColumn.isEmpty())
+        c.dateRange(dateColumn, dDate1->date(), dDate2->date());
+    for (const Filter &f : m_filterList) {
+        if (f.column.isEmpty())
+            continue;
+        if (f.picker == Picker::ProductClass)
+            c.productClass(f.column, filterValue(f.name));
+        else
+            c.equals(f.column, filterValue(f.name, f.trimmed), f.trimmed);
+    }
+    c.approval(stateColumn, RadioButton1 && RadioButton1->isChecked()   ? 1
+                            : RadioButton2 && RadioButton2->isChecked() ? 2
+                                                                        : 0);
+    return c;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reports/Conditions.h"
 #include "ui/masterdata/UnitBaseManagerForm.h"
 
 #include <QComboBox>
@@ -79,27 +80,35 @@ class TfrmBaseQueryLeftManager : public TfrmBaseQueryManager
 public:
     enum class Picker { Warehouse, Product, SimpleList, ProductClass, Unit, Employee };
 
+    // One filter of a report, declared: check box "btn" + name and drop-down "cbb" + name, the
+    // picker that fills it (`detail`: the product field taken, SpCode, SpName, …, or the simple
+    // list type), and the column its value is compared with (trimmed unless said otherwise).
+    struct Filter
+    {
+        QString name, caption;
+        Picker picker;
+        QString column;
+        QString detail = {};
+        bool trimmed = true;
+        bool readOnly = false;
+        bool checked = false;
+    };
+
     explicit TfrmBaseQueryLeftManager(QWidget *parent = nullptr);
 
-    // A filter pair: check box "btn" + name and drop-down "cbb" + name. `detail` is the product
-    // field taken (SpCode, SpName, …) or the simple-list type (as text) of the picker.
-    PickerCombo *addFilter(const QString &name, const QString &caption, Picker picker, const QString &detail = {},
-                           bool readOnly = false, bool checked = false);
+    PickerCombo *addFilter(const Filter &filter);
+    void addFilters(std::initializer_list<Filter> filters);
     QCheckBox *filterCheck(const QString &name) const { return m_checks.value(name); }
     PickerCombo *filterCombo(const QString &name) const { return m_combos.value(name); }
-    // The filter's value: empty while its box is not ticked or its text is blank; trimmed
-    // unless asked otherwise (the emptiness test trims anyway).
+    // The filter's value: empty while its box is not ticked or its text is blank.
     QString filterValue(const QString &name, bool trimmed = true) const;
-    // " AND column='value'" (quotes doubled), or nothing.
-    QString filterFragment(const QString &name, const QString &column, bool trimmed = true) const;
-    // " AND column=<class id>", or nothing; a class text that does not begin with a class id
-    // throws SqlError with a plain message.
-    QString classFragment(const QString &name, const QString &column) const;
     // The three status buttons ("统计已审核单据", "统计未审核单据", "统计全部单据"); each click
     // computes the report again.
     void addStatusButtons();
-    // " AND a.ISSH=TRUE " / " AND a.ISSH=FALSE " / nothing.
-    QString statusFragment(const QString &column = QStringLiteral("a.ISSH")) const;
+    // The report's conditions: the date range over `dateColumn` (when given), every ticked
+    // filter with a value, and the status buttons over `stateColumn`. Throws SqlError for a
+    // class text that is not a class.
+    Conditions conditions(const QString &dateColumn = {}, const QString &stateColumn = QStringLiteral("a.ISSH")) const;
     // The date range of the year instead of the month.
     void useYearRange();
 
@@ -115,6 +124,7 @@ protected:
 
 private:
     void runPicker(PickerCombo *combo, Picker picker, const QString &detail);
+    QList<Filter> m_filterList;
     QHash<QString, QCheckBox *> m_checks;
     QHash<QString, PickerCombo *> m_combos;
 };
