@@ -10,6 +10,7 @@
 // - memory of the loaded rows.
 #include "ui/widgets/GridExport.h"
 #include "ui/widgets/DataGrid.h"
+#include "core/bills/BillList.h"
 #include "core/bills/BillOps.h"
 #include "core/bills/StockPosting.h"
 #include "core/sql/Dataset.h"
@@ -256,6 +257,32 @@ int main(int argc, char *argv[])
         StockPosting::Unapprove(bill.billCode, u"bench"_s);
         std::printf("take the approval back:   %8.1f ms\n", ms(t));
         BillOps::DeleteBill(bill.billCode);
+    }
+
+    // The bill lists: a month of stock-out bills, a year of stock-in bills, and approving a
+    // listed 10-line bill as listed.
+    {
+        Dataset list(nullptr, u"benchList"_s);
+        list.setConnectionName(QString::fromLatin1(Tdm::kConnectionName));
+        TSearchObj month{u"2024-06-01"_s, u"2024-06-30"_s, {}, {}, false, TBillState::bsAll};
+        t.restart();
+        BillList::Open(list, u"CK"_s, month, BillList::Settlement::Any);
+        std::printf("stock-out list, a month:  %8.1f ms (%d bills)\n", ms(t), list.recordCount());
+        TSearchObj year{u"2024-01-01"_s, u"2024-12-31"_s, {}, {}, false, TBillState::bsAll};
+        t.restart();
+        BillList::Open(list, u"RK"_s, year, BillList::Settlement::Any);
+        std::printf("stock-in list, a year:    %8.1f ms (%d bills)\n", ms(t), list.recordCount());
+        for (list.first(); !list.eof() && list.fieldByName(u"ISSH"_s).asBoolean(); list.next()) {
+        }
+        if (!list.eof()) {
+            const QString code = list.fieldByName(u"BILLCODE"_s).asString();
+            const QString version = list.fieldByName(u"LASTDATE"_s).asString();
+            t.restart();
+            StockPosting::ApproveAsRead(code, u"bench"_s, version);
+            std::printf("approve a listed bill:    %8.1f ms\n", ms(t));
+            StockPosting::Unapprove(code, u"bench"_s);
+        }
+        list.close();
     }
     return 0;
 }
