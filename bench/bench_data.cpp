@@ -267,11 +267,8 @@ int main(int argc, char *argv[])
         TSearchObj month{u"2024-06-01"_s, u"2024-06-30"_s, {}, {}, false, TBillState::bsAll};
         t.restart();
         BillList::Open(list, u"CK"_s, month, BillList::Settlement::Any);
-        std::printf("stock-out list, a month:  %8.1f ms (%d bills)\n", ms(t), list.recordCount());
-        TSearchObj year{u"2024-01-01"_s, u"2024-12-31"_s, {}, {}, false, TBillState::bsAll};
-        t.restart();
-        BillList::Open(list, u"RK"_s, year, BillList::Settlement::Any);
-        std::printf("stock-in list, a year:    %8.1f ms (%d bills)\n", ms(t), list.recordCount());
+        (void)BillList::Totals(u"CK"_s, month, BillList::Settlement::Any);
+        std::printf("stock-out list, a month:  %8.1f ms (first %d bills shown, sums of all)\n", ms(t), list.recordCount());
         for (list.first(); !list.eof() && list.fieldByName(u"ISSH"_s).asBoolean(); list.next()) {
         }
         if (!list.eof()) {
@@ -282,6 +279,22 @@ int main(int argc, char *argv[])
             std::printf("approve a listed bill:    %8.1f ms\n", ms(t));
             StockPosting::Unapprove(code, u"bench"_s);
         }
+        TSearchObj year{u"2024-01-01"_s, u"2024-12-31"_s, {}, {}, false, TBillState::bsAll};
+        {
+            // What the engine and driver alone take for the same rows.
+            t.restart();
+            QSqlQuery raw(Tdm::instance()->fdCon());
+            raw.setForwardOnly(true);
+            raw.exec(u"SELECT * FROM BUSBILL"_s + BillList::Condition(u"RK"_s, year, BillList::Settlement::Any));
+            int n = 0;
+            while (raw.next())
+                ++n;
+            std::printf("  (engine and driver:     %8.1f ms for %d rows)\n", ms(t), n);
+        }
+        t.restart();
+        BillList::Open(list, u"RK"_s, year, BillList::Settlement::Any);
+        (void)BillList::Totals(u"RK"_s, year, BillList::Settlement::Any);
+        std::printf("stock-in list, a year:    %8.1f ms (first %d bills shown, sums of all)\n", ms(t), list.recordCount());
         list.close();
     }
     return 0;

@@ -83,6 +83,12 @@ private Q_SLOTS:
         makeBill(u"CK.99"_s, u"CK"_s, {.date = QDate(2027, 1, 1)});
         const QStringList all = listed(u"CK"_s, december());
         QCOMPARE(all.size(), 25);
+        exec(u"UPDATE BUSBILL SET YSMONEY = 10.0001, GETEDMONEY = 2 WHERE BILLTYPE = 'CK'"_s);
+        exec(u"UPDATE BUSBILL SET YSMONEY = NULL WHERE BILLCODE = 'CK.25'"_s);   // no amount due: no NOGET
+        const QHash<QString, Money> sums = BillList::Totals(u"CK"_s, december(), BillList::Settlement::Any);
+        QCOMPARE(sums.value(u"YSMONEY"_s), 240.0024_m);
+        QCOMPARE(sums.value(u"GETEDMONEY"_s), 50_m);
+        QCOMPARE(sums.value(u"NOGET"_s), 192.0024_m);
         QCOMPARE(all.first(), u"CK.01"_s);
         QCOMPARE(all.last(), u"CK.25"_s);
         TSearchObj s = december();

@@ -115,6 +115,25 @@ private Q_SLOTS:
         QCOMPARE(footer->geometry().top(), list.DBGridMain->viewport()->geometry().bottom() + 1);
     }
 
+    // A long list loads its rows as they are scrolled to; the sums cover every bill from the
+    // start, and bulk settlement takes the bills not yet scrolled to as well.
+    void longListInPackets()
+    {
+        ScriptedPrompter prompter;
+        for (int i = 1; i <= 120; ++i)
+            makeBill(u"CK.%1"_s.arg(i, 3, 10, QChar(u'0')), u"CK"_s,
+                     {.date = day(1 + i % 27), .ysMoney = 1.5_m, .getedMoney = 0_m, .isSh = true});
+        exec(u"UPDATE BUSBILL SET ISOVER = FALSE"_s);
+        TfrmSXCH list;
+        list.show();
+        QVERIFY(rows(list) < 120);
+        QCOMPARE(list.DBGridMain->footerText(list.DBGridMain->displayColumnOfField(u"YSMONEY"_s)), u"180.00"_s);
+        prompter.yesNoAnswers << true;
+        list.mmSettle->trigger();
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL WHERE ISOVER"_s), u"120"_s);
+        QCOMPARE(rows(list), 120);
+    }
+
     // Approve and un-approve from the list post the stored lines; the refusals of approved
     // and unapproved bills; deleting.
     void approveUnapproveDelete()

@@ -64,8 +64,26 @@ QString Condition(const QString &billType, const TSearchObj &search, Settlement 
 void Open(Dataset &list, const QString &billType, const TSearchObj &search, Settlement settlement)
 {
     list.close();
+    list.setFetchAll(false);
     list.setSql(u"SELECT * FROM BUSBILL"_s + Condition(billType, search, settlement) + u" ORDER BY BILLCODE ASC"_s);
     list.open();
+}
+
+QHash<QString, Money> Totals(const QString &billType, const TSearchObj &search, Settlement settlement)
+{
+    static const QStringList fields{u"BILLMONEY"_s, u"BILLQTY"_s, u"YHMONEY"_s, u"YSMONEY"_s, u"GETEDMONEY"_s, u"NOGET"_s};
+    QSqlQuery q = RunQuery(Tdm::instance()->fdCon(),
+                           u"SELECT CAST(SUM(BILLMONEY) AS VARCHAR(40)), CAST(SUM(BILLQTY) AS VARCHAR(40)), "
+                           u"CAST(SUM(YHMONEY) AS VARCHAR(40)), CAST(SUM(YSMONEY) AS VARCHAR(40)), "
+                           u"CAST(SUM(GETEDMONEY) AS VARCHAR(40)), "
+                           u"CAST(SUM(IIF(YSMONEY IS NULL, NULL, YSMONEY - COALESCE(GETEDMONEY, 0))) AS VARCHAR(40)) "
+                           u"FROM BUSBILL"_s
+                               + Condition(billType, search, settlement));
+    QHash<QString, Money> sums;
+    if (NextRow(q))
+        for (int i = 0; i < fields.size(); ++i)
+            sums.insert(fields[i], q.value(i).isNull() ? Money() : Money::parse(q.value(i).toString()));
+    return sums;
 }
 
 int Settle(const QStringList &billCodes, bool settle)

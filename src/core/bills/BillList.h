@@ -2,7 +2,10 @@
 
 #include "core/base/SearchField.h"
 
+#include "core/base/Money.h"
+
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,8 +41,13 @@ QList<TFieldObj> SearchFields(const QString &billType);
 // blank field or value, adds no condition.
 QString Condition(const QString &billType, const TSearchObj &search, Settlement settlement);
 
-// Opens the list data set on the bills the search finds, in bill-number order: every one.
+// Opens the list data set on the bills the search finds, in bill-number order: every one. The
+// rows arrive in packets as they are shown (a year of bills opens as fast as a day's).
 void Open(Dataset &list, const QString &billType, const TSearchObj &search, Settlement settlement);
+
+// The sums of the amount columns over every bill the search finds (BILLMONEY, BILLQTY,
+// YHMONEY, YSMONEY, GETEDMONEY and NOGET = YSMONEY − GETEDMONEY), exact.
+QHash<QString, Money> Totals(const QString &billType, const TSearchObj &search, Settlement settlement);
 
 // Bulk settlement over exactly the listed bills, in one transaction: each approved bill not yet
 // settled gets its amount received/paid set to the amount due and is marked settled (settle),

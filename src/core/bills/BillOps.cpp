@@ -99,6 +99,11 @@ void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const 
     if (!lock(u"SELECT CKNAME FROM ZLCKINFO WHERE CKNAME = :v WITH LOCK"_s, warehouse) && requireExisting)
         throw SqlError(u"仓库【"_s + warehouse.trimmed() + u"】不存在，可能已被删除或改名，请重新选择。"_s);
     lock(u"SELECT CUSCODE FROM ZLCUSTOM WHERE CUSCODE = :v WITH LOCK"_s, cusCode);
+    // Products are looked up, not locked: a lock on each of 200 product rows costs as much as
+    // the save itself, and a product a bill names cannot be deleted (its use test sees the bill
+    // once it is committed).
+    if (!requireExisting)
+        return;
     QSet<QString> seen;
     std::unique_ptr<PreparedStatement> product;
     for (const QString &code : productCodes) {
@@ -109,12 +114,12 @@ void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const 
         SqlParams p;
         p.set(u"v"_s, c);
         if (!product)
-            product = std::make_unique<PreparedStatement>(db, u"SELECT SPCODE FROM ZLSPINFO WHERE SPCODE = :v WITH LOCK"_s, p);
+            product = std::make_unique<PreparedStatement>(db, u"SELECT SPCODE FROM ZLSPINFO WHERE SPCODE = :v"_s, p);
         QSqlQuery &q = product->run(p);
         const bool found = NextRow(q);
         q.finish();
         // A line must name a product that exists (a code typed over and never looked up does not).
-        if (!found && requireExisting)
+        if (!found)
             throw SqlError(u"商品【"_s + c + u"】不存在，请重新选择该行的商品。"_s);
     }
 }

@@ -32,10 +32,11 @@ struct BillData
 // approval does (StockPosting). An approved bill never changes.
 namespace BillOps {
 
-// Takes the master rows a bill names (its products, trading unit and warehouse) under a lock
-// inside the caller's transaction: a workstation deleting or renaming one of them meanwhile
-// then conflicts instead of leaving the bill naming a record that is gone. When saving
-// (requireExisting), a product or warehouse that does not exist throws SqlError saying which.
+// Takes the trading unit and warehouse a bill names under a lock inside the caller's
+// transaction: a workstation deleting or renaming one of them meanwhile then conflicts instead
+// of leaving the bill naming a record that is gone. When saving (requireExisting), a product or
+// warehouse that does not exist throws SqlError saying which (products are looked up, not
+// locked).
 void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const QString &cusCode,
                         const QStringList &productCodes, bool requireExisting = false);
 

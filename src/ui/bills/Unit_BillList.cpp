@@ -160,6 +160,8 @@ void TfrmBillList::SearchRecord(const QString &ABeginDate, const QString &AEndDa
     list.fieldByName(u"ISSH"_s).setDisplayFormat(u"已审核;未审核"_s);
     list.fieldByName(u"ISOVER"_s).setDisplayFormat(u"已结算;未结算"_s);
     list.fieldByName(u"ISPRINT"_s).setDisplayFormat(u"已打印;未打印"_s);
+    // The sums cover every bill found, also those not loaded yet.
+    DBGridMain->setFooterTotals(BillList::Totals(m_kind.billType, s, settlement));
     DBGridMainCellClick();
 }
 
@@ -419,7 +421,8 @@ void TfrmBillList::settleListed(bool settle)
                                           + m_kind.unsettleLast;
     if (!AskYesNo(question, u"系统询问"_s))
         return;
-    // Exactly the bills listed now.
+    // Exactly the bills listed now, those not yet scrolled to as well.
+    d->fetchAllRows();
     QStringList codes;
     const int f = d->fieldIndex(u"BILLCODE"_s);
     for (int r = 0; r < d->recordCount(); ++r)

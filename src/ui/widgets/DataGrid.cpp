@@ -389,6 +389,12 @@ QList<int> DataGrid::checkedRows() const
 
 // ---------------------------------------------------------------- footer
 
+void DataGrid::setFooterTotals(const QHash<QString, Money> &byField)
+{
+    m_footerTotals = byField;
+    recomputeFooter();
+}
+
 void DataGrid::recomputeFooter()
 {
     const auto &cols = m_model->columns();
@@ -405,6 +411,10 @@ void DataGrid::recomputeFooter()
             continue;
         if (c.footer == FooterKind::Count) {
             m_footerTexts[i + 1] = QString::number(rows);
+            continue;
+        }
+        if (c.footer == FooterKind::Sum && m_footerTotals.contains(c.field.toUpper())) {
+            m_footerTexts[i + 1] = ds->displayText(c.fieldIndex, QVariant::fromValue(m_footerTotals.value(c.field.toUpper())));
             continue;
         }
         Money sum;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Money.h"
 #include "core/sql/GridColumns.h"
 
 #include <QAbstractTableModel>
@@ -7,6 +8,7 @@
 #include <QColor>
 #include <QSet>
 #include <QTableView>
+#include <QHash>
 #include <functional>
 
 class Dataset;
@@ -91,6 +93,10 @@ public:
     // staff who have left).
     void greyRowsWhereFalse(const QString &field);
 
+    // Sums computed elsewhere (over rows not all loaded yet), by field in upper case: a sum
+    // column whose field is here shows this value instead of the sum of the loaded rows.
+    void setFooterTotals(const QHash<QString, Money> &byField);
+
     // Footer texts in display order (for the program and its tests).
     QString footerText(int col) const;
     bool footerVisible() const { return m_footerVisible; }
@@ -138,6 +144,7 @@ private:
     QSet<int> m_checked;
     QStringList m_footerTexts;   // by model column
     std::function<QColor(int)> m_rowColor;
+    QHash<QString, Money> m_footerTotals;
     bool m_syncing = false;
     bool m_inLayout = false;
 };
