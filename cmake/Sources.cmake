@@ -30,6 +30,7 @@ add_library(vncore STATIC
   src/core/bills/BillList.h src/core/bills/BillList.cpp
   src/core/base/SearchField.h
   src/core/reports/Conditions.h src/core/reports/Conditions.cpp
+  src/core/maintenance/Maintenance.h src/core/maintenance/Maintenance.cpp
   src/core/sql/GridColumns.h
   src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
   src/core/system/Commands.h src/core/system/Commands.cpp
@@ -92,6 +93,9 @@ add_library(vnui STATIC
   src/ui/rights/Unit_EditUser.h src/ui/rights/Unit_EditUser.cpp
   src/ui/rights/Unit_UserManager.h src/ui/rights/Unit_UserManager.cpp
   src/ui/rights/RightsCommands.h src/ui/rights/RightsCommands.cpp
+  src/ui/maintenance/Unit_InitSys.h src/ui/maintenance/Unit_InitSys.cpp
+  src/ui/maintenance/Unit_SQL.h src/ui/maintenance/Unit_SQL.cpp
+  src/ui/maintenance/MaintenanceCommands.h src/ui/maintenance/MaintenanceCommands.cpp
   src/ui/shell/Unit_NetConfig.h src/ui/shell/Unit_NetConfig.cpp
 )
 target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

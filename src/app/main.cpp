@@ -7,6 +7,7 @@
 #include "ui/shell/StartUp.h"
 #include "ui/bills/BillCommands.h"
 #include "ui/rights/RightsCommands.h"
+#include "ui/maintenance/MaintenanceCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     RegisterMasterDataCommands();
     RegisterBillCommands();
     RegisterRightsCommands();
+    RegisterMaintenanceCommands();
 
     SingleInstance instance;
     // Termination signals end the program in order once a database is open.

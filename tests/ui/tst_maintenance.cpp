@@ -1,0 +1,116 @@
+#include "Fixture.h"
+#include "ScriptedPrompter.h"
+#include "core/maintenance/Maintenance.h"
+#include "ui/maintenance/Unit_InitSys.h"
+#include "ui/maintenance/Unit_SQL.h"
+#include "ui/widgets/DataGrid.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// Clearing tables (all or none) and the SQL tool.
+class TestMaintenance : public QObject, public TestFixture
+{
+    Q_OBJECT
+
+    void someData()
+    {
+        makeWarehouse(u"总仓"_s);
+        makeProduct(u"S1"_s, u"螺丝"_s);
+        makeUnit(u"K1"_s, u"东方五金"_s);
+        makeBill(u"RK.1"_s, u"RK"_s, {}, {{.code = u"S1"_s, .price = 1_m, .qty = 1_m}});
+        makeStock(u"总仓"_s, u"S1"_s, 1_m);
+    }
+    QString counts()
+    {
+        QStringList out;
+        for (const char *t : {"BUSBILL", "BUSBILL_2", "STOCKINFO", "ZLSPINFO", "ZLCUSTOM", "ZLCKINFO"})
+            out << one(u"SELECT COUNT(*) FROM "_s + QLatin1StringView(t));
+        return out.join(u',');
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
+
+    void clearBusinessKeepsMasterData()
+    {
+        ScriptedPrompter prompter;
+        someData();
+        TfrmInitSys dlg;
+        dlg.btnClearClick();   // 否: nothing
+        QCOMPARE(counts(), u"1,1,1,1,1,1"_s);
+        prompter.yesNoAnswers << true;
+        dlg.btnClearClick();
+        QCOMPARE(prompter.last().text, u"至少要选中一个项目。"_s);
+        dlg.rbBusiness->click();
+        QCOMPARE(dlg.tickedTables(), (QStringList{u"BUSBILL"_s, u"BUSBILL_2"_s, u"STOCKINFO"_s}));
+        prompter.yesNoAnswers << true;
+        dlg.btnClearClick();
+        QCOMPARE(prompter.shown.last().text, u"是否真的要执行此操作，数据将不能再恢复，继续吗？"_s);
+        QCOMPARE(counts(), u"0,0,0,1,1,1"_s);
+        QCOMPARE(dlg.statusOf(u"BUSBILL_2"_s), u"已清除"_s);
+        QCOMPARE(dlg.statusOf(u"ZlSpInfo"_s), QString());
+        QCOMPARE(one(u"SELECT FIELD04 FROM TABLE_EX2"_s), u"执行了数据初始化清除操作：已清除 BUSBILL、BUSBILL_2、STOCKINFO"_s);
+        dlg.setAdvanced(true);
+        QCOMPARE(dlg.height(), 603);
+    }
+
+    // One table that cannot be emptied: nothing is emptied, and every ticked row says so.
+    void clearIsAllOrNothing()
+    {
+        ScriptedPrompter prompter;
+        someData();
+        exec(u"CREATE TABLE T_HOLD (C VARCHAR(1000) REFERENCES ZLSPINFO (SPCODE))"_s);
+        exec(u"INSERT INTO T_HOLD VALUES ('S1')"_s);
+        TfrmInitSys dlg;
+        dlg.rbAll->click();
+        QCOMPARE(dlg.tickedTables().size(), 11);
+        prompter.yesNoAnswers << true;
+        dlg.btnClearClick();
+        QVERIFY(prompter.last().text.startsWith(u"清除失败，没有清除任何数据："_s));
+        QCOMPARE(counts(), u"1,1,1,1,1,1"_s);
+        QCOMPARE(dlg.statusOf(u"BUSBILL"_s), u"已失败"_s);
+        QVERIFY(one(u"SELECT FIELD04 FROM TABLE_EX2"_s).startsWith(u"执行了数据初始化清除操作，失败，没有清除任何表："_s));
+    }
+
+    void sqlTool()
+    {
+        ScriptedPrompter prompter;
+        someData();
+        TfrmSQL dlg;
+        dlg.btnRunClick();
+        QCOMPARE(prompter.last().text, u"SQL命令不能为空。"_s);
+        dlg.rbQuery->setChecked(true);
+        dlg.mmSQL->setPlainText(u"\n  SELECT SPCODE, SPNAME FROM ZLSPINFO  \n"_s);
+        dlg.btnRunClick();
+        QCOMPARE(dlg.gdResult->model()->rowCount(), 1);
+        dlg.mmSQL->setPlainText(u"SELECT NOPE FROM ZLSPINFO"_s);
+        dlg.btnRunClick();
+        QVERIFY(prompter.last().text.startsWith(u"查询失败："_s));
+
+        // An update of several lines, a blank line inside its quoted text kept as data.
+        dlg.rbUpdate->setChecked(true);
+        dlg.mmSQL->setPlainText(u"UPDATE ZLSPINFO\nSET SPNOTE = '甲\n\n乙'\nWHERE SPCODE = 'S1'\n"_s);
+        dlg.btnRunClick();   // 否: nothing runs
+        QCOMPARE(prompter.last().text, u"将执行更新命令，数据更改后不能撤消，是否继续？"_s);
+        QCOMPARE(one(u"SELECT COALESCE(SPNOTE, '-') FROM ZLSPINFO"_s), u"-"_s);
+        prompter.yesNoAnswers << true;
+        dlg.btnRunClick();
+        QCOMPARE(prompter.last().text, u"更新成功。"_s);
+        QCOMPARE(one(u"SELECT SPNOTE FROM ZLSPINFO"_s), u"甲\n\n乙"_s);
+        // A statement that fails changes nothing.
+        dlg.mmSQL->setPlainText(u"UPDATE ZLSPINFO SET SPNOTE = '丙' WHERE SPCODE = CAST('x' AS INTEGER)"_s);
+        prompter.yesNoAnswers << true;
+        dlg.btnRunClick();
+        QVERIFY(prompter.last().text.startsWith(u"更新失败："_s));
+        QCOMPARE(one(u"SELECT SPNOTE FROM ZLSPINFO"_s), u"甲\n\n乙"_s);
+    }
+};
+
+QTEST_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
