@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "core/maintenance/Maintenance.h"
 #include "ui/maintenance/Unit_InitSys.h"
@@ -58,6 +59,8 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT FIELD04 FROM TABLE_EX2"_s), u"执行了数据初始化清除操作：已清除 BUSBILL、BUSBILL_2、STOCKINFO"_s);
         dlg.setAdvanced(true);
         QCOMPARE(dlg.height(), 603);
+        dlg.show();
+        Shot(&dlg, u"frmInitSys"_s);
     }
 
     // One table that cannot be emptied: nothing is emptied, and every ticked row says so.
@@ -89,6 +92,8 @@ private Q_SLOTS:
         dlg.mmSQL->setPlainText(u"\n  SELECT SPCODE, SPNAME FROM ZLSPINFO  \n"_s);
         dlg.btnRunClick();
         QCOMPARE(dlg.gdResult->model()->rowCount(), 1);
+        dlg.show();
+        Shot(&dlg, u"frmSQL"_s);
         dlg.mmSQL->setPlainText(u"SELECT NOPE FROM ZLSPINFO"_s);
         dlg.btnRunClick();
         QVERIFY(prompter.last().text.startsWith(u"查询失败："_s));
