@@ -250,6 +250,10 @@ private Q_SLOTS:
         exec(u"UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='E00001' AND MODULEENNAME='mmSpInfo'"_s);
         const int key = one(u"SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmSpInfo'"_s).toInt();
         exec(u"UPDATE ZLUSERMODULE SET CANPOP=0 WHERE USERCODE='E00001' AND MODULEENNAME='btnDel' AND UPKEY=%1"_s.arg(key));
+        // Two copies of one right that disagree deny.
+        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+             u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE "
+             u"WHERE MODULEENNAME = 'mmSpInfo'"_s);
         // A catalogue row the operator has no copy of (added after he was created) is denied.
         exec(u"DELETE FROM ZLUSERMODULE WHERE USERCODE='E00001' AND MODULEENNAME='btnView' AND UPKEY=%1"_s.arg(key));
 

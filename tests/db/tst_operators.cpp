@@ -69,6 +69,7 @@ private Q_SLOTS:
         own.question.clear();
         own.answer.clear();
         own.note = u"新的"_s;
+        own.inUse = false;   // an operator does not decide whether he is in use
         QCOMPARE(Operators::Update(u"e1"_s, own), Result::Done);
         QCOMPARE(userRow(u"E1"_s), u"张三丰|pw|1|我的生日是多少|0101|新的"_s);
         QCOMPARE(Operators::Update(u"admin"_s, op(u"E1"_s, u"李四"_s)), Result::NameExists);

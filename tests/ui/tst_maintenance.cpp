@@ -97,6 +97,11 @@ private Q_SLOTS:
         dlg.mmSQL->setPlainText(u"SELECT NOPE FROM ZLSPINFO"_s);
         dlg.btnRunClick();
         QVERIFY(prompter.last().text.startsWith(u"查询失败："_s));
+        // A statement that changes data, run as a query, changes nothing.
+        dlg.mmSQL->setPlainText(u"DELETE FROM STOCKINFO"_s);
+        dlg.btnRunClick();
+        QCOMPARE(prompter.last().text, u"查询失败：该语句没有返回数据。"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM STOCKINFO"_s), u"1"_s);
 
         // An update of several lines, a blank line inside its quoted text kept as data.
         dlg.rbUpdate->setChecked(true);

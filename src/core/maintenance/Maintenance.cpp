@@ -4,6 +4,8 @@
 #include "core/sql/SqlError.h"
 #include "core/sql/SqlText.h"
 #include "core/sql/Transaction.h"
+#include "core/base/Common.h"
+#include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
 
 using namespace Qt::StringLiterals;
@@ -35,15 +37,21 @@ ClearResult ClearTables(const QStringList &tables)
                 ExecSql(d, u"DELETE FROM "_s + t.name);
                 cleared << t.name;
             }
+        // The log entry is part of the clearing: no clearing without it.
+        SqlParams log;
+        log.set(u"man"_s, G().UserName);
+        log.set(u"now"_s, NowText());
+        log.set(u"text"_s, u"执行了数据初始化清除操作：已清除 "_s + cleared.join(u"、"_s));
+        ExecSql(d, u"INSERT INTO TABLE_EX2 (FIELD02, FIELD03, FIELD04) VALUES (:man, :now, :text)"_s, log);
         tx.commit();
         result.ok = true;
     } catch (const std::exception &e) {
         result.error = dynamic_cast<const SqlError *>(&e) ? static_cast<const SqlError &>(e).message()
                                                            : QString::fromUtf8(e.what());
     }
-    if (Tdm *dm = Tdm::instance())
-        dm->WriteLog(result.ok ? u"执行了数据初始化清除操作：已清除 "_s + cleared.join(u"、"_s)
-                               : u"执行了数据初始化清除操作，失败，没有清除任何表："_s + result.error);
+    if (!result.ok)
+        if (Tdm *dm = Tdm::instance())
+            dm->WriteLog(u"执行了数据初始化清除操作，失败，没有清除任何表："_s + result.error);
     return result;
 }
 
@@ -60,7 +68,11 @@ int RunUpdate(const QString &typed)
 
 void RunQuery(Dataset &target, const QString &typed)
 {
+    // A query changes nothing: whatever the text does is rolled back once its rows are read
+    // (a DELETE typed as a query would otherwise be committed by the driver).
+    Transaction tx(Tdm::instance()->fdCon());
     target.close();
+    target.setFetchAll(true);
     target.setSql(StatementText(typed));
     target.open();
 }

@@ -140,9 +140,12 @@ Result Update(const QString &actingCode, const OperatorData &data)
     p.set(u"wenti"_s, data.question.trimmed());
     p.set(u"daan"_s, data.answer.trimmed());
     p.set(u"note"_s, data.note.trimmed());
+    // Only the administrator decides who is in use.
+    p.set(u"admin"_s, IsAdmin(actingCode) ? 1 : 0);
     // Empty boxes keep what is stored.
     ExecSql(d, u"UPDATE ZLUSERINFO SET USERNAME = :name, "
-               u"USERPASSWORD = IIF(CAST(:pwd AS VARCHAR(20)) = '', USERPASSWORD, :pwd), USESTATE = :state, "
+               u"USERPASSWORD = IIF(CAST(:pwd AS VARCHAR(20)) = '', USERPASSWORD, :pwd), "
+               u"USESTATE = IIF(CAST(:admin AS INTEGER) = 1, :state, USESTATE), "
                u"USERWENTI = IIF(CAST(:wenti AS VARCHAR(1000)) = '', USERWENTI, :wenti), "
                u"USERDAAN = IIF(CAST(:daan AS VARCHAR(1000)) = '', USERDAAN, :daan), USERNOTE = :note "
                u"WHERE UPPER(TRIM(USERCODE)) = UPPER(:code)"_s,

@@ -525,9 +525,12 @@ bool Tdm::LoadRights()
     try {
         // Every row of the catalogue; one the operator has no copy of (added after he was
         // created) counts as denied.
-        fdUserRight->setSql(u"SELECT f.MAINKEY, f.UPKEY, f.MODULEENNAME, COALESCE(u.CANPOP, 0) AS CANPOP, f.IFFORM "
+        // One row per catalogue row: the operator's copy of the same key and name; two copies
+        // that disagree deny.
+        fdUserRight->setSql(u"SELECT f.MAINKEY, f.UPKEY, f.MODULEENNAME, COALESCE(MIN(u.CANPOP), 0) AS CANPOP, f.IFFORM "
                             u"FROM ZLFUNMODULE f LEFT JOIN ZLUSERMODULE u ON u.MAINKEY = f.MAINKEY "
-                            u"AND u.USERCODE = :sCode"_s);
+                            u"AND UPPER(TRIM(u.MODULEENNAME)) = UPPER(TRIM(f.MODULEENNAME)) AND u.USERCODE = :sCode "
+                            u"GROUP BY f.MAINKEY, f.UPKEY, f.MODULEENNAME, f.IFFORM ORDER BY f.MAINKEY"_s);
         fdUserRight->setParam(u"sCode"_s, code);
         fdUserRight->setFetchAll(true);
         fdUserRight->open();

@@ -160,7 +160,7 @@ bool TfrmEditUser::prepareEdit(const QString &AUserCode)
     p.set(u"code"_s, FCode);
     QSqlQuery q = RunQuery(Tdm::instance()->fdCon(),
                            u"SELECT USERNAME, USERNOTE, USESTATE FROM ZLUSERINFO WHERE USERCODE = :code"_s, p);
-    if (!q.next()) {
+    if (!NextRow(q)) {
         ShowWarning(u"该操作员已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
         return false;
     }
@@ -170,6 +170,8 @@ bool TfrmEditUser::prepareEdit(const QString &AUserCode)
     edtPwd2->clear();
     mmNote->setPlainText(q.value(1).toString());
     cbbState->setCurrentIndex(q.value(2).toInt() == 1 ? 0 : 1);
+    // Only the administrator decides who is in use.
+    cbbState->setEnabled(Operators::IsAdmin(G().UserCode));
     cbbWen->setCurrentIndex(-1);
     cbbWen->setEditText(QString());
     edtTi->clear();

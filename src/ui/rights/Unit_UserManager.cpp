@@ -247,12 +247,12 @@ void TfrmUserManager::addOperator()
         return;
     }
     QString added;
-    {
+    Guarded([&] {
         TfrmEditUser dlg(this);
         dlg.AddUser();
         if (dlg.result() == QDialog::Accepted)
             added = dlg.FCode;
-    }
+    }, u"打开窗体失败。"_s);
     refreshList(added.isEmpty() ? selectedCode() : added);
 }
 
@@ -267,10 +267,10 @@ void TfrmUserManager::editOperator()
         ShowWarning(u"您不是系统管理员，不能修改其它操作员信息。"_s, u"系统警告"_s);
         return;
     }
-    {
+    Guarded([&] {
         TfrmEditUser dlg(this);
         dlg.EditUser(code);
-    }
+    }, u"打开窗体失败。"_s);
     refreshList(code);
 }
 
@@ -297,8 +297,17 @@ void TfrmUserManager::deleteOperator()
     if (!AskYesNo(u"确定要从系统中删除操作员："_s + selectedName() + u" 吗？"_s, u"系统询问"_s))
         return;
     try {
-        Operators::Delete(G().UserCode, code);
-        ShowNotice(u"已成功删除该操作员。"_s, u"友情提示"_s);
+        switch (Operators::Delete(G().UserCode, code)) {
+        case Operators::Result::Done:
+            ShowNotice(u"已成功删除该操作员。"_s, u"友情提示"_s);
+            break;
+        case Operators::Result::Missing:
+            ShowWarning(u"该操作员已不存在，可能已被其他用户删除。"_s, warn);
+            break;
+        default:
+            ShowWarning(u"不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"_s, warn);
+            break;
+        }
     } catch (const std::exception &e) {
         ShowError(u"删除失败，请重试。\n"_s + errorText(e), u"错误提示"_s);
     }
