@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace BillOps {
@@ -82,6 +84,25 @@ const QString kInsertLine =
 bool isDuplicateKey(const QString &text)
 {
     return text.toLower().contains(u"violation of primary or unique key"_s);
+}
+
+// Takes the bill's header under a lock for a delete. Says why the delete must not go on: no
+// such bill, an approved one, or — with the LASTDATE the caller read — a version saved since
+// (line numbers are reused by saves, and a deleted bill's number is drawn again by the next).
+std::optional<DeleteResult> lockForDelete(const QSqlDatabase &d, const SqlParams &key, const QString *lastDate)
+{
+    QSqlQuery head = RunQuery(d, u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL "
+                                 u"WHERE BILLCODE = :code WITH LOCK"_s, key);
+    if (!NextRow(head))
+        return DeleteResult::Missing;
+    const bool approved = head.value(0).toInt() == 1;
+    const QString stored = head.value(1).toString();
+    head.finish();
+    if (approved)
+        return DeleteResult::Approved;
+    if (lastDate && *lastDate != stored)
+        return DeleteResult::Changed;
+    return std::nullopt;
 }
 
 } // namespace
@@ -279,19 +300,8 @@ DeleteResult DeleteLine(const QString &billCode, int sh, QString *lastDate)
     SqlParams key;
     key.set(u"code"_s, billCode.trimmed());
     key.set(u"sh"_s, sh);
-    QSqlQuery head = RunQuery(d, u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL "
-                                 u"WHERE BILLCODE = :code WITH LOCK"_s, key);
-    if (!NextRow(head))
-        return DeleteResult::Missing;
-    const bool approved = head.value(0).toInt() == 1;
-    const QString stored = head.value(1).toString();
-    head.finish();
-    if (approved)
-        return DeleteResult::Approved;
-    // Line numbers are reused by saves: after another workstation's save this number may be
-    // another line than the one on the screen.
-    if (lastDate && *lastDate != stored)
-        return DeleteResult::Changed;
+    if (const auto refused = lockForDelete(d, key, lastDate))
+        return *refused;
     if (ExecSql(d, u"DELETE FROM BUSBILL_2 WHERE BILLCODE = :code AND SH = :sh"_s, key) == 0)
         return DeleteResult::NoLine;
     // The header follows the lines left: quantity, amount and the amount due after the discount.
@@ -318,19 +328,8 @@ DeleteResult DeleteBill(const QString &billCode, const QString *lastDate)
     Transaction tx(d);
     SqlParams key;
     key.set(u"code"_s, billCode.trimmed());
-    QSqlQuery head = RunQuery(d, u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL "
-                                 u"WHERE BILLCODE = :code WITH LOCK"_s, key);
-    if (!NextRow(head))
-        return DeleteResult::Missing;
-    const bool approved = head.value(0).toInt() == 1;
-    const QString stored = head.value(1).toString();
-    head.finish();
-    if (approved)
-        return DeleteResult::Approved;
-    // The bill shown is not the bill stored any more (saved again, or deleted and its number
-    // drawn anew by another bill).
-    if (lastDate && *lastDate != stored)
-        return DeleteResult::Changed;
+    if (const auto refused = lockForDelete(d, key, lastDate))
+        return *refused;
     ExecSql(d, u"DELETE FROM BUSBILL_2 WHERE BILLCODE = :code"_s, key);
     ExecSql(d, u"DELETE FROM BUSBILL WHERE BILLCODE = :code"_s, key);
     tx.commit();

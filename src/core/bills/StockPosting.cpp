@@ -250,6 +250,12 @@ QString ConflictMessage()
     return u"另一台电脑正在修改同一张单据或同一商品的库存，本次操作没有完成，请稍后再试一次。"_s;
 }
 
+QString PlainErrorText(const std::exception &e)
+{
+    const QString text = ErrorText(e);
+    return IsConflict(text) ? ConflictMessage() + u"\n"_s + text : text;
+}
+
 void SetLineHookForTests(std::function<void(int)> hook) { lineHook() = std::move(hook); }
 
 } // namespace StockPosting

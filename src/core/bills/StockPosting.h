@@ -55,6 +55,9 @@ bool IsConflict(const QString &driverText);
 
 // The message a clerk sees when the retries did not help.
 QString ConflictMessage();
+// The text of a failure as a clerk reads it: an engine conflict says first that another
+// workstation holds the rows, the driver's text after it.
+QString PlainErrorText(const std::exception &e);
 
 // Tests stop a posting before the given line (1-based) by throwing from here.
 void SetLineHookForTests(std::function<void(int line)> hook);

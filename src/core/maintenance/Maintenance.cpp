@@ -46,8 +46,7 @@ ClearResult ClearTables(const QStringList &tables)
         tx.commit();
         result.ok = true;
     } catch (const std::exception &e) {
-        result.error = dynamic_cast<const SqlError *>(&e) ? static_cast<const SqlError &>(e).message()
-                                                           : QString::fromUtf8(e.what());
+        result.error = ErrorText(e);
     }
     if (!result.ok)
         if (Tdm *dm = Tdm::instance())

@@ -16,3 +16,11 @@ public:
 private:
     QString m_message;
 };
+
+// The text of any failure: a database error's message, or the text of another exception.
+inline QString ErrorText(const std::exception &e)
+{
+    if (const auto *s = dynamic_cast<const SqlError *>(&e))
+        return s->message();
+    return QString::fromUtf8(e.what());
+}

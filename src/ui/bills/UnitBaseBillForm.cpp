@@ -51,12 +51,6 @@ using namespace Qt::StringLiterals;
 namespace {
 Dataset &sps() { return *Tdm::instance()->fdSelectSP; }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const SqlError *>(&e))
-        return s->message();
-    return QString::fromUtf8(e.what());
-}
 
 QFrame *panel(QWidget *parent, const char *name)
 {
@@ -951,7 +945,7 @@ void TfrmBaseBillForm::DeleteDetailInfo(const QString &, const QString &strBillC
         if (row >= 0)
             lines->removeLine(row);
     } catch (const std::exception &e) {
-        ShowError(u"删除失败："_s + errorText(e), u"错误提示"_s);
+        ShowError(u"删除失败："_s + ErrorText(e), u"错误提示"_s);
     }
 }
 

@@ -30,15 +30,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QString errorText(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const SqlError *>(&e))
-        return s->message();
-    return QString::fromUtf8(e.what());
-}
-} // namespace
-
 TfrmBillList::TfrmBillList(const Kind &kind, QWidget *parent)
     : TfrmBaseDataLeftManager(parent)
     , m_kind(kind)
@@ -235,7 +226,7 @@ void TfrmBillList::AddRecord()
         ed.reset();
         relist(saved);
     } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + errorText(e), u"错误提示"_s);
+        ShowError(u"打开窗体失败。"_s + ErrorText(e), u"错误提示"_s);
     }
 }
 
@@ -261,7 +252,7 @@ void TfrmBillList::EditRecord()
         }
         relist(code);
     } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + errorText(e), u"错误提示"_s);
+        ShowError(u"打开窗体失败。"_s + ErrorText(e), u"错误提示"_s);
     }
 }
 
@@ -280,7 +271,7 @@ void TfrmBillList::ViewRecord()
         std::unique_ptr<TfrmStockBill> ed(makeEditor());
         ed->ViewRecord(code);
     } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + errorText(e), u"错误提示"_s);
+        ShowError(u"打开窗体失败。"_s + ErrorText(e), u"错误提示"_s);
     }
     relist(code);
 }
@@ -320,10 +311,7 @@ void TfrmBillList::DelRecord()
             break;
         }
     } catch (const std::exception &e) {
-        const QString text = errorText(e);
-        ShowError(u"单据删除失败。错误信息："_s
-                      + (StockPosting::IsConflict(text) ? StockPosting::ConflictMessage() + u"\n"_s + text : text),
-                  u"错误提示"_s);
+        ShowError(u"单据删除失败。错误信息："_s + StockPosting::PlainErrorText(e), u"错误提示"_s);
     }
     DBGridMainCellClick();
 }
@@ -343,68 +331,46 @@ void TfrmBillList::PrintRecord()
         ShowInfo(u"本版本还不能打印单据。"_s, u"友情提示"_s);
 }
 
-void TfrmBillList::ConfirRecord()
-{
-    if (!hasCurrent()) {
-        ShowInfo(m_kind.noBill, u"友情提示"_s);
-        return;
-    }
-    if (currentApproved()) {
-        ShowWarning(u"单据已经处于审核状态，不需执行此操作。"_s, u"系统警告"_s);
-        return;
-    }
-    const QString code = currentCode();
-    try {
-        switch (StockPosting::ApproveAsRead(code, G().UserName, currentVersion())) {
-        case StockPosting::Result::Done:
-            ShowInfo(u"审核成功"_s, u"友情提示"_s);
-            break;
-        case StockPosting::Result::AlreadyApproved:
-            ShowWarning(u"单据已经处于审核状态，不需执行此操作。"_s, u"系统警告"_s);
-            break;
-        case StockPosting::Result::Changed:
-            ShowWarning(m_changedElsewhere, u"系统警告"_s);
-            break;
-        case StockPosting::Result::Missing:
-        case StockPosting::Result::NotApproved:
-            ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
-            break;
-        }
-    } catch (const std::exception &e) {
-        ShowError(u"单据审核失败。"_s + errorText(e), u"错误提示"_s);
-    }
-    relist(code);
-}
+void TfrmBillList::ConfirRecord() { postCurrent(true); }
 
-void TfrmBillList::CancelRecord()
+void TfrmBillList::CancelRecord() { postCurrent(false); }
+
+void TfrmBillList::postCurrent(bool approve)
 {
+    const QString already = approve ? u"单据已经处于审核状态，不需执行此操作。"_s : u"单据已经处于未审核状态，不需执行此操作。"_s;
     if (!hasCurrent()) {
         ShowInfo(m_kind.noBill, u"友情提示"_s);
         return;
     }
-    if (!currentApproved()) {
-        ShowWarning(u"单据已经处于未审核状态，不需执行此操作。"_s, u"系统警告"_s);
+    if (currentApproved() == approve) {
+        ShowWarning(already, u"系统警告"_s);
         return;
     }
     const QString code = currentCode();
     try {
-        switch (StockPosting::UnapproveAsRead(code, G().UserName, currentVersion())) {
+        const StockPosting::Result r = approve ? StockPosting::ApproveAsRead(code, G().UserName, currentVersion())
+                                               : StockPosting::UnapproveAsRead(code, G().UserName, currentVersion());
+        switch (r) {
         case StockPosting::Result::Done:
-            ShowInfo(u"去审成功。"_s, u"友情提示"_s);
+            ShowInfo(approve ? u"审核成功"_s : u"去审成功。"_s, u"友情提示"_s);
             break;
+        case StockPosting::Result::AlreadyApproved:
         case StockPosting::Result::NotApproved:
-            ShowWarning(u"单据已经处于未审核状态，不需执行此操作。"_s, u"系统警告"_s);
+            // The state the command wants already; the other state cannot come back from it.
+            if ((r == StockPosting::Result::AlreadyApproved) == approve)
+                ShowWarning(already, u"系统警告"_s);
+            else
+                ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
             break;
         case StockPosting::Result::Changed:
             ShowWarning(m_changedElsewhere, u"系统警告"_s);
             break;
         case StockPosting::Result::Missing:
-        case StockPosting::Result::AlreadyApproved:
             ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
             break;
         }
     } catch (const std::exception &e) {
-        ShowError(u"单据去审失败。"_s + errorText(e), u"错误提示"_s);
+        ShowError((approve ? u"单据审核失败。"_s : u"单据去审失败。"_s) + ErrorText(e), u"错误提示"_s);
     }
     relist(code);
 }
@@ -435,10 +401,7 @@ void TfrmBillList::settleListed(bool settle)
             ShowInfo(settle ? u"表格中没有需要结算的已审核单据。"_s : u"表格中没有需要反结算的已审核单据。"_s,
                      u"友情提示"_s);
     } catch (const std::exception &e) {
-        const QString text = errorText(e);
-        ShowWarning((settle ? u"结算失败："_s : u"反结算失败："_s)
-                        + (StockPosting::IsConflict(text) ? StockPosting::ConflictMessage() + u"\n"_s + text : text),
-                    u"系统警告"_s);
+        ShowWarning((settle ? u"结算失败："_s : u"反结算失败："_s) + StockPosting::PlainErrorText(e), u"系统警告"_s);
     }
     relist(keep);
 }

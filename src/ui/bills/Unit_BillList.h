@@ -42,6 +42,8 @@ public:
     // The lines of the current bill into the detail grid.
     void DBGridMainCellClick();
     void settleListed(bool settle);
+    // 审核 (approve) or 去审 of the bill as listed.
+    void postCurrent(bool approve);
 
     QRadioButton *btnOvered, *btnNoOver;
     QAction *mmSettle, *mmUnsettle, *mmSettle2, *mmUnsettle2;

@@ -39,12 +39,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const SqlError *>(&e))
-        return s->message();
-    return QString::fromUtf8(e.what());
-}
 
 QHash<QString, std::pair<QPointer<DataGrid>, QPointer<DataGrid>>> &listGrids()
 {
@@ -368,7 +362,7 @@ bool TfrmStockBill::NewBill()
         return true;
     } catch (const std::exception &e) {
         // Reported, and 保存 stays off: the last bill's lines are not saved again as a new bill.
-        ShowError(u"新建单据失败："_s + errorText(e), u"错误提示"_s);
+        ShowError(u"新建单据失败："_s + ErrorText(e), u"错误提示"_s);
         edtCode->clear();
         return false;
     }
@@ -392,7 +386,7 @@ bool TfrmStockBill::loadBill(const QString &code)
             return false;
         }
     } catch (const std::exception &e) {
-        ShowError(u"读取单据失败："_s + errorText(e), u"错误提示"_s);
+        ShowError(u"读取单据失败："_s + ErrorText(e), u"错误提示"_s);
         return false;
     }
     dDate->setDate(b.date);
@@ -618,15 +612,6 @@ bool TfrmStockBill::CheckBillInfo()
     return true;
 }
 
-namespace {
-// An engine conflict reads as what it is: another workstation holds the same rows.
-QString saveErrorText(const std::exception &e)
-{
-    const QString text = errorText(e);
-    return StockPosting::IsConflict(text) ? StockPosting::ConflictMessage() + u"\n"_s + text : text;
-}
-} // namespace
-
 bool TfrmStockBill::SaveNewBill()
 {
     try {
@@ -636,7 +621,7 @@ bool TfrmStockBill::SaveNewBill()
         m_lastDate = b.lastDate;
         return true;
     } catch (const std::exception &e) {
-        ShowWarning(u"提示："_s + saveErrorText(e), u"系统警告"_s);
+        ShowWarning(u"提示："_s + StockPosting::PlainErrorText(e), u"系统警告"_s);
         return false;
     }
 }
@@ -660,7 +645,7 @@ bool TfrmStockBill::SaveEditBill()
             return false;
         }
     } catch (const std::exception &e) {
-        ShowWarning(u"提示："_s + saveErrorText(e), u"系统警告"_s);
+        ShowWarning(u"提示："_s + StockPosting::PlainErrorText(e), u"系统警告"_s);
     }
     return false;
 }
@@ -696,7 +681,7 @@ bool TfrmStockBill::ShBill()
             return false;
         }
     } catch (const std::exception &e) {
-        ShowWarning(u"提示："_s + errorText(e), u"系统警告"_s);
+        ShowWarning(u"提示："_s + ErrorText(e), u"系统警告"_s);
         return false;
     }
     // The approved mark only once the approval is committed.
@@ -719,7 +704,7 @@ void TfrmStockBill::PrintBill()
         else
             ShowInfo(u"本版本还不能打印单据。"_s, u"友情提示"_s);
     } catch (const std::exception &e) {
-        ShowError(u"打印出错，错误信息："_s + errorText(e), u"错误提示"_s);
+        ShowError(u"打印出错，错误信息："_s + ErrorText(e), u"错误提示"_s);
     }
 }
 
@@ -790,7 +775,7 @@ void TfrmStockBill::recentPrices()
             strGridClick();
         }
     } catch (const std::exception &e) {
-        ShowInfo(u"查询近期价格失败："_s + errorText(e), u"友情提示"_s);
+        ShowInfo(u"查询近期价格失败："_s + ErrorText(e), u"友情提示"_s);
     }
     q.close();
 }

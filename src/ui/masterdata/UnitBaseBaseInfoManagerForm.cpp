@@ -50,9 +50,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     DBGrid = new DataGrid(this);
     DBGrid->setObjectName(u"DBGrid"_s);
     DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QFont f = DBGrid->font();
-    f.setPointSize(G().FontSize > 0 ? G().FontSize : 8);
-    DBGrid->setFont(f);
+    UseFontSize(DBGrid);
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(u"PopupMenu"_s);
@@ -276,11 +274,6 @@ void TfrmBaseBaseInfoManager::FormShow()
 void TfrmBaseBaseInfoManager::closeEvent(QCloseEvent *e)
 {
     TfrmBaseManager::closeEvent(e);
-    if (!e->isAccepted())
-        return;
-    try {
-        if (Tdm *dm = Tdm::instance())
-            dm->SaveDBGridCol(objectName(), DBGrid);
-    } catch (...) {
-    }
+    if (e->isAccepted())
+        KeepLayout(DBGrid, objectName());
 }

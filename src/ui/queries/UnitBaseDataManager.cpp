@@ -38,29 +38,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-void useFontSize(QWidget *w)
-{
-    QFont f = w->font();
-    f.setPointSize(G().FontSize > 0 ? G().FontSize : 8);
-    w->setFont(f);
-}
-
-// Rows of a data set with a false IsSH (unapproved bills) are drawn red.
-void redWhereUnapproved(DataGrid *grid)
-{
-    grid->setRowColorHook([grid](int row) -> QColor {
-        Dataset *ds = grid->dataset();
-        if (!ds || !ds->isActive())
-            return {};
-        const int f = ds->fieldIndex(u"ISSH"_s);
-        if (f < 0 || row < 0 || row >= ds->recordCount())
-            return {};
-        const QVariant v = ds->cell(row, f);
-        return !v.isNull() && !v.toBool() ? QColor(Qt::red) : QColor();
-    });
-}
-} // namespace
 
 TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent)
     : TfrmBaseManager(parent)
@@ -84,8 +61,8 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent)
     DBGridMain->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridMain->setProperty("vnOwnEnter", true);
     DBGridMain->installEventFilter(this);
-    useFontSize(DBGridMain);
-    redWhereUnapproved(DBGridMain);
+    UseFontSize(DBGridMain);
+    RedWhereUnapproved(DBGridMain);
 
     PopupMenu = Named(new QMenu(this), "PopupMenu");
     N1 = AddMenuItem(PopupMenu, "N1", u"新增单据"_s);
@@ -213,13 +190,8 @@ void TfrmBaseDataManager::FormShow()
 void TfrmBaseDataManager::closeEvent(QCloseEvent *e)
 {
     TfrmBaseManager::closeEvent(e);
-    if (!e->isAccepted())
-        return;
-    try {
-        if (Tdm *dm = Tdm::instance())
-            dm->SaveDBGridCol(objectName(), DBGridMain);
-    } catch (...) {
-    }
+    if (e->isAccepted())
+        KeepLayout(DBGridMain, objectName());
 }
 
 // ---- with the search panel ----------------------------------------------------------------
@@ -313,7 +285,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent)
     DBGridDetail->setEmptyText(u"暂无数据显示"_s);
     DBGridDetail->setDataset(fdQuery);
     DBGridDetail->setSelectionBehavior(QAbstractItemView::SelectItems);
-    useFontSize(DBGridDetail);
+    UseFontSize(DBGridDetail);
     m_split = new QSplitter(Qt::Vertical, Panel1);
     Panel1->layout()->removeWidget(DBGridMain);
     m_split->addWidget(DBGridMain);

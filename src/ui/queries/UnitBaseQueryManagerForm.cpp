@@ -71,20 +71,8 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent)
     DBGrid = Named(new DataGrid(Panel1), "DBGrid");
     DBGrid->setEmptyText(u"暂无数据显示"_s);
     DBGrid->setFooterVisible(true);
-    QFont f = DBGrid->font();
-    f.setPointSize(G().FontSize > 0 ? G().FontSize : 8);
-    DBGrid->setFont(f);
-    // Unapproved bills in red, where the result has the flag.
-    DBGrid->setRowColorHook([this](int row) -> QColor {
-        Dataset *ds = DBGrid->dataset();
-        if (!ds || !ds->isActive() || row < 0 || row >= ds->recordCount())
-            return {};
-        const int field = ds->fieldIndex(u"ISSH"_s);
-        if (field < 0)
-            return {};
-        const QVariant v = ds->cell(row, field);
-        return !v.isNull() && !v.toBool() ? QColor(Qt::red) : QColor();
-    });
+    UseFontSize(DBGrid);
+    RedWhereUnapproved(DBGrid);
     auto *p1 = new QVBoxLayout(Panel1);
     p1->setContentsMargins(0, 0, 0, 0);
     p1->addWidget(DBGrid);
@@ -174,14 +162,8 @@ void TfrmBaseQueryManager::showEvent(QShowEvent *e)
 void TfrmBaseQueryManager::closeEvent(QCloseEvent *e)
 {
     TfrmBaseManager::closeEvent(e);
-    if (!e->isAccepted())
-        return;
-    try {
-        if (Tdm *dm = Tdm::instance())
-            dm->SaveDBGridCol(objectName(), DBGrid);
-    } catch (...) {
-        // A layout that cannot be kept is not worth a message.
-    }
+    if (e->isAccepted())
+        KeepLayout(DBGrid, objectName());
 }
 
 // ---- with the filter panel ----------------------------------------------------------------

@@ -27,12 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const SqlError *>(&e))
-        return s->message();
-    return QString::fromUtf8(e.what());
-}
 
 constexpr int kNoteLength = 255;
 } // namespace
@@ -249,7 +243,7 @@ void TfrmEditUser::btnSaveClick()
         try {
             r = Operators::Create(G().UserCode, data);
         } catch (const std::exception &e) {
-            ShowInfo(u"错误信息:"_s + errorText(e), u"友情提示"_s);
+            ShowInfo(u"错误信息:"_s + ErrorText(e), u"友情提示"_s);
             ShowError(u"添加用户失败，请关闭该窗口重试。"_s, u"错误提示"_s);
             return;
         }
@@ -277,7 +271,7 @@ void TfrmEditUser::btnSaveClick()
         try {
             r = Operators::Update(G().UserCode, data);
         } catch (const std::exception &e) {
-            ShowError(u"修改用户失败，请关闭该窗口重试"_s + u"\n"_s + errorText(e), u"错误提示"_s);
+            ShowError(u"修改用户失败，请关闭该窗口重试"_s + u"\n"_s + ErrorText(e), u"错误提示"_s);
             return;
         }
         switch (r) {

@@ -27,12 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kMainKeyRole = Qt::UserRole + 1;
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const SqlError *>(&e))
-        return s->message();
-    return QString::fromUtf8(e.what());
-}
 } // namespace
 
 TfrmUserManager::TfrmUserManager(QWidget *parent)
@@ -235,7 +229,7 @@ void TfrmUserManager::saveRights()
         else
             ShowWarning(u"该操作员已不存在，可能已被其他用户删除。"_s, warn);
     } catch (const std::exception &e) {
-        ShowError(u"保存操作员权限失败，请重试。\n"_s + errorText(e), u"错误提示"_s);
+        ShowError(u"保存操作员权限失败，请重试。\n"_s + ErrorText(e), u"错误提示"_s);
         refreshList(code);
     }
 }
@@ -309,7 +303,7 @@ void TfrmUserManager::deleteOperator()
             break;
         }
     } catch (const std::exception &e) {
-        ShowError(u"删除失败，请重试。\n"_s + errorText(e), u"错误提示"_s);
+        ShowError(u"删除失败，请重试。\n"_s + ErrorText(e), u"错误提示"_s);
     }
     refreshList();
 }

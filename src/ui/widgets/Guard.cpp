@@ -10,10 +10,8 @@ bool Guarded(const std::function<void()> &operation, const QString &prefix)
     try {
         operation();
         return true;
-    } catch (const SqlError &e) {
-        ShowError(prefix + e.message(), QStringLiteral("错误提示"));
     } catch (const std::exception &e) {
-        ShowError(prefix + QString::fromUtf8(e.what()), QStringLiteral("错误提示"));
+        ShowError(prefix + ErrorText(e), QStringLiteral("错误提示"));
     }
     return false;
 }

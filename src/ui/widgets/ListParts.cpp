@@ -1,5 +1,7 @@
 #include "ui/widgets/ListParts.h"
 
+#include "core/sql/Dataset.h"
+#include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
 #include "ui/widgets/DataGrid.h"
 
@@ -64,5 +66,36 @@ void DefaultColumnWidths(DataGrid *grid, const QString &layoutName)
         if (Tdm *dm = Tdm::instance())
             dm->SaveDBGridCol(layoutName, grid);
     } catch (...) {
+    }
+}
+
+void UseFontSize(QWidget *grid)
+{
+    QFont f = grid->font();
+    f.setPointSize(G().FontSize > 0 ? G().FontSize : 8);
+    grid->setFont(f);
+}
+
+void RedWhereUnapproved(DataGrid *grid)
+{
+    grid->setRowColorHook([grid](int row) -> QColor {
+        Dataset *ds = grid->dataset();
+        if (!ds || !ds->isActive() || row < 0 || row >= ds->recordCount())
+            return {};
+        const int field = ds->fieldIndex(u"ISSH"_s);
+        if (field < 0)
+            return {};
+        const QVariant v = ds->cell(row, field);
+        return !v.isNull() && !v.toBool() ? QColor(Qt::red) : QColor();
+    });
+}
+
+void KeepLayout(DataGrid *grid, const QString &layoutName)
+{
+    try {
+        if (Tdm *dm = Tdm::instance())
+            dm->SaveDBGridCol(layoutName, grid);
+    } catch (...) {
+        // The page closes either way.
     }
 }

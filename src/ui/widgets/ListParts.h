@@ -29,3 +29,11 @@ void AddButtonKey(QWidget *scope, QToolButton *button, const QKeySequence &key, 
 // "恢复默认表格列宽度": every shown column 120 wide, kept under the layout name; nothing when
 // the grid shows no data. Errors are not reported.
 void DefaultColumnWidths(DataGrid *grid, const QString &layoutName);
+
+// The grid font at the FontSize setting (8 when unset).
+void UseFontSize(QWidget *grid);
+// Rows whose data set has a false ISSH (unapproved bills) are drawn red.
+void RedWhereUnapproved(DataGrid *grid);
+// Keeps the grid's layout under the name as a page closes; a layout that cannot be kept is not
+// worth a message.
+void KeepLayout(DataGrid *grid, const QString &layoutName);
