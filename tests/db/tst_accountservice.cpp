@@ -97,8 +97,19 @@ class TestAccountService : public QObject
             qWarning() << "gfix:" << gfix.readAll();
             return {};
         }
+        // The copy is of a file frozen while another connection wrote: what a power cut would
+        // leave. The engine's write order makes that consistent, with at most orphan pages
+        // (page warnings, space the next sweep reclaims); any error fails the copy.
         const QByteArray out = gfix.readAll();
-        if (!out.trimmed().isEmpty()) {
+        bool onlyWarnings = true;
+        for (const QByteArray &line : out.split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.isEmpty() || l == "Summary of validation errors")
+                continue;
+            if (!(l.startsWith("Number of database page warnings")))
+                onlyWarnings = false;
+        }
+        if (!onlyWarnings) {
             qWarning() << "gfix:" << out;
             return {};
         }
