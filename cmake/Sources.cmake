@@ -31,6 +31,7 @@ add_library(vncore STATIC
   src/core/base/SearchField.h
   src/core/reports/Conditions.h src/core/reports/Conditions.cpp
   src/core/maintenance/Maintenance.h src/core/maintenance/Maintenance.cpp
+  src/core/maintenance/Backup.h src/core/maintenance/Backup.cpp
   src/core/sql/GridColumns.h
   src/core/system/SingleInstance.h src/core/system/SingleInstance.cpp
   src/core/system/Commands.h src/core/system/Commands.cpp
@@ -48,6 +49,7 @@ add_library(vnui STATIC
   src/ui/widgets/ListParts.h src/ui/widgets/ListParts.cpp
   src/ui/widgets/Unit_MsgDialog.h src/ui/widgets/Unit_MsgDialog.cpp
   src/ui/widgets/Unit_Process.h src/ui/widgets/Unit_Process.cpp
+  src/ui/widgets/TransferProgress.h src/ui/widgets/TransferProgress.cpp
   src/ui/widgets/UnitBaseForm.h src/ui/widgets/UnitBaseForm.cpp
   src/ui/widgets/WidgetPrompter.h src/ui/widgets/WidgetPrompter.cpp
   src/ui/widgets/DataGrid.h src/ui/widgets/DataGrid.cpp

@@ -1,6 +1,7 @@
 // The account-set service of the server modes, run as its own process beside a Firebird
 // server of the test's own.
 #include "AccountSetService.h"
+#include "DbCheck.h"
 #include "FirebirdServer.h"
 #include "ServiceProcess.h"
 #include "TestPaths.h"
@@ -90,27 +91,9 @@ class TestAccountService : public QObject
         if (!f.open(QIODevice::WriteOnly) || f.write(stream) != stream.size())
             return {};
         f.close();
-        QProcess gfix;
-        gfix.setProcessChannelMode(QProcess::MergedChannels);
-        gfix.start(u"gfix"_s, {u"-v"_s, u"-full"_s, u"-user"_s, u"SYSDBA"_s, path});
-        if (!gfix.waitForFinished(120000) || gfix.exitCode() != 0) {
-            qWarning() << "gfix:" << gfix.readAll();
-            return {};
-        }
-        // The copy is of a file frozen while another connection wrote: what a power cut would
-        // leave. The engine's write order makes that consistent, with at most orphan pages
-        // (page warnings, space the next sweep reclaims); any error fails the copy.
-        const QByteArray out = gfix.readAll();
-        bool onlyWarnings = true;
-        for (const QByteArray &line : out.split('\n')) {
-            const QByteArray l = line.trimmed();
-            if (l.isEmpty() || l == "Summary of validation errors")
-                continue;
-            if (!(l.startsWith("Number of database page warnings")))
-                onlyWarnings = false;
-        }
-        if (!onlyWarnings) {
-            qWarning() << "gfix:" << out;
+        QString report;
+        if (!PassesGfix(path, &report)) {
+            qWarning() << "gfix:" << report;
             return {};
         }
         return path;

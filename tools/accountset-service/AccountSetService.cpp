@@ -1,6 +1,7 @@
 #include "AccountSetService.h"
 
 #include "core/base/Common.h"
+#include "core/maintenance/Backup.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,21 +10,15 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
-#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr qint64 kReadPiece = 1024 * 1024;
 // Bytes we let wait in the socket before reading more of a download from disk.
 constexpr qint64 kSendWindow = 4 * AccountSetService::kChunkSize;
 
@@ -31,81 +26,6 @@ QString withSeparator(const QString &dir)
 {
     const QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     return clean.endsWith(u'/') ? clean : clean + u'/';
-}
-
-QString dbText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
-
-// A copy read while the database is in backup mode still says so in its header page, and the
-// engine would look for the change file beside it. Clearing the mode, as nbackup's fix-up
-// does, makes the copy an ordinary database. Header page: type 1 at offset 0, flags at 42,
-// the backup mode in bits 0x0C00.
-void clearBackupMode(QByteArray &firstPiece)
-{
-    if (firstPiece.size() < 44 || firstPiece[0] != char(1))
-        return;
-    firstPiece[43] = char(quint8(firstPiece[43]) & ~0x0C);
-}
-
-// The stream CompressStream makes, built piece by piece from a file of the given size.
-bool compressFile(QFile &in, qint64 size, QIODevice &out, QString *error)
-{
-    if (size <= 0 || quint64(size) > 0xFFFFFFFFULL) {
-        *error = u"数据库文件的大小不能备份。"_s;
-        return false;
-    }
-    char header[4];
-    for (int i = 0; i < 4; ++i)
-        header[i] = char((quint64(size) >> (8 * i)) & 0xFF);
-    if (out.write(header, 4) != 4) {
-        *error = out.errorString();
-        return false;
-    }
-    z_stream zs{};
-    if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK) {
-        *error = u"压缩数据出错。"_s;
-        return false;
-    }
-    QByteArray outBuf(kReadPiece, Qt::Uninitialized);
-    qint64 left = size;
-    bool first = true;
-    bool ok = true;
-    int rc = Z_OK;
-    while (ok && rc != Z_STREAM_END) {
-        QByteArray piece;
-        if (left > 0) {
-            piece = in.read(std::min(left, kReadPiece));
-            if (piece.isEmpty()) {
-                *error = u"读取数据库文件出错：%1"_s.arg(in.errorString());
-                ok = false;
-                break;
-            }
-            if (first)
-                clearBackupMode(piece);
-            first = false;
-            left -= piece.size();
-        }
-        zs.next_in = reinterpret_cast<Bytef *>(piece.data());
-        zs.avail_in = uInt(piece.size());
-        const int flush = left > 0 ? Z_NO_FLUSH : Z_FINISH;
-        do {
-            zs.next_out = reinterpret_cast<Bytef *>(outBuf.data());
-            zs.avail_out = uInt(outBuf.size());
-            rc = deflate(&zs, flush);
-            if (rc == Z_STREAM_ERROR) {
-                *error = u"压缩数据出错。"_s;
-                ok = false;
-                break;
-            }
-            const qint64 have = outBuf.size() - zs.avail_out;
-            if (have > 0 && out.write(outBuf.constData(), have) != have) {
-                *error = out.errorString();
-                ok = false;
-                break;
-            }
-        } while (zs.avail_out == 0);
-    }
-    deflateEnd(&zs);
-    return ok;
 }
 
 // Lines of a client are short commands; one that does not decode is not our client's.
@@ -438,68 +358,12 @@ void AccountSetService::pump(QTcpSocket *socket, Session &s)
 
 bool AccountSetService::frozenCopy(const QString &file, QIODevice &out, QString *error) const
 {
-    static std::atomic<int> counter{0};
-    const QString connName = u"vn_service_backup_%1"_s.arg(++counter);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, connName);
-        db.setDatabaseName(file);
-        if (!m_settings.dbHost.isEmpty()) {
-            db.setHostName(m_settings.dbHost);
-            db.setPort(m_settings.dbPort);
-        }
-        db.setUserName(m_settings.user);
-        db.setPassword(m_settings.password);
-        if (!db.open()) {
-            *error = u"连接数据库失败：%1"_s.arg(dbText(db.lastError()));
-        } else {
-            QString beginError;
-            auto beginBackup = [&] {
-                QSqlQuery begin(db);
-                const bool done = begin.exec(u"ALTER DATABASE BEGIN BACKUP"_s);
-                beginError = done ? QString() : dbText(begin.lastError());
-                return done;
-            };
-            bool begun = beginBackup();
-            if (!begun && beginError.contains(u"already in the physical backup mode"_s, Qt::CaseInsensitive)) {
-                // Only one job per account set runs here, so this mode was left by a service
-                // that ended in the middle of a copy: end it and begin again, each on a fresh
-                // attachment (the failed statement's transaction would count as a concurrent
-                // ALTER DATABASE).
-                db.close();
-                bool ended = false;
-                if (db.open()) {
-                    QSqlQuery stale(db);
-                    ended = stale.exec(u"ALTER DATABASE END BACKUP"_s);
-                    if (!ended)
-                        beginError = dbText(stale.lastError());
-                }
-                db.close();
-                if (ended && db.open())
-                    begun = beginBackup();
-            }
-            if (!begun) {
-                *error = u"锁定数据库失败：%1"_s.arg(beginError);
-            } else {
-                // From here on the engine writes changes beside the file, not into it.
-                QFile in(file);
-                if (!in.open(QIODevice::ReadOnly))
-                    *error = u"读取数据库文件出错：%1"_s.arg(in.errorString());
-                else
-                    ok = compressFile(in, in.size(), out, error);
-                in.close();
-                QSqlQuery end(db);
-                if (!end.exec(u"ALTER DATABASE END BACKUP"_s)) {
-                    if (ok)
-                        *error = u"解除数据库锁定失败：%1"_s.arg(dbText(end.lastError()));
-                    ok = false;
-                }
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connName);
-    return ok;
+    return Backup::WriteFrozenStream({.file = file,
+                                      .host = m_settings.dbHost,
+                                      .port = m_settings.dbPort,
+                                      .user = m_settings.user,
+                                      .password = m_settings.password},
+                                     out, error);
 }
 
 AccountSetService::JobResult AccountSetService::runBackup(const QString &name) const

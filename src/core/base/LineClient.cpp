@@ -1,5 +1,6 @@
 #include "core/base/LineClient.h"
 
+#include <QBuffer>
 #include <QMessageAuthenticationCode>
 #include <QTcpSocket>
 
@@ -96,9 +97,20 @@ QByteArray LineClient::download(const QString &host, int port, const ServiceCred
                                 const QString &command, const std::function<void(qint64, qint64)> &progress,
                                 qint64 maxTotal)
 {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    download(host, port, credential, command, buffer, progress, maxTotal);
+    return data;
+}
+
+qint64 LineClient::download(const QString &host, int port, const ServiceCredential &credential,
+                            const QString &command, QIODevice &out,
+                            const std::function<void(qint64, qint64)> &progress, qint64 maxTotal)
+{
     LineClient c;
     c.connectTo(host, port);
-    QByteArray data;
+    qint64 received = 0;
     try {
         c.authenticate(credential);
         c.sendLine(command);
@@ -109,16 +121,20 @@ QByteArray LineClient::download(const QString &host, int port, const ServiceCred
             throw NetError(first);   // the service explains what went wrong
         if (total > maxTotal)
             throw NetError(u"下载的数据过大（%1字节）。"_s.arg(total));
-        data.reserve(total);
-        while (data.size() < total) {
-            data += c.readBytes(std::min<qint64>(total - data.size(), 65536));
+        if (progress)
+            progress(0, total);
+        while (received < total) {
+            const QByteArray piece = c.readBytes(std::min<qint64>(total - received, 65536));
+            if (out.write(piece) != piece.size())
+                throw NetError(u"保存下载的数据失败：%1"_s.arg(out.errorString()));
+            received += piece.size();
             if (progress)
-                progress(data.size(), total);
+                progress(received, total);
         }
     } catch (...) {
         c.disconnect();
         throw;
     }
     c.disconnect();
-    return data;
+    return received;
 }

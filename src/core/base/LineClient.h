@@ -59,6 +59,11 @@ public:
                                const QString &command,
                                const std::function<void(qint64, qint64)> &progress = {},
                                qint64 maxTotal = kMaxDownload);
+    // The same, written to out as it arrives; returns the bytes received.
+    static qint64 download(const QString &host, int port, const ServiceCredential &credential,
+                           const QString &command, class QIODevice &out,
+                           const std::function<void(qint64, qint64)> &progress = {},
+                           qint64 maxTotal = kMaxDownload);
     static constexpr qint64 kMaxDownload = qint64(2) * 1024 * 1024 * 1024 - 1;
 
 private:

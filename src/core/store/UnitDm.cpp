@@ -162,20 +162,25 @@ bool Tdm::DataModuleCreate()
         g.AppPath += u'/';
     }
     try {
-        switch (g.DBType) {
-        case 326: ConnToLocalFireBird(); break;
-        case 929: ConnToNetFireBird(); break;
-        case 912: ConnToYunFireBird(); break;
-        default: break;
-        }
+        Reconnect();
     } catch (const ConnectError &e) {
         ShowError(e.message(), u"错误提示"_s);
         return false;
     }
+    return true;
+}
+
+void Tdm::Reconnect()
+{
+    switch (G().DBType) {
+    case 326: ConnToLocalFireBird(); break;
+    case 929: ConnToNetFireBird(); break;
+    case 912: ConnToYunFireBird(); break;
+    default: break;
+    }
     InitVar();
     applyFetchMode();
     m_productSearch.preload();
-    return true;
 }
 
 void Tdm::DataModuleDestroy()

@@ -38,6 +38,9 @@ public:
     // returns false; the caller then shows the server settings (modes 929 and 912) and ends.
     bool DataModuleCreate();
     void DataModuleDestroy();
+    // Connects again for G().DBType after DataModuleDestroy (a restore replaced the file);
+    // throws ConnectError and shows nothing.
+    void Reconnect();
 
     void ConnToLocalFireBird();    // throw ConnectError
     void ConnToNetFireBird();

@@ -13,6 +13,8 @@
 #include "core/store/UnitDm.h"
 #include "core/system/Commands.h"
 #include "ui/shell/Unit_SysSet.h"
+#include "ui/widgets/Guard.h"
+#include "ui/widgets/TransferProgress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -68,11 +71,21 @@ TfrmClose::TfrmClose(QWidget *parent)
     row->addWidget(exitBtn);
     row->addWidget(backupBtn);
     row->addStretch();
+    lbBackup = new QLabel(this);
+    lbBackup->setObjectName(u"lbBackup"_s);
+    pbBackup = new QProgressBar(this);
+    pbBackup->setObjectName(u"pbBackup"_s);
+    pbBackup->setTextVisible(false);
+    pbBackup->setFixedHeight(14);
+    lbBackup->hide();
+    pbBackup->hide();
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addStretch();
     lay->addLayout(row);
     lay->addStretch();
+    lay->addWidget(lbBackup);
+    lay->addWidget(pbBackup);
     setFixedSize(400, 170);
     connect(close, &QPushButton::clicked, this, [this] {
         FisClose = false;
@@ -82,11 +95,27 @@ TfrmClose::TfrmClose(QWidget *parent)
         FisClose = true;
         accept();
     });
-    connect(backupBtn, &QPushButton::clicked, this, [this] {
+    connect(backupBtn, &QPushButton::clicked, this, [this, close, exitBtn, backupBtn] {
         FisClose = true;
         backupChosen = true;
+        // The backup runs while the dialog shows its progress; nothing else may be chosen then.
+        for (QPushButton *b : {close, exitBtn, backupBtn})
+            b->setEnabled(false);
+        TransferProgress::attach(pbBackup, lbBackup);
+        bool ran = true;
+        Guarded([&ran] { ran = Commands::Run(u"backupOnExit"_s); });
+        TransferProgress::attach(nullptr, nullptr);
+        if (!ran)
+            ShowInfo(u"本版本尚不能在退出时备份账套，本次退出没有进行备份。"_s, u"友情提示"_s);
         accept();
     });
+}
+
+void TfrmClose::reject()
+{
+    // Esc while the backup runs must not cancel the exit half-way.
+    if (!backupChosen)
+        TfrmBase::reject();
 }
 
 // ---------------------------------------------------------------- about
@@ -507,10 +536,6 @@ void TfrmMain::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    // The backup on exit belongs to maintenance; until it exists "备份退出" only exits.
-    // Until the backup on exit exists the clerk is told that none was made.
-    if (dlg.backupChosen && !Commands::Run(u"backupOnExit"_s))
-        ShowInfo(u"本版本尚不能在退出时备份账套，本次退出没有进行备份。"_s, u"友情提示"_s);
     closeAllPages();
     e->accept();
     QCoreApplication::quit();

@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QStackedWidget;
 class QTabBar;
 class SingleInstance;
@@ -22,6 +23,12 @@ public:
     explicit TfrmClose(QWidget *parent = nullptr);
     bool FisClose = false;
     bool backupChosen = false;
+    // Shown while the backup on exit runs (it is chosen with "备份退出").
+    QProgressBar *pbBackup;
+    QLabel *lbBackup;
+
+public Q_SLOTS:
+    void reject() override;
 };
 
 // "关于..."

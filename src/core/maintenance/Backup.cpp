@@ -1,0 +1,535 @@
+#include "core/maintenance/Backup.h"
+
+#include "core/base/Common.h"
+#include "core/base/IniFile.h"
+#include "core/sql/SqlError.h"
+#include "core/sql/SqlText.h"
+#include "core/store/AppState.h"
+#include "core/store/SysSettings.h"
+#include "core/store/UnitDm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Backup {
+
+namespace {
+
+constexpr qint64 kPiece = 1024 * 1024;
+int g_servicePort = LineClient::kServicePort;
+
+QString dbText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
+
+// A copy read while the database is in backup mode still says so in its header page, and the
+// engine would look for the change file beside it. Clearing the mode, as nbackup's fix-up
+// does, makes the copy an ordinary database. Header page: type 1 at offset 0, flags at 42,
+// the backup mode in bits 0x0C00.
+void clearBackupMode(QByteArray &firstPiece)
+{
+    if (firstPiece.size() < 44 || firstPiece[0] != char(1))
+        return;
+    firstPiece[43] = char(quint8(firstPiece[43]) & ~0x0C);
+}
+
+bool compress(QFile &in, QIODevice &out, bool frozen, QString *error)
+{
+    const qint64 size = in.size();
+    if (size <= 0 || quint64(size) > 0xFFFFFFFFULL) {
+        *error = u"数据库文件的大小（%1字节）不能备份。"_s.arg(size);
+        return false;
+    }
+    char header[4];
+    for (int i = 0; i < 4; ++i)
+        header[i] = char((quint64(size) >> (8 * i)) & 0xFF);
+    if (out.write(header, 4) != 4) {
+        *error = u"写入备份文件出错：%1"_s.arg(out.errorString());
+        return false;
+    }
+    z_stream zs{};
+    if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK) {
+        *error = u"压缩数据出错。"_s;
+        return false;
+    }
+    QByteArray outBuf(kPiece, Qt::Uninitialized);
+    qint64 left = size;
+    bool first = true;
+    bool ok = true;
+    int rc = Z_OK;
+    while (ok && rc != Z_STREAM_END) {
+        QByteArray piece;
+        if (left > 0) {
+            piece = in.read(std::min(left, kPiece));
+            if (piece.isEmpty()) {
+                *error = u"读取数据库文件出错：%1"_s.arg(in.errorString());
+                ok = false;
+                break;
+            }
+            if (first && frozen)
+                clearBackupMode(piece);
+            first = false;
+            left -= piece.size();
+        }
+        zs.next_in = reinterpret_cast<Bytef *>(piece.data());
+        zs.avail_in = uInt(piece.size());
+        const int flush = left > 0 ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(outBuf.data());
+            zs.avail_out = uInt(outBuf.size());
+            rc = deflate(&zs, flush);
+            if (rc == Z_STREAM_ERROR) {
+                *error = u"压缩数据出错。"_s;
+                ok = false;
+                break;
+            }
+            const qint64 have = outBuf.size() - zs.avail_out;
+            if (have > 0 && out.write(outBuf.constData(), have) != have) {
+                *error = u"写入备份文件出错：%1"_s.arg(out.errorString());
+                ok = false;
+                break;
+            }
+        } while (zs.avail_out == 0);
+    }
+    deflateEnd(&zs);
+    return ok;
+}
+
+// A temporary file beside the target that takes the target's name only when it is complete,
+// and never over an existing file.
+class PendingFile
+{
+public:
+    explicit PendingFile(const QString &target)
+        : m_target(target), m_tmp(QFileInfo(target).absolutePath() + u"/.vn_backup_XXXXXX"_s)
+    {
+    }
+    bool open(QString *error)
+    {
+        if (m_tmp.open())
+            return true;
+        *error = m_tmp.errorString();
+        return false;
+    }
+    QIODevice &device() { return m_tmp; }
+    bool commit(QString *error)
+    {
+        if (!m_tmp.flush()) {
+            *error = m_tmp.errorString();
+            return false;
+        }
+        if (::fsync(m_tmp.handle()) != 0) {
+            *error = QString::fromLocal8Bit(strerror(errno));
+            return false;
+        }
+        m_tmp.close();
+        // rename refuses an existing target
+        if (!QFile::rename(m_tmp.fileName(), m_target)) {
+            *error = QFile::exists(m_target) ? u"文件%1已经存在。"_s.arg(m_target) : m_tmp.errorString();
+            return false;
+        }
+        m_tmp.setAutoRemove(false);
+        return true;
+    }
+
+private:
+    QString m_target;
+    QTemporaryFile m_tmp;
+};
+
+// The account-set file is "held by another program" when it cannot be locked: the engine
+// locks a database file for as long as it has it open.
+bool heldElsewhere(const QString &file, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(strerror(errno));
+        return true;
+    }
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (locked)
+        *error = QString::fromLocal8Bit(strerror(errno));
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+bool WriteFrozenStream(const DbAccess &access, QIODevice &out, QString *error)
+{
+    static std::atomic<int> counter{0};
+    const QString connName = u"vn_backup_%1"_s.arg(++counter);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, connName);
+        db.setDatabaseName(access.file);
+        if (!access.host.isEmpty()) {
+            db.setHostName(access.host);
+            db.setPort(access.port);
+        }
+        db.setUserName(access.user);
+        db.setPassword(access.password);
+        if (!db.open()) {
+            *error = u"连接数据库失败：%1"_s.arg(dbText(db.lastError()));
+        } else {
+            QString beginError;
+            auto beginBackup = [&] {
+                QSqlQuery begin(db);
+                const bool done = begin.exec(u"ALTER DATABASE BEGIN BACKUP"_s);
+                beginError = done ? QString() : dbText(begin.lastError());
+                return done;
+            };
+            bool begun = beginBackup();
+            if (!begun && beginError.contains(u"already in the physical backup mode"_s, Qt::CaseInsensitive)) {
+                // Left so by a backup that ended in the middle of its copy: end it and begin
+                // again, each on a fresh attachment (the failed statement's transaction would
+                // count as a concurrent ALTER DATABASE).
+                db.close();
+                bool ended = false;
+                if (db.open()) {
+                    QSqlQuery stale(db);
+                    ended = stale.exec(u"ALTER DATABASE END BACKUP"_s);
+                    if (!ended)
+                        beginError = dbText(stale.lastError());
+                }
+                db.close();
+                if (ended && db.open())
+                    begun = beginBackup();
+            }
+            if (!begun) {
+                *error = u"锁定数据库失败：%1"_s.arg(beginError);
+            } else {
+                // From here on the engine writes changes beside the file, not into it.
+                QFile in(access.file);
+                if (!in.open(QIODevice::ReadOnly))
+                    *error = u"读取数据库文件出错：%1"_s.arg(in.errorString());
+                else
+                    ok = compress(in, out, true, error);
+                in.close();
+                QSqlQuery end(db);
+                if (!end.exec(u"ALTER DATABASE END BACKUP"_s)) {
+                    if (ok)
+                        *error = u"解除数据库锁定失败：%1"_s.arg(dbText(end.lastError()));
+                    ok = false;
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connName);
+    return ok;
+}
+
+bool CompressTo(QFile &in, QIODevice &out, QString *error) { return compress(in, out, false, error); }
+
+bool DecompressTo(QIODevice &in, QIODevice &out, QString *error, bool *corrupt)
+{
+    *corrupt = false;
+    const QByteArray header = in.read(4);
+    if (header.size() != 4) {
+        *corrupt = true;
+        *error = u"备份文件不完整。"_s;
+        return false;
+    }
+    quint32 len = 0;
+    for (int i = 0; i < 4; ++i)
+        len |= quint32(quint8(header[i])) << (8 * i);
+    if (len == 0) {
+        *corrupt = true;
+        *error = u"备份文件不完整。"_s;
+        return false;
+    }
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) {
+        *error = u"解压数据出错。"_s;
+        return false;
+    }
+    QByteArray outBuf(kPiece, Qt::Uninitialized);
+    quint64 produced = 0;
+    int rc = Z_OK;
+    bool ok = true;
+    QByteArray piece;
+    while (ok && rc != Z_STREAM_END) {
+        if (zs.avail_in == 0) {
+            piece = in.read(kPiece);
+            if (piece.isEmpty()) {
+                if (!in.atEnd()) {
+                    *error = u"读取备份文件出错：%1"_s.arg(in.errorString());
+                } else {
+                    *corrupt = true;
+                    *error = u"备份文件不完整。"_s;
+                }
+                ok = false;
+                break;
+            }
+            zs.next_in = reinterpret_cast<Bytef *>(piece.data());
+            zs.avail_in = uInt(piece.size());
+        }
+        zs.next_out = reinterpret_cast<Bytef *>(outBuf.data());
+        zs.avail_out = uInt(outBuf.size());
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            *corrupt = true;
+            *error = u"备份文件已损坏。"_s;
+            ok = false;
+            break;
+        }
+        const qint64 have = outBuf.size() - zs.avail_out;
+        produced += quint64(have);
+        if (produced > len) {
+            *corrupt = true;
+            *error = u"备份文件已损坏。"_s;
+            ok = false;
+            break;
+        }
+        if (have > 0 && out.write(outBuf.constData(), have) != have) {
+            *error = u"写入数据文件出错：%1"_s.arg(out.errorString());
+            ok = false;
+            break;
+        }
+    }
+    if (ok && (produced != len || zs.avail_in != 0 || !in.atEnd())) {
+        *corrupt = true;
+        *error = u"备份文件已损坏。"_s;
+        ok = false;
+    }
+    inflateEnd(&zs);
+    return ok;
+}
+
+QString LiveFile()
+{
+    return QFileInfo(G().AppPath + u"data/"_s + G().DBName + u".FDB"_s).absoluteFilePath();
+}
+
+QString MenuTarget(const QString &chosen)
+{
+    const QString name = chosen.trimmed();
+    if (name.endsWith(u".fdb"_s, Qt::CaseInsensitive) || name.endsWith(u".fbz"_s, Qt::CaseInsensitive))
+        return name.left(name.size() - 4) + u".fbz"_s;
+    return name + u".fbz"_s;
+}
+
+QString ExitTarget(const QString &folder, const QDateTime &now)
+{
+    QString dir = QDir::cleanPath(folder);
+    return dir + u'/' + now.toString(u"yyyy-MM-dd hh_mm_ss"_s) + u".fbz"_s;
+}
+
+Result BackupLive(const QString &target)
+{
+    Result r;
+    const QString live = LiveFile();
+    if (QFile::exists(target)) {
+        r.outcome = Outcome::Exists;
+        return r;
+    }
+    PendingFile out(target);
+    if (!out.open(&r.error)) {
+        r.outcome = Outcome::TargetFailed;
+        return r;
+    }
+    if (!WriteFrozenStream({.file = live}, out.device(), &r.error)) {
+        r.outcome = r.error.startsWith(u"写入备份文件出错"_s) ? Outcome::TargetFailed : Outcome::SourceFailed;
+        return r;
+    }
+    if (!out.commit(&r.error)) {
+        r.outcome = QFile::exists(target) ? Outcome::Exists : Outcome::TargetFailed;
+        return r;
+    }
+    r.outcome = Outcome::Done;
+    return r;
+}
+
+RestoreResult Restore(const QString &chosen, const std::function<void()> &beforeOpen)
+{
+    RestoreResult r;
+    const QString source = chosen.trimmed();
+    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+        r.outcome = RestoreOutcome::SourceMissing;
+        return r;
+    }
+    const QString live = LiveFile();
+    const QString dataDir = QFileInfo(live).absolutePath();
+
+    // A backup is unpacked into a file of our own first: a stream that does not unpack leaves
+    // the live file alone.
+    QTemporaryFile unpacked(dataDir + u"/.vn_restore_XXXXXX"_s);
+    QString from = source;
+    if (source.endsWith(u".fbz"_s, Qt::CaseInsensitive)) {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) {
+            r.outcome = RestoreOutcome::ReadFailed;
+            r.error = in.errorString();
+            return r;
+        }
+        if (!unpacked.open()) {
+            r.outcome = RestoreOutcome::ReadFailed;
+            r.error = unpacked.errorString();
+            return r;
+        }
+        bool corrupt = false;
+        if (!DecompressTo(in, unpacked, &r.error, &corrupt) || !unpacked.flush()) {
+            r.outcome = corrupt ? RestoreOutcome::Corrupt : RestoreOutcome::ReadFailed;
+            if (!corrupt && r.error.isEmpty())
+                r.error = unpacked.errorString();
+            return r;
+        }
+        unpacked.close();
+        from = unpacked.fileName();
+    } else if (QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath()) {
+        // The live file restored onto itself: nothing to do, and nothing may be lost.
+        r.outcome = RestoreOutcome::Restored;
+        Tdm::instance()->WriteLog(u"执行账套恢复操作"_s);
+        return r;
+    }
+
+    Tdm *dm = Tdm::instance();
+    dm->DataModuleDestroy();
+    auto reconnect = [dm] {
+        try {
+            dm->Reconnect();
+            return QString();
+        } catch (const ConnectError &e) {
+            return e.message();
+        }
+    };
+
+    if (QFile::exists(live) && heldElsewhere(live, &r.error)) {
+        r.outcome = RestoreOutcome::Occupied;
+        reconnect();
+        return r;
+    }
+    // The live file is set aside, not overwritten: until the restored set opens, it can be put
+    // back as it was.
+    QString aside;
+    if (QFile::exists(live)) {
+        aside = live + u".before-restore-"_s + QDateTime::currentDateTime().toString(u"yyyyMMddhhmmsszzz"_s);
+        if (!QFile::rename(live, aside)) {
+            r.outcome = RestoreOutcome::Occupied;
+            r.error = u"不能移动原账套文件。"_s;
+            reconnect();
+            return r;
+        }
+    }
+    auto putBack = [&] {
+        QFile::remove(live);
+        if (!aside.isEmpty())
+            QFile::rename(aside, live);
+    };
+
+    QFile src(from);
+    bool copied = false;
+    if (from == unpacked.fileName()) {
+        copied = QFile::rename(from, live);   // same folder: the unpacked file becomes the set
+        if (copied)
+            unpacked.setAutoRemove(false);
+        else
+            r.error = src.errorString();
+    } else {
+        copied = src.copy(live);
+        if (!copied)
+            r.error = src.errorString();
+    }
+    if (!copied) {
+        putBack();
+        r.outcome = RestoreOutcome::CopyFailed;
+        reconnect();
+        return r;
+    }
+
+    if (beforeOpen)
+        beforeOpen();
+    QString failure = reconnect();
+    if (failure.isEmpty()) {
+        // It opens; it must also be an account set of this program.
+        try {
+            if (SelectValue(dm->fdCon(), u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'BUSBILL'"_s)
+                    .toInt() != 1)
+                failure = u"所选文件中没有单据表。"_s;
+        } catch (const SqlError &e) {
+            failure = e.message();
+        }
+    }
+    if (!failure.isEmpty()) {
+        dm->DataModuleDestroy();
+        putBack();
+        r.outcome = RestoreOutcome::NotAccountSet;
+        r.error = failure;
+        reconnect();
+        return r;
+    }
+    if (!aside.isEmpty())
+        QFile::remove(aside);
+    r.outcome = RestoreOutcome::Restored;
+    dm->WriteLog(u"执行账套恢复操作"_s);
+    return r;
+}
+
+// ------------------------------------------------------------ server modes
+
+void SetServicePort(int port) { g_servicePort = port; }
+
+ServiceEndpoint EndpointOf(int dbType)
+{
+    ServiceEndpoint e;
+    e.port = g_servicePort;
+    const IniFile ini(SysSettings::iniPath(G().AppPath));
+    const QString sc = u"Servercfg"_s;
+    if (dbType == 912) {
+        const QString key = G().CloudKey.isEmpty() ? ini.readString(sc, u"UKEY"_s) : G().CloudKey;
+        const QStringList items = QString::fromUtf8(QByteArray::fromBase64(key.trimmed().toLatin1()))
+                                      .split(u' ', Qt::SkipEmptyParts);
+        if (items.size() < 5)
+            throw NetError(u"访问密钥无效。"_s);
+        e.host = items[3].trimmed();
+        e.credential = {u"SYSDBA"_s, items[4].trimmed()};
+        return e;
+    }
+    e.host = ini.readString(sc, u"ServerIP"_s, u"127.0.0.1"_s).trimmed();
+    const QString user = ini.readString(sc, u"LoginNetName"_s, u"SYSDBA"_s).trimmed();
+    const QString pwd = ini.valueExists(sc, u"PWD"_s) ? SysSettings::decodePassword(ini.readString(sc, u"PWD"_s))
+                                                      : G().DefaultServerPassword;
+    e.credential = {user, pwd.trimmed()};
+    return e;
+}
+
+QString ServerBackup(const ServiceEndpoint &endpoint, const QString &dbName)
+{
+    return LineClient::ask(endpoint.host, endpoint.port, endpoint.credential, u"bak"_s + dbName);
+}
+
+QString DownloadTarget(const QString &folder, const QString &dbName, const QDateTime &now)
+{
+    return QDir::cleanPath(folder) + u"/DBK_"_s + QFileInfo(dbName).fileName() + u"_Dbak"_s
+           + now.toString(u"yyyyMMddhhmmss"_s) + u".fbz"_s;
+}
+
+void DownloadBackup(const ServiceEndpoint &endpoint, const QString &dbName, const QString &target,
+                    const std::function<void(qint64, qint64)> &progress)
+{
+    if (QFile::exists(target))
+        throw NetError(u"文件%1已经存在。"_s.arg(target));
+    PendingFile out(target);
+    QString error;
+    if (!out.open(&error))
+        throw NetError(u"不能写入备份目录：%1"_s.arg(error));
+    // The stream is the backup file itself; it is saved as it comes.
+    LineClient::download(endpoint.host, endpoint.port, endpoint.credential,
+                         u"DBK"_s + QFileInfo(dbName).fileName(), out.device(), progress,
+                         qint64(0xFFFFFFFFLL) * 2);
+    if (!out.commit(&error))
+        throw NetError(u"保存备份文件失败：%1"_s.arg(error));
+}
+
+} // namespace Backup
