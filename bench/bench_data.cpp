@@ -10,9 +10,12 @@
 // - memory of the loaded rows.
 #include "ui/widgets/GridExport.h"
 #include "ui/widgets/DataGrid.h"
+#include "core/base/XlsReader.h"
+#include "core/base/XlsWriter.h"
 #include "core/bills/BillList.h"
 #include "core/bills/BillOps.h"
 #include "core/bills/StockPosting.h"
+#include "core/masterdata/MasterImport.h"
 #include "core/sql/Dataset.h"
 #include "core/sql/SqlText.h"
 #include "core/store/AppState.h"
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -296,6 +300,31 @@ int main(int argc, char *argv[])
         (void)BillList::Totals(u"RK"_s, year, BillList::Settlement::Any);
         std::printf("stock-in list, a year:    %8.1f ms (first %d bills shown, sums of all)\n", ms(t), list.recordCount());
         list.close();
+    }
+    {
+        // A 10,000-row product sheet: read the workbook, check and write every row.
+        const QString tag = u"BI%1-"_s.arg(QDateTime::currentMSecsSinceEpoch());
+        XlsWriter w;
+        w.setTitles({u"编码"_s, u"名称"_s, u"规格"_s, u"进价"_s, u"售价"_s, u"备注"_s});
+        for (int i = 0; i < 10000; ++i)
+            w.addRow({tag + QString::number(i), u"导入商品%1"_s.arg(i), u"M%1"_s.arg(i % 30), 12.5 + i % 7, 19.9,
+                      u"批量导入"_s});
+        const QString book = scratch.filePath(u"import.xls"_s);
+        w.save(book);
+        t.restart();
+        XlsReader reader;
+        reader.read(book);
+        MasterImport::Options o;
+        o.columns = {{u"spcode"_s, 0}, {u"spname"_s, 1}, {u"spkg"_s, 2}, {u"spinprice"_s, 3}, {u"spoutprice"_s, 4},
+                     {u"spnote"_s, 5}};
+        o.classId = 1;
+        const MasterImport::Result r = MasterImport::Import(reader.sheets().first(), o);
+        std::printf("import 10,000 products:   %8.1f ms (%d rows)\n", ms(t), r.imported);
+        ExecSql(dm.fdCon(), u"DELETE FROM ZLSPINFO WHERE SPCODE STARTING WITH :T"_s, [&] {
+            SqlParams p;
+            p.set(u"T"_s, tag);
+            return p;
+        }());
     }
     return 0;
 }

@@ -9,7 +9,7 @@ add_library(vncore STATIC
   src/core/sql/FieldNames.h src/core/sql/FieldNames.cpp
   src/core/base/LineClient.h src/core/base/LineClient.cpp
   src/core/base/XlsWriter.h src/core/base/XlsWriter.cpp
-  src/core/base/XlsReader.h src/core/base/XlsReader.cpp
+  src/core/base/XlsReader.h src/core/base/XlsReader.cpp src/core/base/XlsxReader.cpp
   src/core/sql/SqlError.h
   src/core/sql/SqlText.h src/core/sql/SqlText.cpp
   src/core/sql/Transaction.h src/core/sql/Transaction.cpp
@@ -23,6 +23,7 @@ add_library(vncore STATIC
   src/core/masterdata/MasterDataOps.h src/core/masterdata/MasterDataOps.cpp
   src/core/masterdata/MasterRecords.h src/core/masterdata/MasterRecords.cpp
   src/core/masterdata/ClassOps.h src/core/masterdata/ClassOps.cpp
+  src/core/masterdata/MasterImport.h src/core/masterdata/MasterImport.cpp
   src/core/bills/BillQueries.h src/core/bills/BillQueries.cpp
   src/core/bills/StockPosting.h src/core/bills/StockPosting.cpp
   src/core/bills/BillOps.h src/core/bills/BillOps.cpp
@@ -42,7 +43,7 @@ add_library(vncore STATIC
 )
 target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
-                      PRIVATE ZLIB::ZLIB ICU::uc ICU::i18n PkgConfig::FREEXL)
+                      PRIVATE ZLIB::ZLIB ICU::uc ICU::i18n PkgConfig::FREEXL QuaZip::QuaZip)
 
 # UI library: windows, dialogs, grids, preview and designer.
 add_library(vnui STATIC
@@ -74,6 +75,7 @@ add_library(vnui STATIC
   src/ui/masterdata/Unit_ZlEmployee.h src/ui/masterdata/Unit_ZlEmployee.cpp
   src/ui/masterdata/Unit_ZlCustom.h src/ui/masterdata/Unit_ZlCustom.cpp
   src/ui/masterdata/Unit_ZlSp.h src/ui/masterdata/Unit_ZlSp.cpp
+  src/ui/masterdata/Unit_ExcelImport.h src/ui/masterdata/Unit_ExcelImport.cpp
   src/ui/masterdata/Unit_SelectEmp.h src/ui/masterdata/Unit_SelectEmp.cpp
   src/ui/masterdata/Unit_SelectSp.h src/ui/masterdata/Unit_SelectSp.cpp
   src/ui/masterdata/Unit_QueryPrice.h src/ui/masterdata/Unit_QueryPrice.cpp

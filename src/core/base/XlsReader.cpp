@@ -11,6 +11,22 @@ using namespace Qt::StringLiterals;
 bool XlsReader::read(const QString &fileName)
 {
     m_sheets.clear();
+    m_error.clear();
+    {
+        // An .xlsx is a zip; what its name says does not matter.
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly)) {
+            m_error = u"无法读取文件：%1"_s.arg(f.errorString());
+            return false;
+        }
+        if (f.read(4) == QByteArray("PK\x03\x04", 4)) {
+            f.close();
+            if (ReadXlsx(fileName, &m_sheets, &m_error))
+                return true;
+            m_sheets.clear();
+            return false;
+        }
+    }
     const void *handle = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
     int rc = freexl_open(path.constData(), &handle);

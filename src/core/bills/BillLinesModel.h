@@ -106,7 +106,7 @@ private:
         // it), a discounted price typed (discount computed back), or a line as it was stored.
         // Kept until the price, quantity, discount or product of the row changes.
         enum class Kept { None, JkPrice, Amount, Stored } kept = Kept::None;
-        QString confirmed;   // the code of the product the row was filled with
+        QString confirmed {};   // the code of the product the row was filled with
     };
     static bool isNumeric(int col) { return (col >= Price && col <= Amount) || col == InPrice; }
     void setNumber(Row &r, int col, Money v);

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlCustom.h"
+#include "ui/masterdata/Unit_ExcelImport.h"
 #include "ui/widgets/Inputs.h"
 
 #include "ui/masterdata/ClassTree.h"
@@ -69,6 +70,13 @@ void TfrmZlCustom::FillSearchFields()
                      {"CusUrl", "公司网址"},  {"CusFax", "传真号码"},   {"CusBank", "开户行"},
                      {"CusAccNo", "帐号"},    {"CusTaxNo", "税号"},     {"IMCode", "拼音简码"},
                      {"CUSNOTE", "备注说明"}});
+}
+
+void TfrmZlCustom::PrintRecord()
+{
+    TfrmExcelToCustom dlg(this);
+    dlg.exec();
+    RefreshRecord(QString());
 }
 
 void TfrmZlCustom::RefreshRecord(const QString &AWhere)

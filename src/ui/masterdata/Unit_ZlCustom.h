@@ -27,6 +27,7 @@ public:
     void DelRecord() override;
     void ViewRecord() override;
     void RefreshRecord(const QString &AWhere) override;
+    void PrintRecord() override;   // "导入"
     void FillSearchFields() override;
     void makeIMCodes();
 

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlEmployee.h"
+#include "ui/masterdata/Unit_ExcelImport.h"
 #include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"
 
@@ -62,6 +63,13 @@ void TfrmZlEmployee::FillSearchFields()
     addSearchFields({{"EmpCode", "工号"}, {"EmpName", "姓名"}, {"EmpSex", "性别"},
                      {"EmpPhone", "联系电话"}, {"EmpAddr", "联系地址"}, {"EmpState", "职员状态"},
                      {"IMCode", "拼音简码"}, {"EmpNote", "备注说明"}});
+}
+
+void TfrmZlEmployee::PrintRecord()
+{
+    TfrmExceltoEmp dlg(this);
+    dlg.exec();
+    RefreshRecord(QString());
 }
 
 void TfrmZlEmployee::RefreshRecord(const QString &AWhere)

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlSp.h"
+#include "ui/masterdata/Unit_ExcelImport.h"
 #include "core/sql/SqlText.h"
 #include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"
@@ -135,6 +136,13 @@ void TfrmZlSp::SearchRecords(const QString &column, const QString &key, bool exa
         }
     }
     TfrmBaseBaseInfoLeftManager::SearchRecords(column, key, exact);
+}
+
+void TfrmZlSp::PrintRecord()
+{
+    TfrmExcelToSp dlg(this);
+    dlg.exec();
+    RefreshRecord(QString());
 }
 
 void TfrmZlSp::RefreshRecord(const QString &AWhere)

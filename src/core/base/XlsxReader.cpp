@@ -1,0 +1,263 @@
+#include "core/base/XlsReader.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+using namespace Qt::StringLiterals;
+
+// .xlsx: a zip of XML parts. The workbook names the sheets and their parts, shared strings
+// hold the texts, the styles say which number cells are dates.
+namespace {
+
+bool readPart(QuaZip &zip, const QString &name, QByteArray *out)
+{
+    if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
+        return false;
+    QuaZipFile f(&zip);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    *out = f.readAll();
+    f.close();
+    return f.getZipError() == UNZ_OK;
+}
+
+// "AB12" → column 27 (0-based), or -1.
+int columnOf(QStringView ref)
+{
+    int col = 0;
+    int letters = 0;
+    for (QChar ch : ref) {
+        if (ch >= u'A' && ch <= u'Z')
+            col = col * 26 + (ch.unicode() - u'A' + 1);
+        else if (ch >= u'a' && ch <= u'z')
+            col = col * 26 + (ch.unicode() - u'a' + 1);
+        else
+            break;
+        if (++letters > 3)
+            return -1;
+    }
+    return letters ? col - 1 : -1;
+}
+
+// Everything inside <t> elements of the current element, leaving out phonetic runs.
+QString textOf(QXmlStreamReader &x)
+{
+    QString text;
+    const QString end = x.name().toString();
+    int phonetic = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == u"rPh"_s)
+                ++phonetic;
+            else if (x.name() == u"t"_s && phonetic == 0)
+                text += x.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (x.isEndElement()) {
+            if (x.name() == u"rPh"_s)
+                --phonetic;
+            else if (x.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+// Number formats that show a date or a time: the built-in ones and custom codes with date
+// letters outside quotes and brackets.
+bool isDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty())
+        return false;
+    bool quoted = false;
+    int bracket = 0;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (ch == u'"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (ch == u'\\')
+            ++i;
+        else if (ch == u'[')
+            ++bracket;
+        else if (ch == u']')
+            --bracket;
+        else if (bracket == 0 && QStringView(u"yYdDmMhHsS").contains(ch))
+            return true;
+    }
+    return false;
+}
+
+QVariant serialDate(double serial, bool date1904)
+{
+    const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const qint64 days = qint64(std::floor(serial));
+    const double fraction = serial - double(days);
+    const QDate d = base.addDays(days);
+    if (fraction < 1e-9)
+        return d;
+    const int ms = int(std::llround(fraction * 86400000.0));
+    return QDateTime(d, QTime(0, 0).addMSecs(ms));
+}
+
+} // namespace
+
+bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error)
+{
+    QuaZip zip(fileName);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        *error = u"无法读取文件：不是有效的XLSX工作簿。"_s;
+        return false;
+    }
+    QByteArray workbook, rels, shared, styles;
+    if (!readPart(zip, u"xl/workbook.xml"_s, &workbook) || !readPart(zip, u"xl/_rels/workbook.xml.rels"_s, &rels)) {
+        *error = u"无法读取文件：工作簿中没有工作表目录。"_s;
+        return false;
+    }
+    readPart(zip, u"xl/sharedStrings.xml"_s, &shared);   // absent when the workbook has no text
+    readPart(zip, u"xl/styles.xml"_s, &styles);
+
+    QHash<QString, QString> targets;
+    for (QXmlStreamReader x(rels); !x.atEnd();) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"Relationship"_s) {
+            QString target = x.attributes().value(u"Target"_s).toString();
+            target = target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target;
+            targets.insert(x.attributes().value(u"Id"_s).toString(), target);
+        }
+    }
+    bool date1904 = false;
+    QList<QPair<QString, QString>> sheetParts;   // name, part
+    for (QXmlStreamReader x(workbook); !x.atEnd();) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == u"workbookPr"_s) {
+            const auto v = x.attributes().value(u"date1904"_s);
+            date1904 = v == u"1"_s || v == u"true"_s;
+        } else if (x.name() == u"sheet"_s) {
+            QString rid;
+            for (const QXmlStreamAttribute &a : x.attributes())
+                if (a.name() == u"id"_s)
+                    rid = a.value().toString();
+            sheetParts.append({x.attributes().value(u"name"_s).toString(), targets.value(rid)});
+        }
+    }
+
+    QStringList strings;
+    for (QXmlStreamReader x(shared); !x.atEnd();)
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si"_s)
+            strings << textOf(x);
+
+    QSet<int> dateStyles;
+    {
+        QHash<int, QString> codes;
+        bool inCellXfs = false;
+        int xfIndex = 0;
+        for (QXmlStreamReader x(styles); !x.atEnd();) {
+            x.readNext();
+            if (x.isStartElement()) {
+                if (x.name() == u"numFmt"_s)
+                    codes.insert(x.attributes().value(u"numFmtId"_s).toInt(),
+                                 x.attributes().value(u"formatCode"_s).toString());
+                else if (x.name() == u"cellXfs"_s)
+                    inCellXfs = true;
+                else if (inCellXfs && x.name() == u"xf"_s) {
+                    const int id = x.attributes().value(u"numFmtId"_s).toInt();
+                    if (isDateFormat(id, codes.value(id)))
+                        dateStyles.insert(xfIndex);
+                    ++xfIndex;
+                }
+            } else if (x.isEndElement() && x.name() == u"cellXfs"_s) {
+                inCellXfs = false;
+            }
+        }
+    }
+
+    for (const auto &[name, part] : std::as_const(sheetParts)) {
+        XlsSheet sheet;
+        sheet.name = name;
+        QByteArray xml;
+        if (part.isEmpty() || !readPart(zip, part, &xml)) {
+            *error = u"无法读取工作表“%1”。"_s.arg(name);
+            return false;
+        }
+        QXmlStreamReader x(xml);
+        int rowIndex = -1;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == u"row"_s) {
+                const int r = x.attributes().value(u"r"_s).toInt();
+                rowIndex = r > 0 ? r - 1 : rowIndex + 1;
+                if (rowIndex > 1048575)
+                    break;
+                if (sheet.rows.size() <= rowIndex)
+                    sheet.rows.resize(rowIndex + 1);
+                continue;
+            }
+            if (x.name() != u"c"_s || rowIndex < 0)
+                continue;
+            const QXmlStreamAttributes a = x.attributes();
+            int col = columnOf(a.value(u"r"_s));
+            if (col < 0)
+                col = int(sheet.rows[rowIndex].size());
+            const QString type = a.value(u"t"_s).toString();
+            const int style = a.value(u"s"_s).toInt();
+            QString raw;
+            bool inlineText = false;
+            while (!x.atEnd()) {
+                x.readNext();
+                if (x.isStartElement() && x.name() == u"v"_s)
+                    raw = x.readElementText();
+                else if (x.isStartElement() && x.name() == u"is"_s) {
+                    raw = textOf(x);
+                    inlineText = true;
+                } else if (x.isEndElement() && x.name() == u"c"_s)
+                    break;
+            }
+            QVariant value;
+            if (type == u"s"_s) {
+                bool ok = false;
+                const int i = raw.toInt(&ok);
+                if (ok && i >= 0 && i < strings.size())
+                    value = strings.at(i);
+            } else if (type == u"inlineStr"_s || type == u"str"_s || inlineText) {
+                value = raw;
+            } else if (type == u"b"_s) {
+                value = raw == u"1"_s ? u"TRUE"_s : u"FALSE"_s;
+            } else if (type == u"e"_s) {
+                value = raw;   // "#N/A": shown as it is, and not a number
+            } else if (type == u"d"_s) {
+                const QDateTime dt = QDateTime::fromString(raw, Qt::ISODate);
+                value = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+            } else if (!raw.isEmpty()) {
+                bool ok = false;
+                const double d = raw.toDouble(&ok);
+                if (!ok)
+                    value = raw;
+                else if (dateStyles.contains(style))
+                    value = serialDate(d, date1904);
+                else
+                    value = d;
+            }
+            if (!value.isValid() || col > 16383)
+                continue;
+            QVector<QVariant> &row = sheet.rows[rowIndex];
+            if (row.size() <= col)
+                row.resize(col + 1);
+            row[col] = value;
+        }
+        if (x.hasError()) {
+            *error = u"工作表“%1”的内容有误：%2"_s.arg(name, x.errorString());
+            return false;
+        }
+        sheets->append(sheet);
+    }
+    return true;
+}

@@ -1,0 +1,381 @@
+#include "Fixture.h"
+#include "ModalDriver.h"
+#include "ScriptedPrompter.h"
+#include "TestPaths.h"
+#include "core/base/ImCode.h"
+#include "core/base/XlsWriter.h"
+#include "core/store/AppState.h"
+#include "ui/masterdata/Unit_ExcelImport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString makeXls(const QString &path, const QStringList &titles, const QList<QVector<QVariant>> &rows)
+{
+    XlsWriter w;
+    w.setSheetName(u"Sheet1"_s);
+    w.setTitles(titles);
+    for (const auto &r : rows)
+        w.addRow(r);
+    return w.save(path) ? path : QString();
+}
+
+// A workbook as a spreadsheet program writes it: sheets with their cells' XML, the shared
+// strings, and styles where 1 is the built-in date format 14 and 2 a custom "yyyy/m/d".
+bool WriteXlsx(const QString &path, const QList<QPair<QString, QByteArray>> &sheets, const QStringList &strings)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    auto part = [&zip](const QString &name, const QByteArray &xml) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+            return false;
+        const bool ok = f.write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + xml) > 0;
+        f.close();
+        return ok && f.getZipError() == ZIP_OK;
+    };
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const QByteArray rns = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    QByteArray types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+    QByteArray book = "<workbook " + ns + " " + rns + "><workbookPr/><sheets>";
+    QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    bool ok = part(u"[Content_Types].xml"_s, types);
+    for (int i = 0; i < sheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        book += "<sheet name=\"" + sheets[i].first.toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        ok = ok && part(u"xl/worksheets/sheet%1.xml"_s.arg(i + 1),
+                        "<worksheet " + ns + "><sheetData>" + sheets[i].second + "</sheetData></worksheet>");
+    }
+    QByteArray sst = "<sst " + ns + " count=\"" + QByteArray::number(strings.size()) + "\">";
+    for (const QString &s : strings)
+        sst += "<si><t>" + s.toHtmlEscaped().toUtf8() + "</t></si>";
+    ok = ok && part(u"xl/workbook.xml"_s, book + "</sheets></workbook>")
+         && part(u"xl/_rels/workbook.xml.rels"_s, rels + "</Relationships>")
+         && part(u"xl/sharedStrings.xml"_s, sst + "</sst>")
+         && part(u"xl/styles.xml"_s, "<styleSheet " + ns + "><numFmts count=\"1\"><numFmt numFmtId=\"164\" "
+                                     "formatCode=\"yyyy/m/d;@\"/></numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/>"
+                                     "<xf numFmtId=\"14\" applyNumberFormat=\"1\"/><xf numFmtId=\"164\" "
+                                     "applyNumberFormat=\"1\"/></cellXfs></styleSheet>");
+    zip.close();
+    return ok && zip.getZipError() == ZIP_OK;
+}
+
+// Watches the dialog while the rows go in.
+class WatchingSink : public ProgressSink
+{
+public:
+    explicit WatchingSink(QWidget *dlg) : m_dlg(dlg), m_prev(SetProgressSink(this)) {}
+    ~WatchingSink() override { SetProgressSink(m_prev); }
+    void begin(const QString &, const QString &) override {}
+    void setText(const QString &) override
+    {
+        ++steps;
+        auto *yes = m_dlg->findChild<QPushButton *>(u"btnYes"_s);
+        auto *close = m_dlg->findChild<QPushButton *>(u"btnClose"_s);
+        if (yes->isEnabled() || close->isEnabled())
+            usable = true;
+    }
+    void end() override {}
+    int steps = 0;
+    bool usable = false;
+
+private:
+    QWidget *m_dlg;
+    ProgressSink *m_prev;
+};
+
+} // namespace
+
+// The three import dialogs on small workbooks made here, .xls and .xlsx.
+class TestImport : public QObject, public TestFixture
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    int count(const char *table) { return one(u"SELECT COUNT(*) FROM "_s + QLatin1StringView(table)).toInt(); }
+
+    // Opens the workbook in the dialog and maps each target column to the sheet column of the
+    // same title.
+    void prepare(TfrmExcelImport &dlg, const QString &file, const QList<QPair<QString, QString>> &map)
+    {
+        QVERIFY(dlg.openWorkbook(file));
+        for (const auto &[target, title] : map)
+            QVERIFY2(dlg.mapColumn(target, title), qPrintable(target));
+    }
+
+    QString productSheet(const QList<QVector<QVariant>> &rows)
+    {
+        return makeXls(m_dir.filePath(u"p%1.xls"_s.arg(++m_files)), {u"编码"_s, u"名称"_s, u"进价"_s, u"下限"_s, u"备注"_s},
+                       rows);
+    }
+    int m_files = 0;
+    const QList<QPair<QString, QString>> kProductMap = {{u"spcode"_s, u"编码"_s},
+                                                         {u"spname"_s, u"名称"_s},
+                                                         {u"spinprice"_s, u"进价"_s},
+                                                         {u"splow"_s, u"下限"_s},
+                                                         {u"spnote"_s, u"备注"_s}};
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(setUp());
+        G().UserName = u"张三"_s;
+        G().PriceSet = u"0.00"_s;
+        G().CountSet = u"0.00"_s;
+    }
+    void cleanup() { tearDown(); }
+
+    void productsFromXls()
+    {
+        ScriptedPrompter prompter;
+        const QString file = productSheet({{u"00123"_s, u"  不锈钢螺丝 "_s, 12.345, 5, u"  带空格  "_s},
+                                           {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},   // skipped
+                                           {456, u"螺母😀"_s, u"7.5"_s, QVariant(), QVariant()}});
+        TfrmExcelToSp dlg;
+        prepare(dlg, file, kProductMap);
+        QCOMPARE(dlg.DBGrid->model()->rowCount(), 3);
+        QCOMPARE(dlg.DBGrid->model()->index(0, 0).data().toString(), u"00123"_s);
+        QCOMPARE(dlg.DBGrid->model()->index(2, 0).data().toString(), u"456"_s);
+        dlg.setClass(3, u"五金"_s);
+        dlg.cbbStateBox->setCurrentText(u"停用"_s);
+        dlg.show();
+        Shot(&dlg, u"frmExcelToSp"_s);
+        dlg.btnYesClick();
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(prompter.last().title, u"友情提示"_s);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(one(u"SELECT SPCODE || '|' || SPNAME || '|' || SPINPRICE || '|' || SPOUTPRICE || '|' || SPLOW || '|' || "
+                     u"SPHI || '|' || CLASSID || '|' || SPSTATE || '|' || SPNOTE || '|' || SPPINPAI || '|' || OPERMAN "
+                     u"FROM ZLSPINFO WHERE SPCODE = '00123'"_s),
+                 u"00123|不锈钢螺丝|12.3500|0.0000|5.0000|0.0000|3|FALSE|带空格||张三"_s);
+        QCOMPARE(one(u"SELECT IMCODE FROM ZLSPINFO WHERE SPCODE = '00123'"_s), MakeIMCode(u"不锈钢螺丝"_s));
+        QCOMPARE(one(u"SELECT SPNAME || '|' || SPINPRICE || '|' || CLASSID || '|' || SPSTATE FROM ZLSPINFO WHERE SPCODE = '456'"_s),
+                 u"螺母😀|7.5000|3|FALSE"_s);
+        QVERIFY(!one(u"SELECT INPUTDATE FROM ZLSPINFO WHERE SPCODE = '456'"_s).isEmpty());
+        QCOMPARE(count("ZLSPINFO"), 2);
+    }
+
+    // An .xlsx: shared and inline strings, numbers, a date-styled cell, a date typed as text,
+    // the second sheet; one sex, state and class for every row.
+    void employeesFromXlsx()
+    {
+        ScriptedPrompter prompter;
+        const QString file = m_dir.filePath(u"emp.xlsx"_s);
+        // A cover sheet, then the sheet: shared strings (the titles, "007", names), a number,
+        // a date in a built-in date style (14) and in a custom one, a date typed as text, an
+        // inline string, rows given without their "r".
+        const QByteArray sheet =
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+            "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>4</v></c><c r=\"B2\" t=\"s\"><v>5</v></c>"
+            "<c r=\"C2\"><v>13800138000</v></c><c r=\"D2\" s=\"1\"><v>45366</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\"><v>8</v></c><c r=\"B3\" t=\"inlineStr\"><is><t>王五</t></is></c>"
+            "<c r=\"D3\" t=\"str\"><v>2023-1-5</v></c></row>"
+            "<row><c r=\"A4\"><v>9</v></c><c r=\"B4\" t=\"s\"><v>6</v></c><c r=\"D4\" s=\"2\"/></row>"
+            "<row r=\"6\"><c r=\"A6\"><v>10</v></c><c r=\"B6\" t=\"s\"><v>7</v></c><c r=\"D6\" s=\"2\"><v>45000.5</v></c></row>";
+        QVERIFY(WriteXlsx(file, {{u"封面"_s, QByteArray()}, {u"职员"_s, sheet}},
+                          {u"工号"_s, u"姓名"_s, u"电话"_s, u"入职"_s, u"007"_s, u"李四"_s, u"赵六"_s, u"钱七"_s}));
+
+        TfrmExceltoEmp dlg;
+        QVERIFY(dlg.openWorkbook(file));
+        QCOMPARE(dlg.cbbSheet->count(), 2);
+        QCOMPARE(dlg.cbbSheet->itemText(1), u"职员"_s);
+        dlg.selectSheet(1);
+        for (const auto &[target, title] : QList<QPair<QString, QString>>{
+                 {u"empcode"_s, u"工号"_s}, {u"empname"_s, u"姓名"_s}, {u"empphone"_s, u"电话"_s}, {u"empindate"_s, u"入职"_s}})
+            QVERIFY(dlg.mapColumn(target, title));
+        dlg.setClass(2, u"仓管"_s);
+        dlg.cbbSexBox->setCurrentText(u"女性"_s);
+        dlg.btnYesClick();
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(one(u"SELECT LIST(EMPCODE || '|' || EMPNAME || '|' || COALESCE(EMPPHONE, '') || '|' || EMPINDATE || '|' || "
+                     u"EMPSEX || '|' || EMPSTATE || '|' || CLASSID, ';') FROM (SELECT * FROM ZLEMPLOYEE WHERE EMPCODE IN "
+                     u"('007', '8') ORDER BY EMPCODE)"_s),
+                 u"007|李四|13800138000|2024-03-15|女性|TRUE|2;8|王五||2023-01-05|女性|TRUE|2"_s);
+        QCOMPARE(one(u"SELECT EMPINDATE FROM ZLEMPLOYEE WHERE EMPCODE = '10'"_s), u"2023-03-15"_s);
+        QCOMPARE(one(u"SELECT EMPINDATE FROM ZLEMPLOYEE WHERE EMPCODE = '9'"_s),
+                 QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+    }
+
+    void unitsFromXls()
+    {
+        ScriptedPrompter prompter;
+        const QString file = makeXls(m_dir.filePath(u"u.xls"_s), {u"编号"_s, u"单位"_s, u"联系人"_s},
+                                     {{u"K1"_s, u"东方五金"_s, u"王经理"_s}});
+        TfrmExcelToCustom dlg;
+        prepare(dlg, file, {{u"cuscode"_s, u"编号"_s}, {u"cusname"_s, u"单位"_s}, {u"cusman"_s, u"联系人"_s}});
+        dlg.setClass(4, u"供应商"_s);
+        dlg.btnYesClick();
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(one(u"SELECT CUSNAME || '|' || CUSMAN || '|' || YSMONEY || '|' || YFMONEY || '|' || CLASSID || '|' || "
+                     u"CUSSTATE FROM ZLCUSTOM WHERE CUSCODE = 'K1'"_s),
+                 u"东方五金|王经理|0.0000|0.0000|4|TRUE"_s);
+    }
+
+    // Whatever stops an import, nothing of it is written and the dialog closes.
+    void refusedImports_data()
+    {
+        QTest::addColumn<QList<QVector<QVariant>>>("rows");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString emptyCode = u"编码列有空值，不能导入，请打开EXCEL文件填写好编码列的内容。"_s;
+        const QString emptyName = u"EXCEL文件中的商品名称字段为空，不能导入。请填好EXCEL列。"_s;
+        using Rows = QList<QVector<QVariant>>;
+        QTest::newRow("last code empty") << Rows{{u"A1"_s, u"甲"_s}, {QVariant(), u"乙"_s}} << u"info"_s << emptyCode;
+        QTest::newRow("code of blanks") << Rows{{u"A1"_s, u"甲"_s}, {u"   "_s, u"乙"_s}} << u"info"_s << emptyCode;
+        QTest::newRow("name empty") << Rows{{u"A1"_s, QVariant()}} << u"warning"_s << emptyName;
+        QTest::newRow("name of blanks") << Rows{{u"A1"_s, u" 　"_s.left(1)}} << u"warning"_s << emptyName;
+        QTest::newRow("price is text") << Rows{{u"A1"_s, u"甲"_s, 1}, {u"A2"_s, u"乙"_s, u"abc"_s}} << u"error"_s
+                                       << u"导入商品资料失败：第3行“成本单价”列的内容“abc”不是数字。"_s;
+        QTest::newRow("negative price") << Rows{{u"A1"_s, u"甲"_s, -1.5}} << u"error"_s
+                                        << u"导入商品资料失败：第2行“成本单价”列的数值不能为负数：-1.5"_s;
+        QTest::newRow("negative limit") << Rows{{u"A1"_s, u"甲"_s, 1, u"-2"_s}} << u"error"_s
+                                        << u"导入商品资料失败：第2行“库存下限”列的数值不能为负数：-2"_s;
+        QTest::newRow("price too large") << Rows{{u"A1"_s, u"甲"_s, 1e20}} << u"error"_s
+                                         << u"导入商品资料失败：第2行“成本单价”列的数值“1e+20”超出范围。"_s;
+        QTest::newRow("text too long") << Rows{{u"A1"_s, u"甲"_s, 1, 1, QString(1001, u'长')}} << u"error"_s
+                                       << u"导入商品资料失败：第2行“备注”列的内容超过1000个字符。"_s;
+        QTest::newRow("code twice in the sheet")
+            << Rows{{u"A1"_s, u"甲"_s}, {u"A2"_s, u"乙"_s}, {u"A1"_s, u"丙"_s}} << u"error"_s
+            << u"导入商品资料失败：第4行："_s;
+        QTest::newRow("code already stored") << Rows{{u"A1"_s, u"甲"_s}, {u"S0"_s, u"乙"_s}} << u"error"_s
+                                             << u"导入商品资料失败：第3行："_s;
+    }
+    void refusedImports()
+    {
+        QFETCH(QList<QVector<QVariant>>, rows);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        ScriptedPrompter prompter;
+        makeProduct(u"S0"_s, u"原有"_s);
+        TfrmExcelToSp dlg;
+        prepare(dlg, productSheet(rows), kProductMap);
+        dlg.setClass(1, u"类"_s);
+        dlg.btnYesClick();
+        QCOMPARE(prompter.last().kind, kind);
+        if (message.endsWith(u'：'))
+            QVERIFY2(prompter.last().text.startsWith(message) && prompter.last().text.size() > message.size(),
+                     qPrintable(prompter.last().text));
+        else
+            QCOMPARE(prompter.last().text, message);
+        QCOMPARE(count("ZLSPINFO"), 1);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+
+    void emptySheetCommits()
+    {
+        ScriptedPrompter prompter;
+        TfrmExcelToSp dlg;
+        prepare(dlg, productSheet({}), kProductMap);
+        dlg.setClass(1, u"类"_s);
+        dlg.btnYesClick();
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(count("ZLSPINFO"), 0);
+    }
+
+    // The boxes a run needs, in each dialog's order; the dialog stays open.
+    void requiredBoxes()
+    {
+        ScriptedPrompter prompter;
+        const QString file = productSheet({{u"A1"_s, u"甲"_s}});
+        TfrmExcelToSp sp;
+        QVERIFY(sp.openWorkbook(file));
+        sp.btnYesClick();
+        QCOMPARE(prompter.last().text, u"请选择商品编码对应的EXCEL列。"_s);
+        QVERIFY(sp.mapColumn(u"spcode"_s, u"编码"_s));
+        sp.btnYesClick();
+        QCOMPARE(prompter.last().text, u"请选择商品名称对应的EXCEL列。"_s);
+        QVERIFY(sp.mapColumn(u"spname"_s, u"名称"_s));
+        sp.btnYesClick();
+        QCOMPARE(prompter.last().text, u"请选择本次导入的分类，如没有选择，请新建好对应的分类再导。"_s);
+        QCOMPARE(prompter.last().title, u"系统警告"_s);
+        QCOMPARE(sp.result(), 0);
+        QCOMPARE(count("ZLSPINFO"), 0);
+
+        TfrmExcelToCustom cu;
+        cu.btnYesClick();
+        QCOMPARE(prompter.last().text, u"请选择客户编码对应的EXCEL列。"_s);
+        TfrmExceltoEmp emp;
+        QVERIFY(emp.openWorkbook(file));
+        emp.btnYesClick();
+        QCOMPARE(prompter.last().text, u"请选择工号对应的EXCEL列。"_s);
+        QVERIFY(emp.mapColumn(u"empcode"_s, u"编码"_s));
+        emp.btnYesClick();
+        QCOMPARE(prompter.last().text, u"请选择姓名对应的EXCEL列。"_s);
+        // Every box takes no typing.
+        for (QComboBox *box : emp.findChildren<QComboBox *>())
+            QVERIFY2(!box->isEditable(), qPrintable(box->objectName()));
+        QCOMPARE(emp.cbbSexBox->currentText(), u"男性"_s);
+        QCOMPARE(emp.cbbStateBox->currentText(), u"在职"_s);
+    }
+
+    // The window cannot be used while the rows go in.
+    void windowLockedWhileImporting()
+    {
+        ScriptedPrompter prompter;
+        QList<QVector<QVariant>> rows;
+        for (int i = 0; i < 500; ++i)
+            rows.append({u"C%1"_s.arg(i), u"商品%1"_s.arg(i), 1});
+        TfrmExcelToSp dlg;
+        prepare(dlg, productSheet(rows), kProductMap);
+        dlg.setClass(1, u"类"_s);
+        WatchingSink sink(&dlg);
+        dlg.btnYesClick();
+        QVERIFY(sink.steps >= 2);
+        QVERIFY(!sink.usable);
+        QCOMPARE(count("ZLSPINFO"), 500);
+    }
+
+    void badWorkbookAndHelp()
+    {
+        ScriptedPrompter prompter;
+        const QString bad = m_dir.filePath(u"bad.xls"_s);
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+        f.close();
+        TfrmExcelToSp dlg;
+        QVERIFY(!dlg.openWorkbook(bad));
+        QVERIFY(prompter.last().text.startsWith(u"错误，"_s));
+        QCOMPARE(prompter.last().title, u"错误提示"_s);
+        QVERIFY(!dlg.openWorkbook(m_dir.filePath(u"nothing.xlsx"_s)));
+        dlg.btnHelpClick();
+        QCOMPARE(prompter.last().kind, u"notice"_s);
+        QVERIFY(prompter.last().text.startsWith(u"点打开要导入的EXCEL文件按钮选择要导入的商品文件，\r\n"_s));
+    }
+
+    // The templates the build writes name every column their dialog maps.
+    void templatesMatchTheDialogs()
+    {
+        ScriptedPrompter prompter;
+        const QString dir = templateDir() + u"/../Excel/"_s;
+        TfrmExcelToSp sp;
+        TfrmExcelToCustom cu;
+        TfrmExceltoEmp emp;
+        const QList<QPair<TfrmExcelImport *, MasterImport::Table>> dialogs = {
+            {&sp, MasterImport::Table::Products}, {&cu, MasterImport::Table::Units}, {&emp, MasterImport::Table::Employees}};
+        const QStringList files = {u"商品资料模板.xls"_s, u"往来单位模板.xls"_s, u"职员模板.xls"_s};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(dialogs[i].first->openWorkbook(dir + files[i]), qPrintable(files[i]));
+            for (const MasterImport::Field &f : MasterImport::Fields(dialogs[i].second))
+                QVERIFY2(dialogs[i].first->mapColumn(f.column, f.label), qPrintable(f.label));
+        }
+    }
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
