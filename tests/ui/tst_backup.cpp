@@ -4,6 +4,7 @@
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "ServiceProcess.h"
+#include "TestPaths.h"
 #include "core/base/Common.h"
 #include "core/base/IniFile.h"
 #include "core/maintenance/Backup.h"
@@ -214,6 +215,9 @@ private Q_SLOTS:
         QTest::newRow("empty .fbz") << u"empty.fbz"_s << QByteArray() << refused;
         QTest::newRow(".fbz of a text") << u"text.fbz"_s << fake << notASet;
         QTest::newRow("text named .fdb") << u"text.fdb"_s << QByteArray("not a database") << notASet;
+        QFile list(templateDir() + u"/MUTILDB.FDB"_s);   // a database, but not an account set
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QTest::newRow("another database") << u"list.fdb"_s << list.readAll() << notASet;
     }
     void refusedRestores()
     {
@@ -233,6 +237,7 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT SPNAME FROM ZLSPINFO"_s), u"螺丝"_s);
         QCOMPARE(restoreLogs(), 0);
         QCOMPARE(entries(dataDir()), m_dataFiles);
+        QVERIFY2(!prompter.last().text.contains(Backup::LiveFile()), qPrintable(prompter.last().text));
     }
 
     void restoreMessages()

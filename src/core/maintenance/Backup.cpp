@@ -397,11 +397,15 @@ RestoreResult Restore(const QString &chosen, const std::function<void()> &before
     Tdm *dm = Tdm::instance();
     dm->DataModuleDestroy();
     auto reconnect = [dm] {
+        // Whatever the data module meets while it opens the file and reads its settings (a
+        // database of another program has none of our tables) is a failure to open.
         try {
             dm->Reconnect();
             return QString();
         } catch (const ConnectError &e) {
             return e.message();
+        } catch (const std::exception &e) {
+            return ErrorText(e);
         }
     };
 
@@ -465,7 +469,8 @@ RestoreResult Restore(const QString &chosen, const std::function<void()> &before
         dm->DataModuleDestroy();
         putBack();
         r.outcome = RestoreOutcome::NotAccountSet;
-        r.error = failure;
+        // The engine names the file it opened: the chosen file, not the account set, is bad.
+        r.error = failure.replace(live, source);
         reconnect();
         return r;
     }
