@@ -45,6 +45,17 @@ target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
                       PRIVATE ZLIB::ZLIB ICU::uc ICU::i18n PkgConfig::FREEXL QuaZip::QuaZip)
 
+# Print engine: templates, layout into pages of primitives, painting, barcodes. Knows nothing
+# of the data module; data comes in through Report::DataSource.
+add_library(vnprint STATIC
+  src/print/ReportTemplate.h src/print/ReportTemplate.cpp
+  src/print/ReportEngine.h src/print/ReportEngine.cpp
+  src/print/ReportRender.cpp
+  src/print/DefaultTemplates.h src/print/DefaultTemplates.cpp
+)
+target_include_directories(vnprint PUBLIC ${CMAKE_SOURCE_DIR}/src PRIVATE ${ZINT_INCLUDE_DIR})
+target_link_libraries(vnprint PUBLIC Qt6::Gui Qt6::Qml PRIVATE ${ZINT_LIBRARY})
+
 # UI library: windows, dialogs, grids, preview and designer.
 add_library(vnui STATIC
   src/ui/widgets/ListParts.h src/ui/widgets/ListParts.cpp
@@ -102,4 +113,4 @@ add_library(vnui STATIC
   src/ui/maintenance/MaintenanceCommands.h src/ui/maintenance/MaintenanceCommands.cpp
   src/ui/shell/Unit_NetConfig.h src/ui/shell/Unit_NetConfig.cpp
 )
-target_link_libraries(vnui PUBLIC vncore Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+target_link_libraries(vnui PUBLIC vncore vnprint Qt6::Widgets Qt6::Gui Qt6::PrintSupport)

@@ -2,6 +2,7 @@
 # The layering rules of src/, checked on every test run:
 #   src/core            includes nothing from src/ui or src/app
 #   src/core/base, sql  (the ground floor) include nothing else of the project
+#   src/print           (the print engine) includes nothing outside src/print; core never includes it
 #   src/ui/<subsystem>  never include the shell; the shell includes no subsystem
 #   src/ui              holds no statement that writes
 set -uo pipefail
@@ -13,6 +14,10 @@ while IFS= read -r line; do report "core reaches up: $line"; done \
   < <(grep -rn '#include "\(ui\|app\)/' core)
 while IFS= read -r line; do report "ground floor reaches up: $line"; done \
   < <(grep -rn '#include "' core/base core/sql | grep -v '#include "core/\(base\|sql\)/')
+while IFS= read -r line; do report "print engine reaches out: $line"; done \
+  < <(grep -rn '#include "' print | grep -v '#include "print/' | grep -v '\.moc"')
+while IFS= read -r line; do report "core includes the print engine: $line"; done \
+  < <(grep -rn '#include "print/' core)
 while IFS= read -r line; do report "subsystem includes the shell: $line"; done \
   < <(grep -rn '#include "ui/shell/' ui | grep -v '^ui/shell/')
 while IFS= read -r line; do report "shell includes a subsystem: $line"; done \
@@ -24,7 +29,7 @@ while IFS= read -r line; do report "window runs a statement: $line"; done \
 while IFS= read -r line; do report "window builds a statement that writes: $line"; done \
   < <(grep -rniE '"(INSERT|UPDATE|DELETE)[[:space:]]*"|"[[:space:]]*SET[[:space:]]' ui)
 while IFS= read -r line; do report "include without its folder: $line"; done \
-  < <(grep -rnE '#include "[^/"]+\.h"' core ui app | grep -v '\.moc"')
+  < <(grep -rnE '#include "[^/"]+\.h"' core ui app print | grep -v '\.moc"')
 
 [ "$fail" -eq 0 ] && echo "layers ok"
 exit "$fail"

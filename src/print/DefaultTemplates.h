@@ -1,0 +1,26 @@
+#pragma once
+
+#include "print/ReportTemplate.h"
+
+#include <QList>
+
+namespace Report {
+
+// The templates a new account set comes with, one per kind the program prints: report kind
+// ordinals as the template table stores them.
+struct DefaultTemplate
+{
+    QString name;
+    int kind = 0;
+    Template tmpl;
+};
+QList<DefaultTemplate> DefaultTemplates();
+
+// A ruled stock bill of 241 × 140 mm: company, title, bill header, SumRow lines per page
+// (padded with blank ruled lines), totals with the amount in capitals. The words name the
+// bill and the party.
+Template BillTemplate(const QString &title, const QString &partyCaption);
+// One label of 50 × 30 mm per page: name, specification and price, the product's barcode.
+Template LabelTemplate();
+
+} // namespace Report

@@ -1,0 +1,297 @@
+// The print engine: templates, layout into pages of primitives, expressions, PDF and barcodes.
+#include "print/DefaultTemplates.h"
+#include "print/ReportEngine.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace Report;
+
+namespace {
+
+TableSource billHeader()
+{
+    return TableSource({u"BILLCODE"_s, u"DDATE"_s, u"CUSNAME"_s, u"YSMONEY"_s, u"BILLQTY"_s, u"CKNAME"_s,
+                        u"BILLMAN"_s, u"SHTYPE"_s, u"OPERMAN"_s, u"SHMAN"_s, u"BILLNOTE"_s},
+                       {{u"RK.2026-00001"_s, QDate(2026, 12, 14), u"东方五金"_s, u"1234.5"_s, u"30"_s, u"总仓"_s,
+                         u"李四"_s, u"采购入库"_s, u"admin"_s, QVariant(), QVariant()}},
+                       {false, false, false, true, true, false, false, false, false, false, false});
+}
+
+TableSource billLines(int n)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < n; ++i)
+        rows.append({u"S%1"_s.arg(i + 1), u"螺丝%1"_s.arg(i + 1), u"1"_s, u"12.345"_s, u"12.35"_s, QVariant(),
+                     u"个"_s, QVariant()});
+    return TableSource({u"SPCODE"_s, u"SPNAME"_s, u"SPQTY"_s, u"JKPRICE"_s, u"SPMONEY"_s, u"SPKG"_s, u"SPDW"_s,
+                        u"SPNOTE"_s},
+                       rows, {false, false, true, true, true, false, false, false});
+}
+
+Inputs billInputs(const TableSource &head, const TableSource &lines)
+{
+    Inputs in;
+    in.master = &head;
+    in.detail = &lines;
+    in.variables = {{u"SumRow"_s, 10}, {u"RecordCount"_s, lines.rowCount()}, {u"CompanyName"_s, u"万达五金"_s},
+                    {u"CompanyAddress"_s, u"人民路1号"_s}, {u"CompanyPhone"_s, u"123"_s}};
+    in.functions.insert(u"SmallToBig"_s, [](const QVariant &v) { return QVariant(u"大写"_s + v.toString()); });
+    return in;
+}
+
+// The texts of a page whose rectangle starts at this height (mm), left to right.
+QStringList rowTexts(const Page &p, double y)
+{
+    QList<const TextItem *> items;
+    for (const TextItem &t : p.texts)
+        if (std::abs(t.rect.y() - y) < 0.01)
+            items << &t;
+    std::sort(items.begin(), items.end(), [](auto a, auto b) { return a->rect.x() < b->rect.x(); });
+    QStringList out;
+    for (auto *t : items)
+        out << t->text;
+    return out;
+}
+
+const TextItem *find(const Page &p, const QString &text)
+{
+    for (const TextItem &t : p.texts)
+        if (t.text == text)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    // The stock bill: positions of the bill's parts, and its lines padded to SumRow.
+    void billPrimitives()
+    {
+        const TableSource head = billHeader();
+        const TableSource lines = billLines(3);
+        const Document doc = Layout(BillTemplate(u"入 库 单"_s, u"供应商"_s), billInputs(head, lines));
+        QVERIFY2(doc.errors.isEmpty(), qPrintable(doc.errors.join(u'\n')));
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.width, 241.0);
+        const Page &p = doc.pages.first();
+        const TextItem *company = find(p, u"万达五金"_s);
+        QVERIFY(company);
+        QCOMPARE(company->rect, QRectF(8, 8, 225, 8));
+        QVERIFY(find(p, u"单号：RK.2026-00001"_s));
+        QVERIFY(find(p, u"日期：2026-12-14"_s));
+        QVERIFY(find(p, u"供应商：东方五金"_s));
+        // Title 16 + master 13 below the top margin: the column titles at 37, lines from 44.
+        QCOMPARE(rowTexts(p, 37).first(), u"序号"_s);
+        QCOMPARE(rowTexts(p, 44), (QStringList{u"1"_s, u"S1"_s, u"螺丝1"_s, u""_s, u"个"_s, u"1"_s, u"12.35"_s, u"12.35"_s, u""_s}));
+        QCOMPARE(find(p, u"螺丝1"_s)->rect, QRectF(46, 44, 50, 6));
+        QCOMPARE(rowTexts(p, 56).at(1), u"S3"_s);
+        // Padded: ten ruled lines of 9 cells, the last seven empty.
+        for (int i = 3; i < 10; ++i)
+            QCOMPARE(rowTexts(p, 44 + 6 * i), QStringList(9, QString()));
+        QVERIFY(rowTexts(p, 44 + 6 * 10).first().startsWith(u"金额合计（大写）：大写1234.5"_s));
+        QVERIFY(find(p, u"金额：￥1,234.50"_s));
+        QVERIFY(find(p, u"数量：30"_s));
+        const TextItem *footer = find(p, u"第1页　共1页"_s);
+        QVERIFY(footer);
+        QCOMPARE(footer->rect.y(), 140.0 - 8 - 6);
+    }
+
+    // 30 lines with 10 to a page: three pages, column titles on each, the title and master
+    // only on the first; 25 lines: the third page padded to 10.
+    void pageBreaks_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("30 lines") << 30 << 3;
+        QTest::newRow("25 lines") << 25 << 3;
+        QTest::newRow("10 lines") << 10 << 1;
+        QTest::newRow("11 lines") << 11 << 2;
+        QTest::newRow("no lines") << 0 << 1;
+    }
+    void pageBreaks()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, pages);
+        const TableSource head = billHeader();
+        const TableSource rows = billLines(lines);
+        const Document doc = Layout(BillTemplate(u"入 库 单"_s, u"供应商"_s), billInputs(head, rows));
+        QCOMPARE(doc.pages.size(), pages);
+        int printed = 0;
+        for (int i = 0; i < pages; ++i) {
+            const Page &p = doc.pages[i];
+            QCOMPARE(bool(find(p, u"万达五金"_s)), i == 0);
+            const double first = i == 0 ? 44 : 8 + 7;   // below the column titles
+            QCOMPARE(rowTexts(p, first - 7).first(), u"序号"_s);
+            for (int r = 0; r < 10; ++r) {
+                const QStringList cells = rowTexts(p, first + 6 * r);
+                QCOMPARE(cells.size(), 9);   // always ten ruled lines
+                if (!cells.first().isEmpty())
+                    QCOMPARE(cells.first(), QString::number(++printed));
+            }
+            QVERIFY(find(p, u"第%1页　共%2页"_s.arg(i + 1).arg(pages)));
+        }
+        QCOMPARE(printed, lines);
+        QVERIFY(rowTexts(doc.pages.last(), (pages == 1 ? 44 : 15) + 60).first().startsWith(u"金额合计"_s));
+    }
+
+    // Fields and variables with Chinese names, the functions whatever their spelling, sums
+    // exact to the last digit, formats.
+    void expressions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("chinese field") << u"[主表.商品名称]"_s << QString() << u"不锈钢螺丝"_s;
+        QTest::newRow("field, any case") << u"[主表.数量]件，[主表.code]"_s << QString() << u"3件，A01"_s;
+        QTest::newRow("quoted field") << u"[主表.\"CODE\"]"_s << QString() << u"A01"_s;
+        QTest::newRow("chinese variable") << u"[公司名称]"_s << QString() << u"万达"_s;
+        QTest::newRow("function") << u"[SmallToBig(主表.金额)]"_s << QString() << u"壹佰贰拾叁元肆角伍分"_s;
+        QTest::newRow("function, other case") << u"[smalltobig(主表.金额)]"_s << QString() << u"壹佰贰拾叁元肆角伍分"_s;
+        QTest::newRow("qty function") << u"[SMALLTOBIGFORQTY(3)]"_s << QString() << u"叁"_s;
+        QTest::newRow("depot") << u"[GetDepotName(2)]"_s << QString() << u"销售部"_s;
+        QTest::newRow("sum exact") << u"[Sum(\"金额\")]"_s << QString() << u"0.3"_s;
+        QTest::newRow("sum formatted") << u"[Sum('从表.金额')]"_s << u"0.00"_s << u"0.30"_s;
+        QTest::newRow("script") << u"[主表.数量 * 2 + 1]"_s << QString() << u"7"_s;
+        QTest::newRow("format") << u"[主表.金额]"_s << u"#,##0.00"_s << u"123.45"_s;
+        QTest::newRow("format rounds") << u"[主表.价格]"_s << u"0.00"_s << u"12.35"_s;
+        QTest::newRow("format drops zeros") << u"[主表.数量]"_s << u"0.##"_s << u"3"_s;
+        QTest::newRow("text is not formatted") << u"[主表.规格]"_s << u"0.00"_s << u"12"_s;
+        QTest::newRow("company quote stays text") << u"[CompanyName]"_s << QString() << u"O'Neil \"A\"'); throw 1; //"_s;
+        QTest::newRow("company quote in script") << u"[CompanyName + '!']"_s << QString()
+                                                 << u"O'Neil \"A\"'); throw 1; //!"_s;
+        QTest::newRow("brackets in quotes") << u"[\"[x]\"]"_s << QString() << u"[x]"_s;
+        QTest::newRow("no closing bracket") << u"价格[主表.价格"_s << QString() << u"价格[主表.价格"_s;
+        QTest::newRow("bad expression") << u"a[主表.数量 +]b"_s << QString() << u"ab"_s;
+    }
+    void expressions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        TableSource master({u"商品名称"_s, u"数量"_s, u"CODE"_s, u"金额"_s, u"价格"_s, u"规格"_s},
+                           {{u"不锈钢螺丝"_s, u"3"_s, u"A01"_s, u"123.45"_s, u"12.345"_s, u"12"_s}},
+                           {false, true, false, true, true, false});
+        TableSource detail({u"金额"_s}, {{u"0.1"_s}, {u"0.2"_s}}, {true});
+        Inputs in;
+        in.master = &master;
+        in.detail = &detail;
+        in.variables = {{u"公司名称"_s, u"万达"_s}, {u"CompanyName"_s, u"O'Neil \"A\"'); throw 1; //"_s}};
+        in.functions = {{u"SmallToBig"_s, [](const QVariant &v) {
+                             return QVariant(v.toDouble() == 123.45 ? u"壹佰贰拾叁元肆角伍分"_s : u"?"_s);
+                         }},
+                        {u"SmallToBigforQty"_s, [](const QVariant &v) { return QVariant(v.toInt() == 3 ? u"叁"_s : u"?"_s); }},
+                        {u"GetDepotName"_s, [](const QVariant &v) { return QVariant(v.toInt() == 2 ? u"销售部"_s : u""_s); }}};
+        Template t;
+        Band b{BandKind::Title, 10, {}, {}, false};
+        ReportObject o;
+        o.rect = QRectF(0, 0, 100, 10);
+        o.text = text;
+        o.format = format;
+        b.objects << o;
+        t.bands << b;
+        const Document doc = Layout(t, in);
+        const QString shown = doc.pages.first().texts.isEmpty() ? QString() : doc.pages.first().texts.first().text;
+        QCOMPARE(shown, expected);
+        QCOMPARE(doc.errors.isEmpty(), !QByteArray(QTest::currentDataTag()).startsWith("bad"));
+    }
+
+    void xmlRoundTrip()
+    {
+        for (const DefaultTemplate &d : DefaultTemplates()) {
+            Template back;
+            QString error;
+            QVERIFY2(Template::fromXml(d.tmpl.toXml(), &back, &error), qPrintable(error));
+            QCOMPARE(back.toXml(), d.tmpl.toXml());
+        }
+        Template t;
+        QString error;
+        QVERIFY(!Template::fromXml("<?xml version=\"1.0\"?><TfrxReport/>", &t, &error));
+        QCOMPARE(error, u"不是本软件的报表格式文件。"_s);
+        QVERIFY(!Template::fromXml("not xml at all", &t, &error));
+        QVERIFY(!Template::fromXml("<report><band kind=\"nonsense\"/></report>", &t, &error));
+        QCOMPARE(error, u"报表格式中有未知的区域“nonsense”。"_s);
+    }
+
+    void pdfOfEveryDefaultTemplate()
+    {
+        const TableSource head = billHeader();
+        const TableSource lines = billLines(12);
+        TableSource labels({u"SpName"_s, u"Spkg"_s, u"SpOutPrice"_s, u"SpSn"_s},
+                           {{u"螺丝"_s, u"M3"_s, u"1.5"_s, u"6901234567892"_s}, {u"螺母"_s, u"M4"_s, u"2"_s, u"ABC-123"_s}},
+                           {false, false, true, false});
+        for (const DefaultTemplate &d : DefaultTemplates()) {
+            const Inputs in = d.kind == 10 ? billInputs(labels, labels) : billInputs(head, lines);
+            const Document doc = Layout(d.tmpl, in);
+            QVERIFY2(doc.errors.isEmpty(), qPrintable(d.name + doc.errors.join(u'\n')));
+            const QString file = m_dir.filePath(u"%1.pdf"_s.arg(d.kind));
+            QString error;
+            QVERIFY2(WritePdf(doc, file, &error), qPrintable(error));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.read(5) == "%PDF-");
+            QVERIFY(f.size() > 2000);
+            QCOMPARE(doc.pages.size(), 2);
+            if (qEnvironmentVariableIsSet("VN_SHOTS")) {   // a picture of the first page to look at
+                const double dpi = d.kind == 10 ? 400 : 110;
+                QImage img(int(doc.width / 25.4 * dpi), int(doc.height / 25.4 * dpi), QImage::Format_RGB32);
+                img.setDotsPerMeterX(int(dpi / 0.0254));
+                img.setDotsPerMeterY(int(dpi / 0.0254));
+                img.fill(Qt::white);
+                QPainter p(&img);
+                p.scale(dpi / 25.4, dpi / 25.4);
+                RenderPage(doc, 0, &p);
+                p.end();
+                img.save(qEnvironmentVariable("VN_SHOTS") + u"/report-%1.png"_s.arg(d.kind));
+            }
+        }
+        QString error;
+        QVERIFY(!WritePdf(Document(), m_dir.filePath(u"no/such/folder/x.pdf"_s), &error));
+    }
+
+    // A printed label's barcode reads back as the product's barcode.
+    void labelBarcodeDecodes()
+    {
+        const QString zbar = QStandardPaths::findExecutable(u"zbarimg"_s);
+        QVERIFY2(!zbar.isEmpty(), "zbarimg (zbar-tools) is needed");
+        TableSource labels({u"SpName"_s, u"Spkg"_s, u"SpOutPrice"_s, u"SpSn"_s},
+                           {{u"不锈钢螺丝"_s, u"M3×10"_s, u"1.5"_s, u"6901234567892"_s}}, {false, false, true, false});
+        Inputs in;
+        in.master = &labels;
+        in.detail = &labels;
+        const Document doc = Layout(LabelTemplate(), in);
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.pages.first().barcodes.size(), 1);
+        QVERIFY(find(doc.pages.first(), u"M3×10　￥1.50"_s));
+        constexpr double dpi = 600;
+        QImage img(int(50 / 25.4 * dpi), int(30 / 25.4 * dpi), QImage::Format_RGB32);
+        img.setDotsPerMeterX(int(dpi / 0.0254));
+        img.setDotsPerMeterY(int(dpi / 0.0254));
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.scale(dpi / 25.4, dpi / 25.4);
+            RenderPage(doc, 0, &p);
+        }
+        const QString png = m_dir.filePath(u"label.png"_s);
+        QVERIFY(img.save(png));
+        QProcess z;
+        z.start(zbar, {u"--quiet"_s, u"--raw"_s, png});
+        QVERIFY(z.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(z.readAllStandardOutput()).trimmed(), u"6901234567892"_s);
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
