@@ -24,6 +24,7 @@ add_library(vncore STATIC
   src/core/masterdata/MasterRecords.h src/core/masterdata/MasterRecords.cpp
   src/core/masterdata/ClassOps.h src/core/masterdata/ClassOps.cpp
   src/core/masterdata/MasterImport.h src/core/masterdata/MasterImport.cpp
+  src/core/masterdata/BarcodeLabels.h src/core/masterdata/BarcodeLabels.cpp
   src/core/bills/BillQueries.h src/core/bills/BillQueries.cpp
   src/core/bills/StockPosting.h src/core/bills/StockPosting.cpp
   src/core/bills/BillOps.h src/core/bills/BillOps.cpp
@@ -31,6 +32,7 @@ add_library(vncore STATIC
   src/core/bills/BillList.h src/core/bills/BillList.cpp
   src/core/base/SearchField.h
   src/core/reports/Conditions.h src/core/reports/Conditions.cpp
+  src/core/reports/ReportStore.h src/core/reports/ReportStore.cpp
   src/core/maintenance/Maintenance.h src/core/maintenance/Maintenance.cpp
   src/core/maintenance/Backup.h src/core/maintenance/Backup.cpp
   src/core/sql/GridColumns.h
@@ -62,6 +64,11 @@ add_library(vnui STATIC
   src/ui/widgets/Unit_MsgDialog.h src/ui/widgets/Unit_MsgDialog.cpp
   src/ui/widgets/Unit_Process.h src/ui/widgets/Unit_Process.cpp
   src/ui/widgets/TransferProgress.h src/ui/widgets/TransferProgress.cpp
+  src/ui/print/ReportRun.h src/ui/print/ReportRun.cpp
+  src/ui/print/ReportPreview.h src/ui/print/ReportPreview.cpp
+  src/ui/print/ReportDesigner.h src/ui/print/ReportDesigner.cpp
+  src/ui/print/Unit_BillReport.h src/ui/print/Unit_BillReport.cpp
+  src/ui/print/Unit_PrintBarCode.h src/ui/print/Unit_PrintBarCode.cpp
   src/ui/widgets/UnitBaseForm.h src/ui/widgets/UnitBaseForm.cpp
   src/ui/widgets/WidgetPrompter.h src/ui/widgets/WidgetPrompter.cpp
   src/ui/widgets/DataGrid.h src/ui/widgets/DataGrid.cpp

@@ -9,6 +9,7 @@
 #include "ui/rights/RightsCommands.h"
 #include "ui/maintenance/MaintenanceCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
+#include "ui/print/Unit_BillReport.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     RegisterBillCommands();
     RegisterRightsCommands();
     RegisterMaintenanceCommands();
+    InstallBillPrinting();
 
     SingleInstance instance;
     // Termination signals end the program in order once a database is open.

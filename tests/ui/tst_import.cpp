@@ -251,9 +251,9 @@ private Q_SLOTS:
                                        << u"导入商品资料失败：第2行“备注”列的内容超过1000个字符。"_s;
         QTest::newRow("code twice in the sheet")
             << Rows{{u"A1"_s, u"甲"_s}, {u"A2"_s, u"乙"_s}, {u"A1"_s, u"丙"_s}} << u"error"_s
-            << u"导入商品资料失败：第4行："_s;
+            << u"导入商品资料失败：第4行的编码“A1”已经存在（系统中已有，或在表格前面的行中重复）。"_s;
         QTest::newRow("code already stored") << Rows{{u"A1"_s, u"甲"_s}, {u"S0"_s, u"乙"_s}} << u"error"_s
-                                             << u"导入商品资料失败：第3行："_s;
+                                             << u"导入商品资料失败：第3行的编码“S0”已经存在（系统中已有，或在表格前面的行中重复）。"_s;
     }
     void refusedImports()
     {
@@ -350,7 +350,7 @@ private Q_SLOTS:
         f.close();
         TfrmExcelToSp dlg;
         QVERIFY(!dlg.openWorkbook(bad));
-        QVERIFY(prompter.last().text.startsWith(u"错误，"_s));
+        QCOMPARE(prompter.last().text, u"错误，无法读取文件：不是有效的EXCEL工作簿（错误 -8）。"_s);
         QCOMPARE(prompter.last().title, u"错误提示"_s);
         QVERIFY(!dlg.openWorkbook(m_dir.filePath(u"nothing.xlsx"_s)));
         dlg.btnHelpClick();

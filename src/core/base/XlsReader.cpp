@@ -31,7 +31,9 @@ bool XlsReader::read(const QString &fileName)
     const QByteArray path = QFile::encodeName(fileName);
     int rc = freexl_open(path.constData(), &handle);
     if (rc != FREEXL_OK) {
-        m_error = u"无法读取文件（错误 %1）。"_s.arg(rc);
+        m_error = rc == FREEXL_INSUFFICIENT_MEMORY ? u"无法读取文件：内存不足。"_s
+                  : rc == FREEXL_FILE_NOT_FOUND    ? u"无法读取文件：文件不存在或不能打开。"_s
+                                                   : u"无法读取文件：不是有效的EXCEL工作簿（错误 %1）。"_s.arg(rc);
         if (handle)
             freexl_close(handle);
         return false;
@@ -43,8 +45,13 @@ bool XlsReader::read(const QString &fileName)
         const char *name = nullptr;
         if (freexl_get_worksheet_name(handle, s, &name) == FREEXL_OK && name)
             sheet.name = QString::fromUtf8(name);
-        if (freexl_select_active_worksheet(handle, s) != FREEXL_OK)
-            continue;
+        if (freexl_select_active_worksheet(handle, s) != FREEXL_OK) {
+            // A sheet we cannot read is said so, never shown as an empty one.
+            m_error = u"无法读取工作表“%1”。"_s.arg(sheet.name);
+            freexl_close(handle);
+            m_sheets.clear();
+            return false;
+        }
         unsigned int rows = 0;
         unsigned short cols = 0;
         freexl_worksheet_dimensions(handle, &rows, &cols);

@@ -264,6 +264,11 @@ Result Import(const XlsSheet &sheet, const Options &o, const std::function<void(
                     insert.run(rows.at(i));
                 } catch (const SqlError &e) {
                     r.row = rowNumbers.at(i);
+                    // The one refusal a clerk meets: a code that is there already (in the
+                    // table, or earlier in the sheet) — said in words, the engine's text after.
+                    if (e.message().contains(u"PRIMARY or UNIQUE KEY"_s, Qt::CaseInsensitive))
+                        throw SqlError(u"第%1行的编码“%2”已经存在（系统中已有，或在表格前面的行中重复）。"_s.arg(r.row).arg(
+                            rows.at(i).value(u"p1"_s).toString()));
                     throw SqlError(u"第%1行：%2"_s.arg(r.row).arg(e.message()));
                 }
                 if (progress && ((i + 1) % 200 == 0 || i + 1 == rows.size()))

@@ -115,6 +115,7 @@ TfrmExcelImport::TfrmExcelImport(const Words &words, QWidget *parent)
     DBGrid->setModel(model);
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid->setTabKeyNavigation(false);   // Tab leaves the preview for the boxes
     DBGrid->verticalHeader()->setDefaultSectionSize(24);
 
     gbFields = Named(new QGroupBox(u"请选择与系统商品表对应的字段"_s, this), "gbFields");

@@ -1,5 +1,6 @@
 #include "ui/masterdata/Unit_ZlSp.h"
 #include "ui/masterdata/Unit_ExcelImport.h"
+#include "core/system/Commands.h"
 #include "core/sql/SqlText.h"
 #include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"
@@ -74,6 +75,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     row->insertWidget(row->count() - 1, RadioButton1);
     row->insertWidget(row->count() - 1, RadioButton2);
     row->insertWidget(row->count() - 1, btnPrintBarCode);
+    connect(btnPrintBarCode, &QPushButton::clicked, this, [] { Commands::Run(u"frmPrintBarCode"_s); });
 
     MoreMenu->addSeparator();
     N9 = MoreMenu->addAction(u"生成拼音简码"_s);

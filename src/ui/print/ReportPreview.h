@@ -1,0 +1,45 @@
+#pragma once
+
+#include "print/ReportEngine.h"
+#include "ui/widgets/UnitBaseForm.h"
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+// The laid-out pages on screen: page by page, zoom, print, PDF and PNG.
+class TfrmReportPreview : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmReportPreview(const Report::Document &doc, QWidget *parent = nullptr);
+
+    void showPage(int index);
+    int currentPage() const { return m_page; }
+    void setZoom(double zoom);   // 1.0 = the page at its real size on this screen
+    // "打印": the print dialog, then the pages; true when a job completed. onPrinted runs then.
+    bool printPages();
+    bool exportPdf(const QString &file);
+    bool exportPng(const QString &file);   // one file per page: name, name_2, …
+    std::function<void()> onPrinted;
+
+    QPushButton *btnFirst, *btnPrior, *btnNext, *btnLast, *btnPrint, *btnPdf, *btnPng, *btnClose;
+    QComboBox *cbbZoom;
+    QLabel *lbPage;
+
+private:
+    class PageView;
+    const Report::Document m_doc;
+    PageView *m_view;
+    QScrollArea *m_scroll;
+    int m_page = 0;
+};
+
+// Prints the pages on a printer; the hook lets tests stand in for the printer. Returns whether
+// the job completed. printerName empty or not installed: the print dialog decides.
+using PrintFunction = std::function<bool(const Report::Document &, const QString &printerName, QWidget *parent)>;
+bool PrintDocument(const Report::Document &doc, const QString &printerName, QWidget *parent);
+extern PrintFunction g_printDocument;
