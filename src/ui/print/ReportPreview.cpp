@@ -3,6 +3,7 @@
 #include "core/base/Prompter.h"
 #include "ui/widgets/Named.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -142,6 +143,25 @@ TfrmReportPreview::TfrmReportPreview(const Report::Document &doc, QWidget *paren
             exportPng(f.trimmed().endsWith(u".png"_s, Qt::CaseInsensitive) ? f.trimmed() : f.trimmed() + u".png"_s);
     });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    // Keys: PageUp/PageDown between pages, Home/End the first and last, Ctrl+P prints,
+    // Ctrl+plus and Ctrl+minus zoom.
+    auto key = [this](const QKeySequence &seq, std::function<void()> fn) {
+        auto *a = new QAction(this);
+        a->setShortcut(seq);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, fn);
+    };
+    key(QKeySequence(Qt::Key_PageDown), [this] { showPage(m_page + 1); });
+    key(QKeySequence(Qt::Key_PageUp), [this] { showPage(m_page - 1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(0); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { showPage(int(m_doc.pages.size()) - 1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printPages(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { cbbZoom->setCurrentIndex(std::min(cbbZoom->currentIndex() + 1, cbbZoom->count() - 1)); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { cbbZoom->setCurrentIndex(std::max(cbbZoom->currentIndex() - 1, 0)); });
+    btnNext->setToolTip(u"下一页（PageDown）"_s);
+    btnPrior->setToolTip(u"上一页（PageUp）"_s);
+    btnPrint->setToolTip(u"打印（Ctrl+P）"_s);
     showPage(0);
 }
 
