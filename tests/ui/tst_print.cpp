@@ -20,6 +20,8 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -162,6 +164,31 @@ private Q_SLOTS:
         QVERIFY(dialogShown);
     }
 
+    // The template's paper, whatever the printer had before: a 241 × 140 mm bill on a page of
+    // that size (the print dialog's default was Letter).
+    void printedOnTheTemplatesPaper()
+    {
+        ScriptedPrompter prompter;
+        twoBills();
+        TfrmBillReport dlg;
+        QVERIFY(dlg.prepare(ReportStore::btCKJH, u"RK.1"_s));
+        dlg.btnPrintClick();
+        QCOMPARE(m_printed.size(), 1);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        const QString file = m_dir.filePath(u"printed.pdf"_s);
+        printer.setOutputFileName(file);
+        QVERIFY(PrintOn(printer, m_printed.first()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        const auto m = QRegularExpression(u"/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"_s).match(QString::fromLatin1(pdf));
+        QVERIFY2(m.hasMatch(), pdf.left(400).constData());
+        QVERIFY2(std::abs(m.captured(1).toDouble() - 683.15) < 1.5, qPrintable(m.captured(0)));   // 241 mm in points
+        QVERIFY2(std::abs(m.captured(2).toDouble() - 396.85) < 1.5, qPrintable(m.captured(0)));   // 140 mm
+    }
+
     // Hidden templates come back only with "显示隐藏报表", and that choice is kept.
     void hiddenTemplates()
     {
@@ -212,6 +239,9 @@ private Q_SLOTS:
         ask.edtFileName->setText(good);
         ask.BitBtn1Click();
         QCOMPARE(prompter.last().text, u"已存在该格式名称，请重新输入另外一个名称。"_s);
+        ask.edtName->setText(u"标签🙂"_s);
+        ask.BitBtn1Click();
+        QCOMPARE(prompter.last().text, u"格式名称中不能有表情符号等特殊字符。"_s);
         ask.edtName->setText(u"新标签"_s);
         ask.edtFileName->setText(m_dir.filePath(u"gone.fr3"_s));
         ask.BitBtn1Click();
@@ -290,6 +320,23 @@ private Q_SLOTS:
         prompter.inputAnswers << u" 入库单（窄） "_s;
         dlg.btnEditNameClick();
         QCOMPARE(listed(), QStringList{u"入库单（窄）"_s});
+        // A name another kind's template has: refused in words, and the row stays current.
+        ReportStore::Insert(u"第二格式"_s, ReportStore::btCKJH, Report::LabelTemplate().toXml());
+        QVERIFY(dlg.prepare(ReportStore::btCKJH, QString()));
+        m_dm->fdReports->locate(u"REPORTNAME"_s, u"第二格式"_s);
+        prompter.inputAnswers << u"出库单（标准格式）"_s;
+        dlg.btnEditNameClick();
+        QCOMPARE(prompter.last().text, u"更改失败：已存在该格式名称，请重新输入另外一个名称。"_s);
+        QCOMPARE(m_dm->fdReports->fieldByName(u"REPORTNAME"_s).asString(), u"第二格式"_s);
+        // A name with an emoji would be stored but never found again by it: refused.
+        prompter.inputAnswers << u"格式🙂"_s;
+        dlg.btnEditNameClick();
+        QCOMPARE(prompter.last().text, u"更改失败：格式名称中不能有表情符号等特殊字符。"_s);
+        QCOMPARE(m_dm->fdReports->fieldByName(u"REPORTNAME"_s).asString(), u"第二格式"_s);
+        prompter.yesNoAnswers << true;
+        dlg.btnDelClick();
+        QCOMPARE(one(u"SELECT COUNT(*) FROM REPORTS WHERE TYPE = 12"_s), u"1"_s);
+        m_dm->fdReports->locate(u"REPORTNAME"_s, u"入库单（窄）"_s);
         // Another workstation deleted it meanwhile: said so, and the list is read again.
         exec(u"DELETE FROM REPORTS WHERE REPORTNAME = '入库单（窄）'"_s);
         prompter.inputAnswers << u"3"_s;
@@ -367,11 +414,21 @@ private Q_SLOTS:
             f.write(Report::LabelTemplate().toXml());
         }
         TfrmReportDesigner d(file);
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
         d.select(0, 0);
         d.canvas->setFocus();
         const QRectF before = d.model().bands[0].objects[0].rect;
-        d.moveSelected(1, 1);
+        QTest::keyClick(d.canvas, Qt::Key_Right);
+        QTest::keyClick(d.canvas, Qt::Key_Down);
         QCOMPARE(d.model().bands[0].objects[0].rect.topLeft(), before.topLeft() + QPointF(1, 1));
+        QTest::keyClick(d.canvas, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(d.model().bands[0].objects[0].rect.width(), before.width() - 1);
+        // Enter in a property box applies it and presses no button.
+        d.edtText->setFocus();
+        QTest::keyClick(d.edtText, Qt::Key_Return);
+        QCOMPARE(d.model().bands[0].objects.size(), 3);
         d.addObject(Report::ObjectType::Text);
         QCOMPARE(d.model().bands[0].objects.size(), 4);
         d.edtText->setText(u"[从表.SPCODE]"_s);

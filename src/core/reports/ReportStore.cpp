@@ -63,6 +63,8 @@ void Remove(const QString &name) { writeOne(u"DELETE FROM REPORTS WHERE REPORTNA
 
 void Rename(const QString &name, const QString &newName)
 {
+    if (const QString problem = NameProblem(newName); !problem.isEmpty())
+        throw SqlError(problem);
     writeOne(u"UPDATE REPORTS SET REPORTNAME = :M WHERE REPORTNAME = :N"_s, named(name, "M", newName));
 }
 
@@ -78,6 +80,8 @@ void SetVisible(const QString &name, bool visible)
 
 void Insert(const QString &name, int kind, const QByteArray &object)
 {
+    if (const QString problem = NameProblem(name); !problem.isEmpty())
+        throw SqlError(problem);
     SqlParams p = named(name, "O", object);
     p.set(u"T"_s, kind);
     Transaction tx(db());
@@ -88,6 +92,14 @@ void Insert(const QString &name, int kind, const QByteArray &object)
 bool Exists(const QString &name)
 {
     return SelectValue(db(), u"SELECT COUNT(*) FROM REPORTS WHERE REPORTNAME = :N"_s, named(name)).toInt() > 0;
+}
+
+QString NameProblem(const QString &name)
+{
+    for (const QChar c : name)
+        if (c.isSurrogate())
+            return u"格式名称中不能有表情符号等特殊字符。"_s;
+    return {};
 }
 
 void MarkPrinted(const QString &billCode)

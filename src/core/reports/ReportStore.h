@@ -28,6 +28,9 @@ void SetOrder(const QString &name, int order);
 void SetVisible(const QString &name, bool visible);
 void Insert(const QString &name, int kind, const QByteArray &object);
 bool Exists(const QString &name);
+// Why a name cannot be a template's name (empty when it can): the account set's character
+// set cannot look up characters beyond the basic plane (emoji) in a key.
+QString NameProblem(const QString &name);
 
 // After a print job of a bill completed: the bill is marked printed, by its code.
 void MarkPrinted(const QString &billCode);

@@ -258,6 +258,7 @@ TfrmReportDesigner::TfrmReportDesigner(const QString &file, QWidget *parent)
     const double k = logicalDpiX() / 25.4;
     canvas->scale(k, k);
     canvas->setFocusPolicy(Qt::StrongFocus);
+    canvas->installEventFilter(this);   // the arrows move the selection, not the scroll bars
 
     m_previewPage = new PreviewWidget;
     auto *previewScroll = new QScrollArea;
@@ -376,11 +377,26 @@ TfrmReportDesigner::TfrmReportDesigner(const QString &file, QWidget *parent)
         connect(c, &QCheckBox::toggled, this, &TfrmReportDesigner::applyProperties);
     for (QComboBox *c : {cbbAlign, cbbSymbology})
         connect(c, &QComboBox::activated, this, &TfrmReportDesigner::applyProperties);
+    // Enter in a property box applies it; it never presses a button.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     rebuild();
     select(m_t.bands.isEmpty() ? -1 : 0, -1);
 }
 
 TfrmReportDesigner::~TfrmReportDesigner() = default;
+
+bool TfrmReportDesigner::eventFilter(QObject *obj, QEvent *e)
+{
+    if (obj == canvas && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (arrowKey(k))
+            return true;
+    }
+    return TfrmBase::eventFilter(obj, e);
+}
 
 void TfrmReportDesigner::setSampleData(Dataset *master, Dataset *detail)
 {
@@ -636,7 +652,7 @@ void TfrmReportDesigner::resizeSelected(double dw, double dh)
     showProperties();
 }
 
-void TfrmReportDesigner::keyPressEvent(QKeyEvent *e)
+bool TfrmReportDesigner::arrowKey(QKeyEvent *e)
 {
     // Arrows move the selected object by a millimetre (a tenth with Ctrl), Shift+arrows size it.
     const double step = e->modifiers() & Qt::ControlModifier ? 0.1 : 1.0;
@@ -647,20 +663,23 @@ void TfrmReportDesigner::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Up: dy = -step; break;
     case Qt::Key_Down: dy = step; break;
     case Qt::Key_Delete:
-        if (canvas->hasFocus()) {
-            deleteSelection();
-            return;
-        }
-        break;
-    default: break;
+        deleteSelection();
+        return true;
+    default: return false;
     }
-    if ((dx != 0 || dy != 0) && canvas->hasFocus() && m_object >= 0) {
-        if (e->modifiers() & Qt::ShiftModifier)
-            resizeSelected(dx, dy);
-        else
-            moveSelected(dx, dy);
+    if (m_object < 0)
+        return false;
+    if (e->modifiers() & Qt::ShiftModifier)
+        resizeSelected(dx, dy);
+    else
+        moveSelected(dx, dy);
+    return true;
+}
+
+void TfrmReportDesigner::keyPressEvent(QKeyEvent *e)
+{
+    if (canvas->hasFocus() && arrowKey(e))
         return;
-    }
     TfrmBase::keyPressEvent(e);
 }
 

@@ -60,11 +60,13 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
     class ObjectItem;
     friend class ObjectItem;
     double bandTop(int band) const;   // mm from the top of the canvas
+    bool arrowKey(QKeyEvent *e);      // true when the key moved, sized or deleted
     void showProperties();
     void applyProperties();
     void changed();

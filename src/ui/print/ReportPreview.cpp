@@ -21,23 +21,22 @@ using namespace Qt::StringLiterals;
 
 PrintFunction g_printDocument = PrintDocument;
 
-bool PrintDocument(const Report::Document &doc, const QString &printerName, QWidget *parent)
+namespace {
+// The template's paper, whatever the printer or the print dialog had chosen before.
+void usePaperOf(QPrinter &printer, const Report::Document &doc)
 {
-    if (doc.pages.isEmpty())
-        return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QSizeF(doc.width, doc.height), QPageSize::Millimeter));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    const bool landscape = doc.width > doc.height;
+    const QSizeF portrait(std::min(doc.width, doc.height), std::max(doc.width, doc.height));
     printer.setFullPage(true);
-    const bool installed = !printerName.isEmpty() && QPrinterInfo::availablePrinterNames().contains(printerName);
-    if (installed) {
-        printer.setPrinterName(printerName);
-    } else {
-        QPrintDialog dlg(&printer, parent);
-        dlg.setWindowTitle(u"打印"_s);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-    }
+    printer.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                      QPageLayout::Millimeter));
+}
+} // namespace
+
+bool PrintOn(QPrinter &printer, const Report::Document &doc)
+{
+    usePaperOf(printer, doc);
     QPainter p;
     if (!p.begin(&printer))
         throw std::runtime_error(QStringLiteral("打印机“%1”不可用。").arg(printer.printerName()).toStdString());
@@ -53,6 +52,26 @@ bool PrintDocument(const Report::Document &doc, const QString &printerName, QWid
         p.restore();
     }
     return p.end() && printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+}
+
+bool PrintDocument(const Report::Document &doc, const QString &printerName, QWidget *parent)
+{
+    if (doc.pages.isEmpty())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    usePaperOf(printer, doc);
+    const bool installed = !printerName.isEmpty() && QPrinterInfo::availablePrinterNames().contains(printerName);
+    if (installed) {
+        printer.setPrinterName(printerName);
+    } else {
+        QPrintDialog dlg(&printer, parent);
+        dlg.setWindowTitle(u"打印"_s);
+        dlg.setMinMax(1, int(doc.pages.size()));
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+    }
+    return PrintOn(printer, doc);
 }
 
 // One page on screen, white on the grey of the scroll area.

@@ -42,4 +42,7 @@ private:
 // the job completed. printerName empty or not installed: the print dialog decides.
 using PrintFunction = std::function<bool(const Report::Document &, const QString &printerName, QWidget *parent)>;
 bool PrintDocument(const Report::Document &doc, const QString &printerName, QWidget *parent);
+// The pages on a printer set up already, on the template's paper (a print dialog may have
+// chosen another); throws when the printer cannot start.
+bool PrintOn(class QPrinter &printer, const Report::Document &doc);
 extern PrintFunction g_printDocument;

@@ -358,11 +358,14 @@ void TfrmBillReport::finished()
 
 void TfrmBillReport::manage(const QString &prefix, const std::function<void()> &action)
 {
+    const QString current = currentName(true);
     try {
         action();
     } catch (const std::exception &e) {
         ShowError(prefix + ErrorText(e), u"错误提示"_s);
-        loadList();
+        // Read again, and on the same template: the next action must not fall on another.
+        if (loadList() && !current.isEmpty())
+            reports().locate(u"REPORTNAME"_s, current);
     }
 }
 
@@ -386,6 +389,9 @@ void TfrmBillReport::btnEditNameClick()
     if (!answer || answer->trimmed().isEmpty() || answer->trimmed() == name)
         return;
     manage(u"更改失败："_s, [&] {
+        // Names are unique over every kind of template.
+        if (ReportStore::Exists(answer->trimmed()))
+            throw SqlError(u"已存在该格式名称，请重新输入另外一个名称。"_s);
         ReportStore::Rename(name, answer->trimmed());
         loadList();
         reports().locate(u"REPORTNAME"_s, answer->trimmed());
@@ -557,6 +563,11 @@ void TfrmImPortReport::BitBtn1Click()
     }
     if (exists) {
         ShowInfo(u"已存在该格式名称，请重新输入另外一个名称。"_s, u"友情提示"_s);
+        edtName->setFocus();
+        return;
+    }
+    if (const QString problem = ReportStore::NameProblem(name); !problem.isEmpty()) {
+        ShowInfo(problem, u"友情提示"_s);
         edtName->setFocus();
         return;
     }
