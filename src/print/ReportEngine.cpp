@@ -422,8 +422,15 @@ public:
         details();
         if (const Band *b = m_t.band(BandKind::Summary))
             place(*b, {}, true);
-        // Page headers and footers now that the pages are counted.
+        // Page headers and footers now that the pages are counted, and the texts that named
+        // the count.
         const int total = int(m_doc.pages.size());
+        m_countingDone = true;
+        for (const Pending &p : std::as_const(m_pending)) {
+            Context c = p.context;
+            c.totalPages = total;
+            m_doc.pages[p.page].texts[p.item].text = m_eval.text(p.object->text, p.object->format, c);
+        }
         for (int i = 0; i < total; ++i) {
             Context c;
             c.page = i + 1;
@@ -444,6 +451,7 @@ private:
         m_y = m_t.page.top;
         if (const Band *b = m_t.band(BandKind::PageHeader))
             m_y += b->height;
+        m_fresh = true;
     }
 
     // Places a band at the cursor, on a new page when it does not fit (unless the page is
@@ -456,6 +464,10 @@ private:
         cc.page = int(m_doc.pages.size());
         emitBand(b, m_t.page.left, m_y, cc, int(m_doc.pages.size()) - 1, false);
         m_y += b.height;
+        // The detail header alone does not make a page "used": the first row that does not fit
+        // below it takes it along to the next page.
+        if (b.kind != BandKind::Header)
+            m_fresh = false;
     }
 
     bool pageEmpty() const
@@ -489,10 +501,14 @@ private:
             if (header)
                 place(*header, {}, true);
         };
+        // The header and the first row go together: when the row would not fit below the
+        // header on this page, both start the next one.
+        if (header && rows > 0 && !m_fresh && m_y + header->height + detail->height > m_bottom + 1e-6)
+            newPage();
         startBlock();
         auto put = [&](int row, int line) {
             const bool full = perPage > 0 && onPage >= perPage;
-            if (column == 0 && (full || (m_y + detail->height > m_bottom + 1e-6 && onPage > 0))) {
+            if (column == 0 && (full || (m_y + detail->height > m_bottom + 1e-6 && !m_fresh))) {
                 newPage();
                 onPage = 0;
                 startBlock();
@@ -503,6 +519,7 @@ private:
             c.page = int(m_doc.pages.size());
             emitBand(*detail, m_t.page.left + column * (colWidth + m_t.page.columnGap), m_y, c,
                  int(m_doc.pages.size()) - 1, row == -2);
+            m_fresh = false;
             if (++column >= columns) {
                 column = 0;
                 m_y += detail->height;
@@ -535,6 +552,12 @@ private:
                 TextItem t;
                 t.rect = r;
                 t.text = blank ? QString() : m_eval.text(o.text, o.format, c);
+                const bool later = !blank && !m_countingDone && o.text.contains(u"TotalPages"_s, Qt::CaseInsensitive);
+                if (later) {
+                    m_pending.append({pageIndex, int(page.texts.size()), &o, c});
+                    page.texts.append(t);
+                    break;
+                }
                 t.family = o.fontFamily;
                 t.size = o.fontSize;
                 t.bold = o.bold;
@@ -575,6 +598,16 @@ private:
     Evaluator m_eval;
     Document m_doc;
     double m_y = 0, m_bottom = 0;
+    bool m_fresh = true;
+    bool m_countingDone = false;   // nothing but the page header (and a detail header) on this page yet
+    // Texts that name TotalPages, filled in once the pages are counted.
+    struct Pending
+    {
+        int page, item;
+        const ReportObject *object;
+        Context context;
+    };
+    QList<Pending> m_pending;
     QHash<QByteArray, QImage> m_images;
 };
 

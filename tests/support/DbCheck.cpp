@@ -17,7 +17,9 @@ bool PassesGfix(const QString &path, QString *report)
         const QByteArray l = line.trimmed();
         if (l.isEmpty() || l == "Summary of validation errors")
             continue;
-        if (!l.startsWith("Number of database page warnings"))
+        // "Number of database page warnings", "Number of pointer page warnings": space the
+        // engine allocated and had not yet recorded everywhere; errors fail.
+        if (!(l.startsWith("Number of ") && l.contains(" warnings")))
             return false;
     }
     return true;

@@ -32,7 +32,8 @@ QString makeXls(const QString &path, const QStringList &titles, const QList<QVec
 
 // A workbook as a spreadsheet program writes it: sheets with their cells' XML, the shared
 // strings, and styles where 1 is the built-in date format 14 and 2 a custom "yyyy/m/d".
-bool WriteXlsx(const QString &path, const QList<QPair<QString, QByteArray>> &sheets, const QStringList &strings)
+bool WriteXlsx(const QString &path, const QList<QPair<QString, QByteArray>> &sheets, const QStringList &strings,
+               const QByteArray &rawSharedStrings = {})
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
@@ -65,7 +66,7 @@ bool WriteXlsx(const QString &path, const QList<QPair<QString, QByteArray>> &she
         sst += "<si><t>" + s.toHtmlEscaped().toUtf8() + "</t></si>";
     ok = ok && part(u"xl/workbook.xml"_s, book + "</sheets></workbook>")
          && part(u"xl/_rels/workbook.xml.rels"_s, rels + "</Relationships>")
-         && part(u"xl/sharedStrings.xml"_s, sst + "</sst>")
+         && part(u"xl/sharedStrings.xml"_s, rawSharedStrings.isEmpty() ? sst + "</sst>" : rawSharedStrings)
          && part(u"xl/styles.xml"_s, "<styleSheet " + ns + "><numFmts count=\"1\"><numFmt numFmtId=\"164\" "
                                      "formatCode=\"yyyy/m/d;@\"/></numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/>"
                                      "<xf numFmtId=\"14\" applyNumberFormat=\"1\"/><xf numFmtId=\"164\" "
@@ -353,6 +354,17 @@ private Q_SLOTS:
         QCOMPARE(prompter.last().text, u"错误，无法读取文件：不是有效的EXCEL工作簿（错误 -8）。"_s);
         QCOMPARE(prompter.last().title, u"错误提示"_s);
         QVERIFY(!dlg.openWorkbook(m_dir.filePath(u"nothing.xlsx"_s)));
+        // .xlsx files that would lose texts or memory: refused, not read half.
+        const QString brokenStrings = m_dir.filePath(u"broken.xlsx"_s);
+        // a raw "&" in the shared strings, as a broken exporter writes it
+        QVERIFY(WriteXlsx(brokenStrings, {{u"S"_s, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"}}, {},
+                          "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>A & B</t></si></sst>"));
+        QVERIFY(!dlg.openWorkbook(brokenStrings));
+        QVERIFY2(prompter.last().text.startsWith(u"错误，无法读取文件：工作簿的文字表有误"_s), qPrintable(prompter.last().text));
+        const QString wide = m_dir.filePath(u"wide.xlsx"_s);
+        QVERIFY(WriteXlsx(wide, {{u"S"_s, "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>"}}, {}));
+        QVERIFY(!dlg.openWorkbook(wide));
+        QCOMPARE(prompter.last().text, u"错误，工作表“S”的列数超过1024列，不能导入。"_s);
         dlg.btnHelpClick();
         QCOMPARE(prompter.last().kind, u"notice"_s);
         QVERIFY(prompter.last().text.startsWith(u"点打开要导入的EXCEL文件按钮选择要导入的商品文件，\r\n"_s));

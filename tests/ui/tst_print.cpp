@@ -404,6 +404,36 @@ private Q_SLOTS:
         QCOMPARE(isPrint(u"RK.1"_s), u"false"_s);
     }
 
+    // Only what the designer saved is stored, and never over another workstation's change.
+    void designerStoresOnlyWhatItSaved()
+    {
+        ScriptedPrompter prompter;
+        const QByteArray before = ReportStore::Load(u"入库单（标准格式）"_s);
+        TfrmBillReport dlg;
+        QVERIFY(dlg.prepare(ReportStore::btCKJH, QString()));
+        WhenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });   // looked, closed
+        dlg.btnDesClick();
+        QCOMPARE(ReportStore::Load(u"入库单（标准格式）"_s), before);
+
+        QVERIFY(dlg.prepare(ReportStore::btCKJH, QString()));
+        WhenModal([this](QWidget *w) {
+            auto *d = qobject_cast<TfrmReportDesigner *>(w);
+            d->select(0, 0);
+            d->moveSelected(0, 2);
+            QVERIFY(d->save());
+            // Meanwhile another workstation stores its own design.
+            exec(u"UPDATE REPORTS SET REPORTOBJ = :O WHERE REPORTNAME = '入库单（标准格式）'"_s, [] {
+                SqlParams p;
+                p.set(u"O"_s, Report::LabelTemplate().toXml());
+                return p;
+            }());
+            d->reject();
+        });
+        dlg.btnDesClick();
+        QCOMPARE(prompter.last().text, u"错误信息：该报表格式已被其他电脑修改，本次修改没有保存。"_s);
+        QCOMPARE(ReportStore::Load(u"入库单（标准格式）"_s), Report::LabelTemplate().toXml());
+    }
+
     void designerEditsByKeyboardAndPanel()
     {
         ScriptedPrompter prompter;

@@ -146,6 +146,39 @@ private Q_SLOTS:
         QVERIFY(rowTexts(doc.pages.last(), (pages == 1 ? 44 : 15) + 60).first().startsWith(u"金额合计"_s));
     }
 
+    // A row never runs past the bottom: when the first row does not fit below a tall title, it
+    // and its column titles start the next page. TotalPages is known everywhere.
+    void firstRowAndPageCount()
+    {
+        Template t;
+        t.page = {100, 100, 10, 10, 10, 10, 1, 0};
+        auto band = [](BandKind kind, double h, const QString &text) {
+            Band b{kind, h, {}, {}, false};
+            ReportObject o;
+            o.rect = QRectF(0, 0, 80, h);
+            o.text = text;
+            b.objects << o;
+            return b;
+        };
+        t.bands = {band(BandKind::Title, 65, u"标题"_s), band(BandKind::Header, 8, u"表头"_s),
+                   band(BandKind::Detail, 8, u"[从表.N]"_s), band(BandKind::Summary, 8, u"p[Page]/[TotalPages]"_s)};
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 12; ++i)
+            rows.append({u"行%1"_s.arg(i)});
+        TableSource detail({u"N"_s}, rows);
+        Inputs in;
+        in.detail = &detail;
+        const Document doc = Layout(t, in);
+        for (const Page &p : doc.pages)
+            for (const TextItem &x : p.texts)
+                QVERIFY2(x.rect.bottom() <= 90 + 1e-6, qPrintable(x.text));
+        QVERIFY(!find(doc.pages[0], u"表头"_s));   // not left alone at the bottom
+        QCOMPARE(find(doc.pages[1], u"表头"_s)->rect.y(), 10.0);
+        QCOMPARE(find(doc.pages[1], u"行1"_s)->rect.y(), 18.0);
+        QCOMPARE(doc.pages.size(), 3);   // 9 rows fit below the header; 3 more and the summary
+        QVERIFY(find(doc.pages[2], u"p3/3"_s));
+    }
+
     // Fields and variables with Chinese names, the functions whatever their spelling, sums
     // exact to the last digit, formats.
     void expressions_data()

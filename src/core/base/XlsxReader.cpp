@@ -14,16 +14,23 @@ using namespace Qt::StringLiterals;
 // hold the texts, the styles say which number cells are dates.
 namespace {
 
+// A part larger than this is not a clerk's sheet (and a small file can claim gigabytes).
+constexpr qint64 kMaxPart = qint64(256) * 1024 * 1024;
+constexpr int kMaxColumns = 1024;
+
 bool readPart(QuaZip &zip, const QString &name, QByteArray *out)
 {
     if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
         return false;
+    QuaZipFileInfo64 info;
+    if (!zip.getCurrentFileInfo(&info) || qint64(info.uncompressedSize) > kMaxPart)
+        return false;
     QuaZipFile f(&zip);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    *out = f.readAll();
+    *out = f.read(kMaxPart + 1);
     f.close();
-    return f.getZipError() == UNZ_OK;
+    return f.getZipError() == UNZ_OK && out->size() <= kMaxPart;
 }
 
 // "AB12" → column 27 (0-based), or -1.
@@ -124,17 +131,28 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
     readPart(zip, u"xl/sharedStrings.xml"_s, &shared);   // absent when the workbook has no text
     readPart(zip, u"xl/styles.xml"_s, &styles);
 
+    // Every part must read to its end: a part broken half-way would shift or drop texts.
+    auto broken = [error](const QXmlStreamReader &x, const char *part) {
+        if (!x.hasError())
+            return false;
+        *error = u"无法读取文件：工作簿的%1有误（%2）。"_s.arg(QString::fromUtf8(part), x.errorString());
+        return true;
+    };
     QHash<QString, QString> targets;
-    for (QXmlStreamReader x(rels); !x.atEnd();) {
+    QXmlStreamReader relsReader(rels);
+    for (QXmlStreamReader &x = relsReader; !x.atEnd();) {
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"Relationship"_s) {
             QString target = x.attributes().value(u"Target"_s).toString();
             target = target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target;
             targets.insert(x.attributes().value(u"Id"_s).toString(), target);
         }
     }
+    if (broken(relsReader, "工作表目录"))
+        return false;
     bool date1904 = false;
     QList<QPair<QString, QString>> sheetParts;   // name, part
-    for (QXmlStreamReader x(workbook); !x.atEnd();) {
+    QXmlStreamReader bookReader(workbook);
+    for (QXmlStreamReader &x = bookReader; !x.atEnd();) {
         if (x.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (x.name() == u"workbookPr"_s) {
@@ -149,17 +167,23 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
         }
     }
 
+    if (broken(bookReader, "工作表目录"))
+        return false;
     QStringList strings;
-    for (QXmlStreamReader x(shared); !x.atEnd();)
+    QXmlStreamReader sharedReader(shared);
+    for (QXmlStreamReader &x = sharedReader; !x.atEnd();)
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si"_s)
             strings << textOf(x);
+    if (!shared.isEmpty() && broken(sharedReader, "文字表"))
+        return false;
 
     QSet<int> dateStyles;
     {
         QHash<int, QString> codes;
         bool inCellXfs = false;
         int xfIndex = 0;
-        for (QXmlStreamReader x(styles); !x.atEnd();) {
+        QXmlStreamReader stylesReader(styles);
+        for (QXmlStreamReader &x = stylesReader; !x.atEnd();) {
             x.readNext();
             if (x.isStartElement()) {
                 if (x.name() == u"numFmt"_s)
@@ -177,6 +201,8 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
                 inCellXfs = false;
             }
         }
+        if (!styles.isEmpty() && broken(stylesReader, "格式表"))
+            return false;
     }
 
     for (const auto &[name, part] : std::as_const(sheetParts)) {
@@ -246,8 +272,12 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
                 else
                     value = d;
             }
-            if (!value.isValid() || col > 16383)
+            if (!value.isValid())
                 continue;
+            if (col >= kMaxColumns) {
+                *error = u"工作表“%1”的列数超过%2列，不能导入。"_s.arg(name).arg(kMaxColumns);
+                return false;
+            }
             QVector<QVariant> &row = sheet.rows[rowIndex];
             if (row.size() <= col)
                 row.resize(col + 1);

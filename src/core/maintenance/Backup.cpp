@@ -147,6 +147,17 @@ private:
     QTemporaryFile m_tmp;
 };
 
+// Puts a file's (or a folder's entries') data on the disk before the next step relies on it.
+bool syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // The account-set file is "held by another program" when it cannot be locked: the engine
 // locks a database file for as long as it has it open.
 bool heldElsewhere(const QString &file, QString *error)
@@ -444,6 +455,11 @@ RestoreResult Restore(const QString &chosen, const std::function<void()> &before
         copied = src.copy(live);
         if (!copied)
             r.error = src.errorString();
+    }
+    // The new file must be on the disk before the old one may go.
+    if (copied && (!syncPath(live) || !syncPath(dataDir))) {
+        copied = false;
+        r.error = QString::fromLocal8Bit(strerror(errno));
     }
     if (!copied) {
         putBack();

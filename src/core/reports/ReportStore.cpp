@@ -54,9 +54,17 @@ QByteArray Load(const QString &name)
     return q.value(0).toByteArray();
 }
 
-void Save(const QString &name, const QByteArray &object)
+void Save(const QString &name, const QByteArray &object, const QByteArray *expected)
 {
-    writeOne(u"UPDATE REPORTS SET REPORTOBJ = :O WHERE REPORTNAME = :N"_s, named(name, "O", object));
+    Transaction tx(db());
+    QSqlQuery q = RunQuery(db(), u"SELECT REPORTOBJ FROM REPORTS WHERE REPORTNAME = :N WITH LOCK"_s, named(name));
+    if (!NextRow(q))
+        throw SqlError(u"该报表格式已不存在，可能已被其他电脑删除。"_s);
+    if (expected && q.value(0).toByteArray() != *expected)
+        throw SqlError(u"该报表格式已被其他电脑修改，本次修改没有保存。"_s);
+    q.finish();
+    ExecSql(db(), u"UPDATE REPORTS SET REPORTOBJ = :O WHERE REPORTNAME = :N"_s, named(name, "O", object));
+    tx.commit();
 }
 
 void Remove(const QString &name) { writeOne(u"DELETE FROM REPORTS WHERE REPORTNAME = :N"_s, named(name)); }

@@ -21,7 +21,9 @@ enum Kind {
 void OpenList(Dataset &reports, int kind, bool showHidden);
 
 QByteArray Load(const QString &name);   // the template's bytes; SqlError when the row is gone
-void Save(const QString &name, const QByteArray &object);
+// Stores a redesigned template. With `expected` (the bytes the design started from) a template
+// another workstation changed meanwhile is refused rather than overwritten.
+void Save(const QString &name, const QByteArray &object, const QByteArray *expected = nullptr);
 void Remove(const QString &name);
 void Rename(const QString &name, const QString &newName);
 void SetOrder(const QString &name, int order);

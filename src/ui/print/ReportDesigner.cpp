@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -685,12 +686,13 @@ void TfrmReportDesigner::keyPressEvent(QKeyEvent *e)
 
 bool TfrmReportDesigner::save()
 {
-    QFile out(m_file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(m_t.toXml()) < 0) {
+    QSaveFile out(m_file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(m_t.toXml()) < 0 || !out.commit()) {
         ShowError(u"保存失败："_s + out.errorString(), u"错误提示"_s);
         return false;
     }
     m_modified = false;
+    m_saved = true;
     setWindowTitle(u"报表格式设计"_s);
     return true;
 }

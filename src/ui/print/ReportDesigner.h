@@ -33,6 +33,7 @@ public:
     Report::Template &model() { return m_t; }
     bool save();             // writes the file; false with the error shown
     bool modified() const { return m_modified; }
+    bool savedOnce() const { return m_saved; }   // the file was written at least once
     void addObject(Report::ObjectType type);
     void addBand(Report::BandKind kind);
     void deleteSelection();
@@ -80,5 +81,6 @@ private:
     QStringList m_masterFields, m_detailFields;
     int m_band = -1, m_object = -1;
     bool m_modified = false;
+    bool m_saved = false;
     bool m_loading = false;
 };

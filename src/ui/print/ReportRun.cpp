@@ -64,8 +64,22 @@ void addCommon(Report::Inputs &in)
         const std::optional<Money> m = Money::tryParse(v.toString());
         return m ? *m : Money::fromDouble(v.toDouble());
     };
-    in.functions.insert(u"SmallToBig"_s, [money](const QVariant &v) { return QVariant(SmallToBig(money(v))); });
-    in.functions.insert(u"SmallToBigforQty"_s, [money](const QVariant &v) { return QVariant(SmallToBigforQty(money(v))); });
+    // Called from inside the engine: a value out of range (a division by zero in a template)
+    // shows nothing, never an exception.
+    in.functions.insert(u"SmallToBig"_s, [money](const QVariant &v) {
+        try {
+            return QVariant(SmallToBig(money(v)));
+        } catch (const std::exception &) {
+            return QVariant(QString());
+        }
+    });
+    in.functions.insert(u"SmallToBigforQty"_s, [money](const QVariant &v) {
+        try {
+            return QVariant(SmallToBigforQty(money(v)));
+        } catch (const std::exception &) {
+            return QVariant(QString());
+        }
+    });
     in.functions.insert(u"GetDepotName"_s, [](const QVariant &v) {
         // Called from inside the engine: a failure shows as an empty name, never an exception.
         try {

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -294,26 +295,33 @@ void TfrmBillReport::run(int mode)
         return;
     bool done = false;
     try {
+        const QByteArray stored = ReportStore::Load(name);
         Report::Template t;
         QString error;
-        if (!Report::Template::fromXml(ReportStore::Load(name), &t, &error))
+        if (!Report::Template::fromXml(stored, &t, &error))
             throw SqlError(error);
         if (mode == 2) {
             // Through the file, as the designer works on files.
             const QString dir = G().AppPath + u"Reports"_s;
             QDir().mkpath(dir);
             const QString file = dir + u"/temp.fr3"_s;
-            QFile out(file);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(t.toXml()) < 0)
+            QSaveFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(t.toXml()) < 0 || !out.commit())
                 throw SqlError(u"无法写入文件%1：%2"_s.arg(file, out.errorString()));
-            out.close();
             TfrmReportDesigner designer(file, this);
             designer.setSampleData(m_master, m_detail);
             designer.exec();
-            QFile in(file);
-            if (!in.open(QIODevice::ReadOnly))
-                throw SqlError(u"无法读取文件%1：%2"_s.arg(file, in.errorString()));
-            ReportStore::Save(name, in.readAll());
+            // Only what the designer saved goes back, and only a template that loads.
+            if (designer.savedOnce()) {
+                QFile in(file);
+                if (!in.open(QIODevice::ReadOnly))
+                    throw SqlError(u"无法读取文件%1：%2"_s.arg(file, in.errorString()));
+                const QByteArray bytes = in.readAll();
+                Report::Template check;
+                if (!Report::Template::fromXml(bytes, &check, &error))
+                    throw SqlError(error);
+                ReportStore::Save(name, bytes, &stored);
+            }
             done = true;
         } else {
             const ReportRun runData(m_master, m_detail, FBeginDate, FEndDate);
