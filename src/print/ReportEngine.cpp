@@ -8,7 +8,12 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSet>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -167,6 +172,44 @@ private:
     std::function<QVariant(const QVariant &)> m_f;
 };
 
+// Interrupts a script that runs too long (a template's endless loop must not hang the
+// program): one thread per engine, watching the call in progress.
+class Watchdog
+{
+public:
+    static constexpr qint64 kLimitMs = 3000;
+    explicit Watchdog(QJSEngine *engine) : m_engine(engine), m_thread([this] { watch(); }) {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void begin() { m_started.store(QDateTime::currentMSecsSinceEpoch()); }
+    void end() { m_started.store(0); }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(100));
+            const qint64 started = m_started.load();
+            if (started && QDateTime::currentMSecsSinceEpoch() - started > kLimitMs)
+                m_engine->setInterrupted(true);
+        }
+    }
+    QJSEngine *m_engine;
+    std::atomic<qint64> m_started{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 class Evaluator
 {
 public:
@@ -278,6 +321,7 @@ private:
     void setUpScript()
     {
         m_js = std::make_unique<QJSEngine>();
+        m_watchdog = std::make_unique<Watchdog>(m_js.get());
         m_js->installExtensions(QJSEngine::ConsoleExtension);
         QJSValue global = m_js->globalObject();
         for (auto it = m_vars.cbegin(); it != m_vars.cend(); ++it)
@@ -368,7 +412,15 @@ private:
         global.setProperty(u"Page"_s, c.page);
         global.setProperty(u"TotalPages"_s, c.totalPages);
         global.setProperty(u"Line"_s, c.line);
+        m_watchdog->begin();
         const QJSValue r = fn->call();
+        m_watchdog->end();
+        if (m_js->isInterrupted()) {
+            m_js->setInterrupted(false);
+            note(u"[%1]：运行超过%2秒，已停止。"_s.arg(expr).arg(Watchdog::kLimitMs / 1000));
+            m_compiled[expr] = QJSValue();   // not run again for the next rows
+            return {};
+        }
         if (r.isError()) {
             note(u"[%1]：%2"_s.arg(expr, r.toString()));
             return {};
@@ -396,6 +448,7 @@ private:
     QHash<QString, QList<Segment>> m_segments;
     QHash<QString, QJSValue> m_compiled;
     std::unique_ptr<QJSEngine> m_js;
+    std::unique_ptr<Watchdog> m_watchdog;   // declared after the engine: goes first
     QJSValue m_sum;
     int m_scriptRow = -100;
     QSet<QString> m_noted;
