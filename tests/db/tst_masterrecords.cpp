@@ -10,6 +10,7 @@
 
 #include <QSqlError>
 #include <QtTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +61,31 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT COUNT(*) FROM ZLCKINFO"_s), u"1"_s);
         QCOMPARE(one(u"SELECT CKMAN FROM ZLCKINFO"_s), u"张三"_s);
         QVERIFY_THROWS_EXCEPTION(SqlError, MasterRecords::Insert(MasterRecords::Warehouses(), {{u"NOSUCH"_s, 1}}));
+    }
+
+    // A key with an emoji would be stored but never found again by itself (the account set's
+    // character set): refused wherever a key is written; other texts keep their emoji.
+    void keysWithEmojiAreRefused()
+    {
+        const QString refused = u"“S🙂”中有表情符号等特殊字符，保存后将无法再按它查找，请改用其他文字。"_s;
+        auto message = [](const std::function<void()> &f) {
+            try {
+                f();
+            } catch (const SqlError &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QCOMPARE(message([] { MasterRecords::Insert(MasterRecords::Products(), {{u"SPCODE"_s, u"S🙂"_s}}); }), refused);
+        MasterRecords::Insert(MasterRecords::Products(), {{u"SPCODE"_s, u"S1"_s}, {u"SPNAME"_s, u"螺丝🙂"_s}});
+        QCOMPARE(MasterRecords::Load(MasterRecords::Products(), u"S1"_s).value(u"SPNAME"_s).toString(), u"螺丝🙂"_s);
+        const QVariantMap before = MasterRecords::Load(MasterRecords::Products(), u"S1"_s);
+        QVariantMap after = before;
+        after.insert(u"SPCODE"_s, u"S🙂"_s);
+        QCOMPARE(message([&] { MasterRecords::Update(MasterRecords::Products(), u"S1"_s, before, after); }), refused);
+        QCOMPARE(message([] { MasterDataOps::ChangeProductCode(u"S1"_s, u"S🙂"_s); }), refused);
+        QCOMPARE(one(u"SELECT LIST(SPCODE) FROM ZLSPINFO"_s), u"S1"_s);
+        QCOMPARE(message([] { MasterDataOps::RenameWarehouse(u"总仓"_s, u"S🙂"_s); }), refused);
     }
 
     // Another workstation's change to a column this editor left alone survives the save.

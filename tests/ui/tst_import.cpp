@@ -253,6 +253,8 @@ private Q_SLOTS:
         QTest::newRow("code twice in the sheet")
             << Rows{{u"A1"_s, u"甲"_s}, {u"A2"_s, u"乙"_s}, {u"A1"_s, u"丙"_s}} << u"error"_s
             << u"导入商品资料失败：第4行的编码“A1”已经存在（系统中已有，或在表格前面的行中重复）。"_s;
+        QTest::newRow("code with an emoji") << Rows{{u"A1"_s, u"甲😀"_s}, {u"A😀"_s, u"乙"_s}} << u"error"_s
+                                            << u"导入商品资料失败：第3行：“A😀”中有表情符号等特殊字符，保存后将无法再按它查找，请改用其他文字。"_s;
         QTest::newRow("code already stored") << Rows{{u"A1"_s, u"甲"_s}, {u"S0"_s, u"乙"_s}} << u"error"_s
                                              << u"导入商品资料失败：第3行的编码“S0”已经存在（系统中已有，或在表格前面的行中重复）。"_s;
     }

@@ -161,6 +161,14 @@ QString QuotedStr(const QString &value)
     return u'\'' + s + u'\'';
 }
 
+QString KeyTextProblem(const QString &key)
+{
+    for (const QChar c : key)
+        if (c.isSurrogate())
+            return u"“%1”中有表情符号等特殊字符，保存后将无法再按它查找，请改用其他文字。"_s.arg(key);
+    return {};
+}
+
 bool CompressStream(QByteArray &stream)
 {
     if (stream.isEmpty() || quint64(stream.size()) > 0xFFFFFFFFULL)

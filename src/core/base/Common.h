@@ -58,6 +58,11 @@ QString QuotedStr(const QString &value);
 // declared length nor maxSize; a stream that declares more than maxSize, inflates to more or
 // less than it declares, is cut short or carries bytes after its end is refused.
 inline constexpr qint64 kMaxStreamSize = qint64(2) * 1024 * 1024 * 1024 - 1;   // below 2 GiB
+// Text that is a key (a code, a warehouse or template name) must be found again by itself.
+// The account sets' character set stores a character beyond the basic plane (emoji) so that
+// it is never found again; this returns why such a key is refused, or empty.
+QString KeyTextProblem(const QString &key);
+
 bool CompressStream(QByteArray &stream);
 bool DecompressStream(QByteArray &stream, qint64 maxSize = kMaxStreamSize);
 

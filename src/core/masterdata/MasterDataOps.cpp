@@ -37,6 +37,8 @@ bool AnyRow(const QStringList &tables, const QString &column, const QString &val
 bool RenameKey(const QString &master, const QString &column, const QStringList &users, const QString &oldValue,
                const QString &newValue)
 {
+    if (const QString problem = KeyTextProblem(newValue); !problem.isEmpty())
+        throw SqlError(problem);
     QSqlDatabase db = Tdm::instance()->fdCon();
     SqlParams p;
     p.set(u"newValue"_s, newValue);

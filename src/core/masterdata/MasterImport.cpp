@@ -206,6 +206,12 @@ Result Import(const XlsSheet &sheet, const Options &o, const std::function<void(
             r.row = sheetRow;
             return r;
         }
+        if (const QString problem = KeyTextProblem(CellText(cellOf(codeField)).trimmed()); !problem.isEmpty()) {
+            r.outcome = Result::Failed;
+            r.row = sheetRow;
+            r.error = u"第%1行：%2"_s.arg(sheetRow).arg(problem);
+            return r;
+        }
         SqlParams p;
         for (const Field &f : fields) {
             const QVariant cell = cellOf(f);

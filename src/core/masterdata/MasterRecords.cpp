@@ -1,5 +1,7 @@
 #include "core/masterdata/MasterRecords.h"
 
+#include "core/base/Common.h"
+
 #include "core/base/Money.h"
 #include "core/sql/Dataset.h"
 #include "core/sql/SqlError.h"
@@ -87,6 +89,8 @@ QVariant Insert(const MasterTable &t, const QVariantMap &rawValues)
     }
     if (cols.isEmpty())
         throw SqlError(u"没有要保存的数据。"_s);
+    if (const QString problem = KeyTextProblem(values.value(t.key.toUpper()).toString()); !problem.isEmpty())
+        throw SqlError(problem);
     QSqlDatabase d = db();
     Transaction tx(d);
     QVariant key = values.value(t.key.toUpper());
@@ -139,6 +143,9 @@ bool Update(const MasterTable &t, const QVariant &key, const QVariantMap &before
         p.set(u"P"_s + QString::number(n), it.value());
     }
     p.set(u"key"_s, key);
+    if (after.contains(t.key.toUpper()))
+        if (const QString problem = KeyTextProblem(after.value(t.key.toUpper()).toString()); !problem.isEmpty())
+            throw SqlError(problem);
     QSqlDatabase d = db();
     if (sets.isEmpty())
         return SelectValue(d, u"SELECT %1 FROM %2 WHERE %1=:key"_s.arg(t.key, t.table), p).isValid();

@@ -104,10 +104,7 @@ bool Exists(const QString &name)
 
 QString NameProblem(const QString &name)
 {
-    for (const QChar c : name)
-        if (c.isSurrogate())
-            return u"格式名称中不能有表情符号等特殊字符。"_s;
-    return {};
+    return KeyTextProblem(name).isEmpty() ? QString() : u"格式名称中不能有表情符号等特殊字符。"_s;
 }
 
 void MarkPrinted(const QString &billCode)
