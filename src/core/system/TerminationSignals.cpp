@@ -81,13 +81,18 @@ void afterAttach()
 
 void rollBackAndDisconnectAll()
 {
-    for (const QString &name : QSqlDatabase::connectionNames()) {
+    // Every connection's work is taken back first: a detach that takes long (the engine
+    // tidying its shared monitoring data) must not leave another connection's work open.
+    const QStringList names = QSqlDatabase::connectionNames();
+    for (const QString &name : names) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (!db.isOpen())
-            continue;
-        // Without a transaction of ours the driver refuses the rollback; that is fine.
-        db.rollback();
-        db.close();
+        if (db.isOpen())
+            db.rollback();   // without a transaction of ours the driver refuses; that is fine
+    }
+    for (const QString &name : names) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
     }
 }
 

@@ -17,6 +17,8 @@
 #include "core/store/SysSettings.h"
 
 #include <QApplication>
+#include <chrono>
+#include <thread>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
@@ -125,9 +127,18 @@ void EndProgramOnSignal(SingleInstance &instance, int signal, const std::functio
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible())
             w->close();
+    const int code = 128 + signal;
+    if (!exitFn) {
+        // The engine's detach has been seen to spin for minutes: once the work is rolled back
+        // the program ends within a few seconds whatever the detach does.
+        std::thread([code] {
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            std::fflush(nullptr);
+            ::_exit(code);
+        }).detach();
+    }
     TerminationSignals::rollBackAndDisconnectAll();
     instance.release();
-    const int code = 128 + signal;
     if (exitFn) {
         exitFn(code);
         return;
