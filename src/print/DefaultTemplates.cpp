@@ -101,13 +101,15 @@ Template LabelTemplate()
     Template t;
     t.page = {50, 30, 0, 0, 0, 0, 1, 0};
     Band detail{BandKind::Detail, 30, {}, {}, false};
-    ReportObject name = text(1, 0.8, 48, 5, u"[从表.SPNAME]"_s, 9, Qt::AlignCenter);
+    // A long name wraps onto a second line instead of losing both its ends.
+    ReportObject name = text(1, 0.5, 48, 7.5, u"[从表.SPNAME]"_s, 8.5, Qt::AlignCenter);
     name.bold = true;
-    ReportObject price = text(1, 5.8, 48, 4.5, u"[从表.SPKG]　￥[从表.SPOUTPRICE]"_s, 8, Qt::AlignCenter);
+    name.wrap = true;
+    ReportObject price = text(1, 8, 48, 4, u"[从表.SPKG]　￥[从表.SPOUTPRICE]"_s, 8, Qt::AlignCenter);
     price.format = u"0.00"_s;
     ReportObject code;
     code.type = ObjectType::Barcode;
-    code.rect = QRectF(3, 11, 44, 17.5);
+    code.rect = QRectF(3, 12.5, 44, 16.5);
     code.text = u"[从表.SPSN]"_s;
     code.symbology = u"code128"_s;
     detail.objects << name << price << code;
