@@ -20,7 +20,7 @@ QList<DefaultTemplate> DefaultTemplates();
 // (padded with blank ruled lines), totals with the amount in capitals. The words name the
 // bill and the party.
 Template BillTemplate(const QString &title, const QString &partyCaption);
-// One label of 50 × 30 mm per page: name, specification and price, the product's barcode.
+// One label of 50 × 30 mm per page: name, size and price, the product's barcode.
 Template LabelTemplate();
 
 } // namespace Report

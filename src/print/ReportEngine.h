@@ -123,6 +123,9 @@ Document Layout(const Template &t, const Inputs &in);
 // resolution first). Pages are never changed by painting.
 void RenderPage(const Document &doc, int page, QPainter *painter);
 
+// One page as a picture at the given resolution (dots per inch), white behind.
+QImage RenderImage(const Document &doc, int page, double dpi);
+
 // Writes the document as a PDF; false with the reason on failure.
 bool WritePdf(const Document &doc, const QString &file, QString *error);
 

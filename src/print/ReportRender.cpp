@@ -1,6 +1,7 @@
 #include "print/ReportEngine.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPaintDevice>
@@ -149,6 +150,18 @@ void RenderPage(const Document &doc, int index, QPainter *p)
     for (const BarcodeItem &b : page.barcodes)
         DrawBarcode(p, b);
     p->restore();
+}
+
+QImage RenderImage(const Document &doc, int page, double dpi)
+{
+    QImage img(int(doc.width / 25.4 * dpi), int(doc.height / 25.4 * dpi), QImage::Format_RGB32);
+    img.setDotsPerMeterX(int(dpi / 0.0254));
+    img.setDotsPerMeterY(int(dpi / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(dpi / 25.4, dpi / 25.4);
+    RenderPage(doc, page, &p);
+    return img;
 }
 
 bool WritePdf(const Document &doc, const QString &file, QString *error)

@@ -278,15 +278,7 @@ private Q_SLOTS:
             QVERIFY(f.size() > 2000);
             QCOMPARE(doc.pages.size(), 2);
             if (qEnvironmentVariableIsSet("VN_SHOTS")) {   // a picture of the first page to look at
-                const double dpi = d.kind == 10 ? 400 : 110;
-                QImage img(int(doc.width / 25.4 * dpi), int(doc.height / 25.4 * dpi), QImage::Format_RGB32);
-                img.setDotsPerMeterX(int(dpi / 0.0254));
-                img.setDotsPerMeterY(int(dpi / 0.0254));
-                img.fill(Qt::white);
-                QPainter p(&img);
-                p.scale(dpi / 25.4, dpi / 25.4);
-                RenderPage(doc, 0, &p);
-                p.end();
+                const QImage img = RenderImage(doc, 0, d.kind == 10 ? 400 : 110);
                 img.save(qEnvironmentVariable("VN_SHOTS") + u"/report-%1.png"_s.arg(d.kind));
             }
         }
@@ -308,16 +300,7 @@ private Q_SLOTS:
         QCOMPARE(doc.pages.size(), 1);
         QCOMPARE(doc.pages.first().barcodes.size(), 1);
         QVERIFY(find(doc.pages.first(), u"M3×10　￥1.50"_s));
-        constexpr double dpi = 600;
-        QImage img(int(50 / 25.4 * dpi), int(30 / 25.4 * dpi), QImage::Format_RGB32);
-        img.setDotsPerMeterX(int(dpi / 0.0254));
-        img.setDotsPerMeterY(int(dpi / 0.0254));
-        img.fill(Qt::white);
-        {
-            QPainter p(&img);
-            p.scale(dpi / 25.4, dpi / 25.4);
-            RenderPage(doc, 0, &p);
-        }
+        const QImage img = RenderImage(doc, 0, 600);
         const QString png = m_dir.filePath(u"label.png"_s);
         QVERIFY(img.save(png));
         QProcess z;

@@ -30,8 +30,6 @@ namespace {
 constexpr qint64 kPiece = 1024 * 1024;
 int g_servicePort = LineClient::kServicePort;
 
-QString dbText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
-
 // A copy read while the database is in backup mode still says so in its header page, and the
 // engine would look for the change file beside it. Clearing the mode, as nbackup's fix-up
 // does, makes the copy an ordinary database. Header page: type 1 at offset 0, flags at 42,
@@ -191,13 +189,13 @@ bool WriteFrozenStream(const DbAccess &access, QIODevice &out, QString *error)
         db.setUserName(access.user);
         db.setPassword(access.password);
         if (!db.open()) {
-            *error = u"连接数据库失败：%1"_s.arg(dbText(db.lastError()));
+            *error = u"连接数据库失败：%1"_s.arg(DriverText(db.lastError()));
         } else {
             QString beginError;
             auto beginBackup = [&] {
                 QSqlQuery begin(db);
                 const bool done = begin.exec(u"ALTER DATABASE BEGIN BACKUP"_s);
-                beginError = done ? QString() : dbText(begin.lastError());
+                beginError = done ? QString() : DriverText(begin.lastError());
                 return done;
             };
             bool begun = beginBackup();
@@ -211,7 +209,7 @@ bool WriteFrozenStream(const DbAccess &access, QIODevice &out, QString *error)
                     QSqlQuery stale(db);
                     ended = stale.exec(u"ALTER DATABASE END BACKUP"_s);
                     if (!ended)
-                        beginError = dbText(stale.lastError());
+                        beginError = DriverText(stale.lastError());
                 }
                 db.close();
                 if (ended && db.open())
@@ -230,7 +228,7 @@ bool WriteFrozenStream(const DbAccess &access, QIODevice &out, QString *error)
                 QSqlQuery end(db);
                 if (!end.exec(u"ALTER DATABASE END BACKUP"_s)) {
                     if (ok)
-                        *error = u"解除数据库锁定失败：%1"_s.arg(dbText(end.lastError()));
+                        *error = u"解除数据库锁定失败：%1"_s.arg(DriverText(end.lastError()));
                     ok = false;
                 }
             }

@@ -15,11 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString errorText(const QSqlError &e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
 FieldType typeOf(const QSqlField &f)
 {
     switch (f.metaType().id()) {
@@ -302,7 +297,7 @@ void Dataset::open()
     q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     PrepareAndBind(*q, m_sql, m_params);
     if (!q->exec())
-        throw SqlError(errorText(q->lastError()));
+        throw SqlError(DriverText(q->lastError()));
     if (!q->isSelect()) {
         q->finish();
         throw SqlError(u"该语句没有返回数据。"_s);
@@ -367,7 +362,7 @@ void Dataset::readRows(int max)
     // next() also ends on an error (a value the engine cannot convert): that must reach the
     // caller, not look like the end of the rows.
     if (m_query->lastError().isValid() && m_query->lastError().type() != QSqlError::NoError) {
-        const QString text = errorText(m_query->lastError());
+        const QString text = DriverText(m_query->lastError());
         finishQuery();
         m_rows.resize(before);   // a packet the engine broke off is not half kept
         throw SqlError(text);
@@ -676,7 +671,7 @@ void Dataset::post()
                 q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
                 PrepareAndBind(q, sql, params);
                 if (!q.exec())
-                    throw SqlError(errorText(q.lastError()));
+                    throw SqlError(DriverText(q.lastError()));
                 if (q.next())
                     for (int r = 0; r < returning.size(); ++r) {
                         const int i = keyIndex(returning[r]);

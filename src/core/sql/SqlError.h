@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlError>
 #include <QString>
 #include <stdexcept>
 
@@ -24,3 +25,6 @@ inline QString ErrorText(const std::exception &e)
         return s->message();
     return QString::fromUtf8(e.what());
 }
+
+// The driver's own text of a database error (the engine's message when there is one).
+inline QString DriverText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }

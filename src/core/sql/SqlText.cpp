@@ -130,8 +130,6 @@ static QString textFor(const PreparedText &text, const QVector<bool> &moneySlots
     return sql;
 }
 
-static QString errorText(const QSqlError &e);
-
 void PrepareFor(QSqlQuery &q, const PreparedText &text, const QList<SqlParams> &valueSets,
                 QVector<bool> &moneySlots)
 {
@@ -143,7 +141,7 @@ void PrepareFor(QSqlQuery &q, const PreparedText &text, const QList<SqlParams> &
                 break;
             }
     if (!q.prepare(textFor(text, moneySlots)))
-        throw SqlError(errorText(q.lastError()));
+        throw SqlError(DriverText(q.lastError()));
 }
 
 void BindParams(QSqlQuery &q, const PreparedText &text, const SqlParams &params, const QVector<bool> &moneySlots)
@@ -175,10 +173,6 @@ void PrepareAndBind(QSqlQuery &q, const QString &sql, const SqlParams &params)
     BindParams(q, text, params, slots);
 }
 
-static QString errorText(const QSqlError &e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
 
 int ExecSql(const QSqlDatabase &db, const QString &sql, const SqlParams &params)
 {
@@ -186,11 +180,11 @@ int ExecSql(const QSqlDatabase &db, const QString &sql, const SqlParams &params)
     QSqlQuery q(db);
     if (text.names.isEmpty()) {
         if (!q.exec(text.sql))
-            throw SqlError(errorText(q.lastError()));
+            throw SqlError(DriverText(q.lastError()));
     } else {
         PrepareAndBind(q, sql, params);
         if (!q.exec())
-            throw SqlError(errorText(q.lastError()));
+            throw SqlError(DriverText(q.lastError()));
     }
     const int n = q.numRowsAffected();
     q.finish();
@@ -215,7 +209,7 @@ int ExecBatch(QSqlDatabase db, const QString &sql, const QList<SqlParams> &value
     for (const SqlParams &p : valueSets) {
         BindParams(q, text, p, slots);
         if (!q.exec())
-            throw SqlError(errorText(q.lastError()));
+            throw SqlError(DriverText(q.lastError()));
         total += std::max(0, q.numRowsAffected());
     }
     q.finish();
@@ -238,7 +232,7 @@ QSqlQuery &PreparedStatement::run(const SqlParams &params)
     m_q->finish();
     BindParams(*m_q, m_text, params, m_slots);
     if (!m_q->exec())
-        throw SqlError(errorText(m_q->lastError()));
+        throw SqlError(DriverText(m_q->lastError()));
     return *m_q;
 }
 
@@ -248,7 +242,7 @@ QSqlQuery RunQuery(const QSqlDatabase &db, const QString &sql, const SqlParams &
     q.setForwardOnly(true);
     PrepareAndBind(q, sql, params);
     if (!q.exec())
-        throw SqlError(errorText(q.lastError()));
+        throw SqlError(DriverText(q.lastError()));
     return q;
 }
 
@@ -257,7 +251,7 @@ bool NextRow(QSqlQuery &q)
     if (q.next())
         return true;
     if (q.lastError().isValid())
-        throw SqlError(errorText(q.lastError()));
+        throw SqlError(DriverText(q.lastError()));
     return false;
 }
 
@@ -268,7 +262,7 @@ QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     PrepareAndBind(q, sql, params);
     if (!q.exec())
-        throw SqlError(errorText(q.lastError()));
+        throw SqlError(DriverText(q.lastError()));
     QVariant v;
     if (NextRow(q))
         v = q.value(0);

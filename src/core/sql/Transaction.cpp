@@ -18,8 +18,7 @@ Transaction::Transaction(QSqlDatabase db)
     : m_db(std::move(db))
 {
     if (!m_db.transaction())
-        throw SqlError(m_db.lastError().databaseText().isEmpty() ? m_db.lastError().text()
-                                                                  : m_db.lastError().databaseText());
+        throw SqlError(DriverText(m_db.lastError()));
     m_active = true;
     sqlinternal::openTransactions().insert(m_db.connectionName());
 }
@@ -37,8 +36,7 @@ void Transaction::commit()
     m_active = false;
     sqlinternal::openTransactions().remove(m_db.connectionName());
     if (!m_db.commit()) {
-        const QString msg = m_db.lastError().databaseText().isEmpty() ? m_db.lastError().text()
-                                                                      : m_db.lastError().databaseText();
+        const QString msg = DriverText(m_db.lastError());
         m_db.rollback();
         throw SqlError(msg);
     }

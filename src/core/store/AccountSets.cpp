@@ -54,8 +54,7 @@ void AccountSets::openDatabase(const QString &database, const QString &host, int
     }
     db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
     if (!db.open()) {
-        const QSqlError e = db.lastError();
-        throw SqlError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        throw SqlError(DriverText(db.lastError()));
     }
     // The client library has just put its own signal handlers in place of ours.
     TerminationSignals::afterAttach();

@@ -17,11 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 Tdm *g_dm = nullptr;
-
-QString driverText(const QSqlError &e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
 } // namespace
 
 Tdm *Tdm::instance() { return g_dm; }
@@ -222,7 +217,7 @@ void Tdm::openDatabase(const QString &database, const QString &host, int port, c
     }
     db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
     if (!db.open()) {
-        const QString msg = driverText(db.lastError());
+        const QString msg = DriverText(db.lastError());
         db.close();
         throw SqlError(msg);
     }

@@ -3,6 +3,7 @@
 #include "core/base/Prompter.h"
 #include "core/sql/Dataset.h"
 #include "print/ReportEngine.h"
+#include "ui/print/ReportPreview.h"
 #include "ui/print/ReportRun.h"
 #include "ui/widgets/Named.h"
 
@@ -75,36 +76,6 @@ QString typeCaption(ObjectType t)
     }
     return {};
 }
-
-// The first page of the design over the sample rows.
-class PreviewWidget : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    void setDocument(Document doc)
-    {
-        m_doc = std::move(doc);
-        const double k = logicalDpiX() / 25.4;
-        setFixedSize(int(m_doc.width * k) + 2, int(m_doc.height * k) + 2);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.setPen(Qt::gray);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-        const double k = logicalDpiX() / 25.4;
-        p.translate(1, 1);
-        p.scale(k, k);
-        RenderPage(m_doc, 0, &p);
-    }
-
-private:
-    Document m_doc;
-};
 
 } // namespace
 
@@ -261,7 +232,7 @@ TfrmReportDesigner::TfrmReportDesigner(const QString &file, QWidget *parent)
     canvas->setFocusPolicy(Qt::StrongFocus);
     canvas->installEventFilter(this);   // the arrows move the selection, not the scroll bars
 
-    m_previewPage = new PreviewWidget;
+    m_previewPage = new ReportPageView;
     auto *previewScroll = new QScrollArea;
     previewScroll->setBackgroundRole(QPalette::Dark);
     previewScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -709,7 +680,8 @@ void TfrmReportDesigner::closeEvent(QCloseEvent *e)
 void TfrmReportDesigner::refreshPreview()
 {
     const ReportRun run(m_master, m_detail);
-    static_cast<PreviewWidget *>(m_previewPage)->setDocument(run.layout(m_t));
+    m_previewDoc = run.layout(m_t);
+    m_previewPage->setPage(&m_previewDoc, 0, 1.0);
 }
 
 QString TfrmReportDesigner::expressionHelp(QWidget *parent, const QString &current)

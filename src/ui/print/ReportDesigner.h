@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/ReportTemplate.h"
+#include "print/ReportEngine.h"
 #include "ui/widgets/UnitBaseForm.h"
 
 #include <QStringList>
@@ -76,7 +76,8 @@ private:
     QString m_file;
     Report::Template m_t;
     QGraphicsScene *m_scene;
-    QWidget *m_previewPage;
+    class ReportPageView *m_previewPage;
+    Report::Document m_previewDoc;   // the "预览" tab's pages
     Dataset *m_master = nullptr, *m_detail = nullptr;
     QStringList m_masterFields, m_detailFields;
     int m_band = -1, m_object = -1;

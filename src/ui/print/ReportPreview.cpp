@@ -74,38 +74,30 @@ bool PrintDocument(const Report::Document &doc, const QString &printerName, QWid
     return PrintOn(printer, doc);
 }
 
-// One page on screen, white on the grey of the scroll area.
-class TfrmReportPreview::PageView : public QWidget
+void ReportPageView::setPage(const Report::Document *doc, int page, double zoom)
 {
-public:
-    PageView(const Report::Document &doc, QWidget *parent) : QWidget(parent), m_doc(doc) {}
-    void set(int page, double zoom)
-    {
-        m_page = page;
-        m_zoom = zoom;
-        const double pxPerMm = logicalDpiX() / 25.4 * m_zoom;
-        setFixedSize(int(m_doc.width * pxPerMm) + 2, int(m_doc.height * pxPerMm) + 2);
-        update();
-    }
+    m_doc = doc;
+    m_page = page;
+    m_zoom = zoom;
+    const double pxPerMm = logicalDpiX() / 25.4 * m_zoom;
+    if (m_doc)
+        setFixedSize(int(m_doc->width * pxPerMm) + 2, int(m_doc->height * pxPerMm) + 2);
+    update();
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.setPen(QColor(160, 160, 160));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-        const double k = logicalDpiX() / 25.4 * m_zoom;
-        p.translate(1, 1);
-        p.scale(k, k);
-        Report::RenderPage(m_doc, m_page, &p);
-    }
-
-private:
-    const Report::Document &m_doc;
-    int m_page = 0;
-    double m_zoom = 1;
-};
+void ReportPageView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!m_doc)
+        return;
+    const double k = logicalDpiX() / 25.4 * m_zoom;
+    p.translate(1, 1);
+    p.scale(k, k);
+    Report::RenderPage(*m_doc, m_page, &p);
+}
 
 TfrmReportPreview::TfrmReportPreview(const Report::Document &doc, QWidget *parent)
     : TfrmBase(parent), m_doc(doc)
@@ -138,7 +130,7 @@ TfrmReportPreview::TfrmReportPreview(const Report::Document &doc, QWidget *paren
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    m_view = new PageView(m_doc, m_scroll);
+    m_view = new ReportPageView(m_scroll);
     m_scroll->setWidget(m_view);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);
@@ -193,7 +185,7 @@ void TfrmReportPreview::showPage(int index)
     btnPrior->setEnabled(m_page > 0);
     btnNext->setEnabled(m_page + 1 < n);
     btnLast->setEnabled(m_page + 1 < n);
-    m_view->set(m_page, cbbZoom->currentData().toDouble());
+    m_view->setPage(&m_doc, m_page, cbbZoom->currentData().toDouble());
 }
 
 void TfrmReportPreview::setZoom(double zoom)
@@ -201,7 +193,7 @@ void TfrmReportPreview::setZoom(double zoom)
     const int i = cbbZoom->findData(zoom);
     if (i >= 0 && i != cbbZoom->currentIndex())
         cbbZoom->setCurrentIndex(i);
-    m_view->set(m_page, zoom);
+    m_view->setPage(&m_doc, m_page, zoom);
 }
 
 bool TfrmReportPreview::printPages()
@@ -234,15 +226,7 @@ bool TfrmReportPreview::exportPng(const QString &file)
     constexpr double dpi = 200;
     const QString stem = file.left(file.size() - 4);
     for (int i = 0; i < m_doc.pages.size(); ++i) {
-        QImage img(int(m_doc.width / 25.4 * dpi), int(m_doc.height / 25.4 * dpi), QImage::Format_RGB32);
-        img.setDotsPerMeterX(int(dpi / 0.0254));
-        img.setDotsPerMeterY(int(dpi / 0.0254));
-        img.fill(Qt::white);
-        {
-            QPainter p(&img);
-            p.scale(dpi / 25.4, dpi / 25.4);
-            Report::RenderPage(m_doc, i, &p);
-        }
+        const QImage img = Report::RenderImage(m_doc, i, dpi);
         const QString name = i == 0 ? file : stem + u"_%1.png"_s.arg(i + 1);
         if (!img.save(name, "PNG")) {
             ShowError(u"导出失败：无法写入文件%1"_s.arg(name), u"错误提示"_s);

@@ -10,6 +10,23 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
+// One laid-out page on screen at a zoom (1.0: its real size), white with a thin border. The
+// document must outlive the view.
+class ReportPageView : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    void setPage(const Report::Document *doc, int page, double zoom);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    const Report::Document *m_doc = nullptr;
+    int m_page = 0;
+    double m_zoom = 1;
+};
+
 // The laid-out pages on screen: page by page, zoom, print, PDF and PNG.
 class TfrmReportPreview : public TfrmBase
 {
@@ -31,9 +48,8 @@ public:
     QLabel *lbPage;
 
 private:
-    class PageView;
     const Report::Document m_doc;
-    PageView *m_view;
+    ReportPageView *m_view;
     QScrollArea *m_scroll;
     int m_page = 0;
 };

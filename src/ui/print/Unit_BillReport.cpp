@@ -429,27 +429,19 @@ void TfrmBillReport::btnEditSNClick()
     });
 }
 
-void TfrmBillReport::btnHiClick()
-{
-    const QString name = currentName();
-    if (name.isEmpty())
-        return;
-    manage(u"修改失败："_s, [&] {
-        ReportStore::SetVisible(name, false);
-        // The list is not read again; the row shows its new state.
-        reports().putRecord({{u"ISVISIBLE"_s, false}}, false);
-    });
-}
+void TfrmBillReport::btnHiClick() { setShown(false); }
 
-void TfrmBillReport::btnShowClick()
+void TfrmBillReport::btnShowClick() { setShown(true); }
+
+void TfrmBillReport::setShown(bool visible)
 {
     const QString name = currentName();
     if (name.isEmpty())
         return;
     manage(u"修改失败："_s, [&] {
-        ReportStore::SetVisible(name, true);
+        ReportStore::SetVisible(name, visible);
         // The list is not read again; the row shows its new state.
-        reports().putRecord({{u"ISVISIBLE"_s, true}}, false);
+        reports().putRecord({{u"ISVISIBLE"_s, visible}}, false);
     });
 }
 

@@ -61,6 +61,7 @@ private:
     void afterPrinted();
     void finished();
     void manage(const QString &prefix, const std::function<void()> &action);
+    void setShown(bool visible);   // 显示该格式 / 隐藏该格式
 
     Dataset *m_master = nullptr, *m_detail = nullptr;
     Dataset *m_bill = nullptr;   // the bill printed by its code
