@@ -33,6 +33,8 @@ add_library(vncore STATIC
   src/core/base/SearchField.h
   src/core/reports/Conditions.h src/core/reports/Conditions.cpp
   src/core/reports/ReportStore.h src/core/reports/ReportStore.cpp
+  src/core/reports/ReportDef.h src/core/reports/ReportDef.cpp
+  src/core/reports/StockReports.h src/core/reports/StockReports.cpp
   src/core/maintenance/Maintenance.h src/core/maintenance/Maintenance.cpp
   src/core/maintenance/Backup.h src/core/maintenance/Backup.cpp
   src/core/sql/GridColumns.h
@@ -112,6 +114,12 @@ add_library(vnui STATIC
   src/ui/bills/Unit_BillList.h src/ui/bills/Unit_BillList.cpp
   src/ui/queries/UnitBaseDataManager.h src/ui/queries/UnitBaseDataManager.cpp
   src/ui/queries/UnitBaseQueryManagerForm.h src/ui/queries/UnitBaseQueryManagerForm.cpp
+  src/ui/reports/ReportPage.h src/ui/reports/ReportPage.cpp
+  src/ui/reports/Unit_ViewStock.h src/ui/reports/Unit_ViewStock.cpp
+  src/ui/reports/Unit_InOutSum.h src/ui/reports/Unit_InOutSum.cpp
+  src/ui/reports/Unit_InOutDetail.h
+  src/ui/reports/Unit_InOutDetailByUnit.h
+  src/ui/reports/ReportCommands.h src/ui/reports/ReportCommands.cpp
   src/ui/rights/Unit_EditUser.h src/ui/rights/Unit_EditUser.cpp
   src/ui/rights/Unit_UserManager.h src/ui/rights/Unit_UserManager.cpp
   src/ui/rights/RightsCommands.h src/ui/rights/RightsCommands.cpp

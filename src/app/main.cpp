@@ -9,6 +9,7 @@
 #include "ui/rights/RightsCommands.h"
 #include "ui/maintenance/MaintenanceCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
+#include "ui/reports/ReportCommands.h"
 #include "ui/print/Unit_BillReport.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     RegisterBillCommands();
     RegisterRightsCommands();
     RegisterMaintenanceCommands();
+    RegisterReportCommands();
     InstallBillPrinting();
 
     SingleInstance instance;

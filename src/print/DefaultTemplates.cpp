@@ -96,6 +96,60 @@ Template BillTemplate(const QString &title, const QString &partyCaption)
     return t;
 }
 
+Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bool dated)
+{
+    Template t;
+    t.page = {297, 210, 10, 10, 10, 10, 1, 0};
+    const double width = t.page.width - t.page.left - t.page.right;   // 277
+
+    Band head{BandKind::Title, dated ? 22 : 16, {}, {}, false};
+    ReportObject company = text(0, 0, width, 8, u"[CompanyName]"_s, 14, Qt::AlignCenter);
+    company.bold = true;
+    ReportObject name = text(0, 8, width, 7, title, 12, Qt::AlignCenter);
+    name.bold = true;
+    head.objects << company << name;
+    if (dated)
+        head.objects << text(0, 15, width, 6, u"日期：[dBeginDate] 至 [dEndDate]"_s, 9.5, Qt::AlignCenter);
+
+    double total = 0;
+    for (const ListColumn &c : columns)
+        total += c.weight;
+    Band header{BandKind::Header, 7, {}, {}, false};
+    Band detail{BandKind::Detail, 6, {}, {}, false};
+    Band summary{BandKind::Summary, 7, {}, {}, false};
+    double x = 0;
+    bool labelled = false;
+    for (const ListColumn &c : columns) {
+        const double w = width * c.weight / total;
+        const Qt::Alignment align = c.format.isEmpty() ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter;
+        ReportObject h = text(x, 0, w, 7, c.caption, 9.5, Qt::AlignCenter, true);
+        h.bold = true;
+        header.objects << h;
+        ReportObject d = text(x, 0, w, 6, u"[从表."_s + c.field + u']', 9, align, true);
+        d.format = c.format;
+        detail.objects << d;
+        ReportObject s = text(x, 0, w, 7, QString(), 9, align, true);
+        if (c.sum) {
+            s.text = u"[Sum(\"%1\")]"_s.arg(c.field);
+            s.format = c.format;
+            s.bold = true;
+        } else if (!labelled) {
+            s.text = u"合计"_s;
+            s.bold = true;
+            labelled = true;
+        }
+        summary.objects << s;
+        x += w;
+    }
+
+    Band footer{BandKind::PageFooter, 6, {}, {}, false};
+    footer.objects << text(0, 0, width / 2, 6, u"共[RecordCount]条记录"_s, 8.5)
+                   << text(width / 2, 0, width / 2, 6, u"第[Page]页　共[TotalPages]页"_s, 8.5,
+                           Qt::AlignRight | Qt::AlignVCenter);
+    t.bands = {head, header, detail, summary, footer};
+    return t;
+}
+
 Template LabelTemplate()
 {
     Template t;

@@ -20,6 +20,17 @@ QList<DefaultTemplate> DefaultTemplates();
 // (padded with blank ruled lines), totals with the amount in capitals. The words name the
 // bill and the party.
 Template BillTemplate(const QString &title, const QString &partyCaption);
+// A column of a printed list: its title, the field it shows, a number pattern for numbers,
+// whether it is totalled at the end, and its share of the page's width.
+struct ListColumn
+{
+    QString caption, field, format;
+    bool sum = false;
+    double weight = 1;
+};
+// A list report on A4 landscape: company and title, the date range when `dated`, the column
+// titles on every page, one ruled line per row, the totals of the summed columns, page numbers.
+Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bool dated);
 // One label of 50 × 30 mm per page: name, size and price, the product's barcode.
 Template LabelTemplate();
 

@@ -9,6 +9,10 @@
 #include "ui/masterdata/Unit_ZlCustom.h"
 #include "ui/masterdata/Unit_ZlEmployee.h"
 #include "ui/masterdata/Unit_ZlSp.h"
+#include "ui/reports/Unit_InOutDetail.h"
+#include "ui/reports/Unit_InOutDetailByUnit.h"
+#include "ui/reports/Unit_InOutSum.h"
+#include "ui/reports/Unit_ViewStock.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -41,6 +45,10 @@ private Q_SLOTS:
             {u"mmMoneyType"_s, {group()}}, {u"mmOutType"_s, {group()}}, {u"mmInType"_s, {group()}},
             {u"mmCKJH"_s, {[] { return std::make_unique<TfrmCKJH>(); }, [] { return std::make_unique<TfrmCKJHBill>(); }}},
             {u"mmSXCH"_s, {[] { return std::make_unique<TfrmSXCH>(); }, [] { return std::make_unique<TfrmSXCHBill>(); }}},
+            {u"mmViewStock"_s, {[] { return std::make_unique<TfrmViewStock>(); }}},
+            {u"mmJXCSUM"_s, {[] { return std::make_unique<TfrmInOutSum>(); }}},
+            {u"mmJXCDetail"_s, {[] { return std::make_unique<TfrmInOutDetail>(); }}},
+            {u"mmInOutDetailByUnit"_s, {[] { return std::make_unique<TfrmInOutDetailByUnit>(); }}},
         };
         QSqlQuery q = RunQuery(db(), u"SELECT p.MODULEENNAME, c.MODULEENNAME FROM ZLFUNMODULE c "
                                      u"JOIN ZLFUNMODULE p ON p.MAINKEY = c.UPKEY ORDER BY c.MAINKEY"_s);

@@ -155,10 +155,10 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         const QString key = one(u"SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmViewStock'"_s);
         exec(u"INSERT INTO ZLFUNMODULE (MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM) "
-             u"VALUES (2601, %1, 'btnExcel', '导出', 0)"_s.arg(key));
+             u"VALUES (2699, %1, 'btnRefresh', '刷新', 0)"_s.arg(key));
         exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
              u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
-             u"IIF(MAINKEY = 2601, 0, 1) FROM ZLFUNMODULE"_s);
+             u"IIF(MAINKEY = 2699, 0, 1) FROM ZLFUNMODULE"_s);
         G().UserCode = u"E00001"_s;
         QObject bar;
         m_dm->MenuPop(&bar);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         r.show();
         QCOMPARE(prompter.shown.value(0).text, u"操作失败，错误信息：坏了"_s);
         QCOMPARE(prompter.last().text, u"初始化失败。读不出"_s);
-        QVERIFY(!r.btnExcel->isEnabled());
+        QVERIFY(!r.btnRefresh->isEnabled());
 
         FailingList list;
         list.show();

@@ -1,5 +1,6 @@
 // Puts the default print templates into a template account set (run by the build after the
 // schema is created).
+#include "core/reports/StockReports.h"
 #include "print/DefaultTemplates.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,38 @@
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The printed reports' templates: their print columns, with the number patterns of the page.
+QList<Report::DefaultTemplate> reportTemplates()
+{
+    QList<Report::DefaultTemplate> out;
+    for (const Reports::Definition *def : Reports::PrintedReports()) {
+        QList<Report::ListColumn> cols;
+        for (const QString &field : def->printColumns) {
+            const Reports::Column *c = def->column(field);
+            if (!c)
+                continue;
+            QString format;
+            double weight = 1;
+            switch (c->format) {
+            case Reports::Format::Quantity: format = u"0.##"_s; break;
+            case Reports::Format::Price:
+            case Reports::Format::Money: format = u"#,##0.00"_s; break;
+            default: break;
+            }
+            if (field == u"SPNAME"_s || field == u"CUSNAME"_s)
+                weight = 2;
+            else if (field == u"BILLCODE"_s)
+                weight = 1.5;
+            cols << Report::ListColumn{c->caption, c->field, format, c->sum, weight};
+        }
+        out << Report::DefaultTemplate{def->caption + u"（标准格式）"_s, def->printKind,
+                                       Report::ListTemplate(def->caption, cols, def->dateRange)};
+    }
+    return out;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -29,7 +62,7 @@ int main(int argc, char **argv)
         db.transaction();
         QSqlQuery q(db);
         int order = 1;
-        for (const Report::DefaultTemplate &d : Report::DefaultTemplates()) {
+        for (const Report::DefaultTemplate &d : Report::DefaultTemplates() + reportTemplates()) {
             q.prepare(u"UPDATE OR INSERT INTO REPORTS (REPORTNAME, ISVISIBLE, REPORTOBJ, ORDERNO, TYPE) "
                       u"VALUES (?, TRUE, ?, ?, ?) MATCHING (REPORTNAME)"_s);
             q.addBindValue(d.name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reports/Conditions.h"
+#include "core/reports/ReportDef.h"
 #include "ui/masterdata/UnitBaseManagerForm.h"
 
 #include <QComboBox>
@@ -78,7 +79,7 @@ class TfrmBaseQueryLeftManager : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
-    enum class Picker { Warehouse, Product, SimpleList, ProductClass, Unit, Employee };
+    using Picker = ReportPicker;
 
     // One filter of a report, declared: check box "btn" + name and drop-down "cbb" + name, the
     // picker that fills it (`detail`: the product field taken, SpCode, SpName, …, or the simple

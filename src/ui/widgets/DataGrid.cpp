@@ -166,7 +166,9 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(c.alignment);
     case Qt::ForegroundRole: {
-        const QColor color = m_grid->rowColor(row);
+        QColor color = m_grid->rowColor(row);
+        if (!color.isValid())
+            color = m_grid->m_columnColors.value(c.field);
         return color.isValid() ? QVariant(color) : QVariant();
     }
     default:
@@ -185,7 +187,13 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole || section == 0 || section > m_cols.size())
+    if (o != Qt::Horizontal || section == 0 || section > m_cols.size())
+        return {};
+    if (role == Qt::ForegroundRole) {
+        const QColor color = m_grid->m_columnColors.value(m_cols[section - 1].field);
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    if (role != Qt::DisplayRole)
         return {};
     return m_cols[section - 1].title;
 }

@@ -89,6 +89,8 @@ public:
     // Font colour per row (grey for retired records, red for unapproved bills, …).
     void setRowColorHook(std::function<QColor(int row)> hook) { m_rowColor = std::move(hook); }
     QColor rowColor(int row) const { return m_rowColor ? m_rowColor(row) : QColor(); }
+    // A column drawn, title and cells, in its own colour (where the row has none).
+    void setColumnColor(const QString &field, const QColor &color) { m_columnColors.insert(field.toUpper(), color); }
     // Rows whose boolean field holds false are drawn grey (retired products, disabled units,
     // staff who have left).
     void greyRowsWhereFalse(const QString &field);
@@ -145,6 +147,7 @@ private:
     QStringList m_footerTexts;   // by model column
     std::function<QColor(int)> m_rowColor;
     QHash<QString, Money> m_footerTotals;
+    QHash<QString, QColor> m_columnColors;
     bool m_syncing = false;
     bool m_inLayout = false;
 };

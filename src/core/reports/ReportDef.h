@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/base/Money.h"
+#include "core/reports/Conditions.h"
+#include "core/sql/SqlText.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Dataset;
+
+// What fills a report's filter drop-down.
+enum class ReportPicker { Warehouse, Product, SimpleList, ProductClass, Unit, Employee };
+
+// A report, declared once: its query (typed input → SQL with bound parameters), its columns with
+// captions, formats and footers, its filters, and what the window around it needs to know
+// (caption, rights module, print kind, messages). One runner executes every definition; one
+// page shows any of them.
+namespace Reports {
+
+enum class Format { Text, Quantity, Price, Money, Date, Boolean };
+
+struct Column
+{
+    QString field;            // as the result names it, upper case
+    QString caption;
+    Format format = Format::Text;
+    bool sum = false;         // footer: the total over every row the report finds
+    bool red = false;         // column and title drawn in red
+    QString boolText = {};    // "yes;no" for a boolean column
+};
+
+// A filter of the left panel: check box "btn" + name and drop-down "cbb" + name, filled by its
+// picker (`detail`: the product field taken, or the simple-list type), compared with `column`.
+struct Filter
+{
+    QString name, caption;
+    ReportPicker picker;
+    QString column;
+    QString detail = {};
+    bool trimmed = true;
+    bool readOnly = false;
+    bool checked = false;
+};
+
+// What the clerk chose.
+struct Input
+{
+    QDate from, to;
+    QHash<QString, QString> values;   // filter name → text as typed, for ticked filters only
+    int status = 0;                   // 1 approved, 2 unapproved, 0 all
+};
+
+// A report's statement: the rows (without their order) and its bound values.
+struct Query
+{
+    QString sql;
+    QString orderBy;                   // " ORDER BY …", for the rows only
+    SqlParams params;
+    // Footer expressions by field that are not the plain SUM of the column over the rows;
+    // "{rows}" stands for the rows' statement.
+    QHash<QString, QString> totals;
+};
+
+struct Definition
+{
+    QString command;          // the menu command that opens it
+    QString windowName;       // objectName of its page, and the name of its saved layout
+    QString caption;
+    QString rightsModule;     // empty: none of its own
+    int printKind = -1;       // report kind of its print templates; -1 it does not print
+    bool dateRange = true;
+    bool statusButtons = false;
+    int defaultStatus = 0;
+    bool packets = true;      // rows read as they are shown
+    QList<Column> columns;
+    QList<Filter> filters;
+    QStringList printColumns;       // the columns of its default print template, in order
+    QStringList fieldInfoFilters;   // SYSFIELDINFO filters for the captions of user fields
+    QString errorText, errorTitle;  // a failed computation: errorText + the driver's text
+    std::function<Query(const Definition &, const Input &)> build;
+
+    const Column *column(const QString &field) const;
+};
+
+// The conditions of the ticked filters, in declaration order, with bound values. Throws SqlError
+// for a class text that is not a class.
+Conditions FilterConditions(const Definition &def, const Input &in);
+
+// Opens `rows` on the report for the input (display formats set from the settings) and returns
+// the footer totals over every row found, exact. Throws SqlError with nothing opened.
+QHash<QString, Money> Run(const Definition &def, const Input &in, Dataset &rows);
+// The footer totals alone.
+QHash<QString, Money> Totals(const Definition &def, const Query &query);
+// Display formats of the definition's columns on an open data set.
+void ApplyFormats(const Definition &def, Dataset &rows);
+// The display pattern of a format ("0.00" and the like from the settings); empty for text.
+QString FormatPattern(Format format);
+
+} // namespace Reports

@@ -1,0 +1,505 @@
+#include "core/reports/StockReports.h"
+
+#include "core/bills/BillOps.h"
+#include "core/bills/StockPosting.h"
+#include "core/reports/ReportStore.h"
+#include "core/sql/SqlError.h"
+#include "core/sql/Transaction.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace Reports {
+
+namespace {
+
+using F = Format;
+
+// The six product filters and the warehouse of the stock reports, each with its column.
+QList<Filter> productFilters(const QString &q, bool colourTrimmed)
+{
+    return {{u"SpCode"_s, u"商品编码"_s, ReportPicker::Product, q + u"SPCODE"_s, u"SpCode"_s},
+            {u"SpName"_s, u"商品名称"_s, ReportPicker::Product, q + u"SPNAME"_s, u"SpName"_s},
+            {u"SpKg"_s, u"规格型号"_s, ReportPicker::Product, q + u"SPKG"_s, u"SpKg"_s},
+            {u"PinPai"_s, u"品牌名称"_s, ReportPicker::Product, q + u"SPPINPAI"_s, u"SpPinPai"_s},
+            {u"Color"_s, u"颜色名称"_s, ReportPicker::Product, q + u"SPCOLOR"_s, u"SpColor"_s, colourTrimmed},
+            {u"Sn"_s, u"条形码"_s, ReportPicker::Product, q + u"SPSN"_s, u"SpSn"_s},
+            {u"CK"_s, u"仓库选择"_s, ReportPicker::Warehouse, q + u"CKNAME"_s, {}, false, true}};
+}
+
+Query withDates(const Definition &def, const Input &in, const QString &sql)
+{
+    Conditions c = FilterConditions(def, in);
+    if (def.statusButtons)
+        c.approval(u"ISSH"_s, in.status);
+    Query q;
+    q.sql = QString(sql).replace(u"{where}"_s, c.sql());
+    q.params = c.params();
+    q.params.set(u"d1"_s, in.from);
+    q.params.set(u"d2"_s, in.to);
+    return q;
+}
+
+Definition makeInOutSum()
+{
+    Definition d;
+    d.command = u"mmJXCSUM"_s;
+    d.windowName = u"frmInOutSum"_s;
+    d.caption = u"进出存汇总"_s;
+    // The window takes the rights of the menu command that opens it: the catalogue has no
+    // module of another name, and rights fail closed.
+    d.rightsModule = u"mmJXCSUM"_s;
+    d.columns = {{u"SPCODE"_s, u"商品编码"_s},
+                 {u"SPNAME"_s, u"商品名称"_s},
+                 {u"SPKG"_s, u"规格型号"_s},
+                 {u"SPDW"_s, u"单位"_s},
+                 {u"SPCOLOR"_s, u"颜色"_s},
+                 {u"SPPINPAI"_s, u"品牌"_s},
+                 {u"SPSN"_s, u"条形码"_s},
+                 {u"CKNAME"_s, u"仓库名称"_s},
+                 {u"CKJHQTY"_s, u"入库总数量"_s, F::Quantity, true},
+                 {u"CKJHMONEY"_s, u"入库总金额"_s, F::Money, true},
+                 {u"SXCHQTY"_s, u"出库总数量"_s, F::Quantity, true},
+                 {u"SXCHMONEY"_s, u"出库总金额"_s, F::Money, true},
+                 {u"THISQTY"_s, u"本期结余总数量"_s, F::Quantity, true, true},
+                 {u"NOWQTY"_s, u"现有库存数量"_s, F::Quantity, true, true}};
+    QList<Filter> f = productFilters(u"T."_s, false);
+    // The colour and the warehouse are compared as typed.
+    f[6].trimmed = false;
+    d.filters = f;
+    d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
+    d.errorText = u"生成商品进出存汇总表出错,请重试："_s;
+    d.errorTitle = u"系统警告"_s;
+    d.build = [](const Definition &def, const Input &in) {
+        static const QString lines =
+            u"SELECT a.SPCODE, a.SPNAME, a.SPKG, a.SPDW, a.SPCOLOR, a.SPPINPAI, a.SPSN, b.CKNAME, "
+            u"%1 FROM BUSBILL b JOIN BUSBILL_2 a ON a.BILLCODE = b.BILLCODE "
+            u"WHERE b.BILLTYPE = '%2' AND b.ISSH IS TRUE AND b.DDATE BETWEEN :d1 AND :d2 "
+            u"GROUP BY a.SPCODE, a.SPNAME, a.SPKG, a.SPDW, a.SPCOLOR, a.SPPINPAI, a.SPSN, b.CKNAME"_s;
+        static const QString zero = u"CAST(0 AS NUMERIC(18,4))"_s;
+        static const QString in_ = lines.arg(u"SUM(COALESCE(a.SPQTY, 0)) AS CKJHQTY, SUM(COALESCE(a.SPMONEY, 0)) AS CKJHMONEY, "_s
+                                                 + zero + u" AS SXCHQTY, "_s + zero + u" AS SXCHMONEY"_s,
+                                             u"RK"_s);
+        static const QString out = lines.arg(zero + u" AS CKJHQTY, "_s + zero
+                                                 + u" AS CKJHMONEY, SUM(COALESCE(a.SPQTY, 0)) AS SXCHQTY, "
+                                                   u"SUM(COALESCE(a.SPMONEY, 0)) AS SXCHMONEY"_s,
+                                             u"CK"_s);
+        // A period's movements count even where the stock row is missing (the quantity now
+        // is then 0).
+        Query q = withDates(def, in,
+                            u"SELECT T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, T.SPSN, T.CKNAME, "
+                            u"SUM(T.CKJHQTY) AS CKJHQTY, SUM(T.CKJHMONEY) AS CKJHMONEY, SUM(T.SXCHQTY) AS SXCHQTY, "
+                            u"SUM(T.SXCHMONEY) AS SXCHMONEY, SUM(T.CKJHQTY) - SUM(T.SXCHQTY) AS THISQTY, "
+                            u"COALESCE(MAX(S.SPQTY), 0) AS NOWQTY FROM ("_s
+                                + in_ + u" UNION ALL "_s + out
+                                + u") T LEFT JOIN STOCKINFO S ON S.CKNAME = T.CKNAME AND S.SPCODE = T.SPCODE "
+                                  u"WHERE 1 = 1{where} GROUP BY T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, "
+                                  u"T.CKNAME, T.SPPINPAI, T.SPSN"_s);
+        q.orderBy = u" ORDER BY 8, 1"_s;
+        // A product whose name changed between bills has two rows; its stock counts once.
+        q.totals.insert(u"NOWQTY"_s, u"(SELECT SUM(D.NOWQTY) FROM (SELECT DISTINCT N.CKNAME, N.SPCODE, N.NOWQTY "
+                                     u"FROM ({rows}) N) D)"_s);
+        return q;
+    };
+    return d;
+}
+
+// The columns both ledgers share, and their statement around the two kinds of lines.
+QString ledgerSql(const QString &headerColumns, const QString &lineColumns, const QString &outLineColumns)
+{
+    const QString part = u"SELECT a.CKNAME, a.BILLCODE, a.DDATE, a.BILLMAN, CAST('%1' AS VARCHAR(10)) AS STYPE, a.ISSH, "_s + headerColumns
+                         + u"%2 FROM BUSBILL a JOIN BUSBILL_2 b ON a.BILLCODE = b.BILLCODE "
+                           u"WHERE a.BILLTYPE = '%3' AND a.DDATE BETWEEN :d1 AND :d2"_s;
+    return u"SELECT * FROM ("_s + part.arg(u"入库单"_s, lineColumns, u"RK"_s) + u" UNION ALL "_s
+           + part.arg(u"出库单"_s, outLineColumns, u"CK"_s) + u") SPINOUT WHERE 1 = 1{where}"_s;
+}
+
+QList<Filter> ledgerFilters(bool byUnit)
+{
+    QList<Filter> f = productFilters(QString(), true);
+    f[6].trimmed = false;
+    f << Filter{u"Man"_s, u"经手人"_s, ReportPicker::Employee, u"BILLMAN"_s, {}, false};
+    if (byUnit)
+        f << Filter{u"Unit"_s, u"单位名称"_s, ReportPicker::Unit, u"CUSNAME"_s, {}, false};
+    return f;
+}
+
+Definition makeInOutDetail()
+{
+    Definition d;
+    d.command = u"mmJXCDetail"_s;
+    d.windowName = u"frmInOutDetail"_s;
+    d.caption = u"库存出入明细报表"_s;
+    d.rightsModule = u"mmJXCDetail"_s;
+    d.printKind = ReportStore::btInOutDetail;
+    d.statusButtons = true;
+    d.defaultStatus = 1;
+    d.columns = {{u"CKNAME"_s, u"仓库名称"_s},
+                 {u"BILLCODE"_s, u"单据编号"_s},
+                 {u"BILLMAN"_s, u"经手人"_s},
+                 {u"STYPE"_s, u"单据类型"_s},
+                 {u"SPQTY"_s, u"数量变动"_s, F::Quantity, true},
+                 {u"SPCODE"_s, u"商品编码"_s},
+                 {u"SPNAME"_s, u"商品名称"_s},
+                 {u"SPKG"_s, u"规格型号"_s},
+                 {u"SPDW"_s, u"单位"_s},
+                 {u"SPCOLOR"_s, u"颜色"_s},
+                 {u"SPPINPAI"_s, u"品牌"_s},
+                 {u"SPSN"_s, u"条形码"_s},
+                 {u"ISSH"_s, u"审核状态"_s, F::Boolean, false, false, u"已审核;未审核"_s},
+                 {u"DDATE"_s, u"业务日期"_s, F::Date}};
+    d.filters = ledgerFilters(false);
+    d.printColumns = {u"DDATE"_s, u"BILLCODE"_s, u"STYPE"_s, u"CKNAME"_s, u"SPCODE"_s, u"SPNAME"_s,
+                      u"SPKG"_s, u"SPDW"_s, u"SPQTY"_s, u"BILLMAN"_s};
+    d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
+    d.errorText = u"生成商品出入库明细报表错误,请重试："_s;
+    d.errorTitle = u"错误提示"_s;
+    d.build = [](const Definition &def, const Input &in) {
+        const QString line = u"b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN"_s;
+        Query q = withDates(def, in,
+                            ledgerSql(QString(), u"b.SPQTY, "_s + line, u"(0 - COALESCE(b.SPQTY, 0)) AS SPQTY, "_s + line));
+        q.orderBy = u" ORDER BY DDATE, BILLCODE"_s;
+        return q;
+    };
+    return d;
+}
+
+Definition makeInOutDetailByUnit()
+{
+    Definition d;
+    d.command = u"mmInOutDetailByUnit"_s;
+    d.windowName = u"frmInOutDetailByUnit"_s;
+    d.caption = u"往来单位出入库明细"_s;
+    d.rightsModule = u"mmInOutDetailByUnit"_s;
+    d.printKind = ReportStore::btInOutDetailByUnit;
+    d.statusButtons = true;
+    d.defaultStatus = 1;
+    d.columns = {{u"CKNAME"_s, u"仓库名称"_s},
+                 {u"BILLCODE"_s, u"单据编号"_s},
+                 {u"CUSCODE"_s, u"往来单位编码"_s},
+                 {u"CUSNAME"_s, u"往来单位名称"_s},
+                 {u"DBILLCODE"_s, u"订单号码"_s},
+                 {u"MYBILLCODE"_s, u"自定义单号"_s},
+                 {u"DDATE"_s, u"业务日期"_s, F::Date},
+                 {u"BILLMAN"_s, u"经手人"_s},
+                 {u"STYPE"_s, u"单据类型"_s},
+                 {u"ISSH"_s, u"审核状态"_s, F::Boolean, false, false, u"已审核;未审核"_s},
+                 {u"SHMAN"_s, u"审核人"_s},
+                 {u"SPQTY"_s, u"数量"_s, F::Quantity, true},
+                 {u"SPCODE"_s, u"商品编码"_s},
+                 {u"SPNAME"_s, u"商品名称"_s},
+                 {u"SPPRICE"_s, u"单价"_s, F::Price},
+                 {u"JK"_s, u"折扣"_s, F::Price},
+                 {u"JKPRICE"_s, u"折后价"_s, F::Price},
+                 {u"SPMONEY"_s, u"金额"_s, F::Money, true},
+                 {u"SPNOTE"_s, u"备注说明"_s},
+                 {u"SPKG"_s, u"规格型号"_s},
+                 {u"SPDW"_s, u"单位"_s},
+                 {u"SPCOLOR"_s, u"颜色"_s},
+                 {u"SPPINPAI"_s, u"品牌"_s},
+                 {u"SPSN"_s, u"条形码"_s}};
+    d.filters = ledgerFilters(true);
+    d.printColumns = {u"DDATE"_s, u"BILLCODE"_s, u"STYPE"_s, u"CUSNAME"_s, u"SPCODE"_s, u"SPNAME"_s,
+                      u"SPQTY"_s, u"JKPRICE"_s, u"SPMONEY"_s, u"BILLMAN"_s};
+    d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
+    d.errorText = u"生成往来单位出入库明细报表错误,请重试："_s;
+    d.errorTitle = u"错误提示"_s;
+    d.build = [](const Definition &def, const Input &in) {
+        const QString head = u"a.CUSCODE, a.CUSNAME, a.DBILLCODE, a.MYBILLCODE, a.SHMAN, "_s;
+        const QString rest = u"b.SPCODE, b.SPNAME, b.SPPRICE, b.JK, b.JKPRICE, %1, b.SPNOTE, b.SPKG, b.SPDW, "
+                             u"b.SPCOLOR, b.SPPINPAI, b.SPSN"_s;
+        Query q = withDates(def, in,
+                            ledgerSql(head, u"b.SPQTY, "_s + rest.arg(u"b.SPMONEY"_s),
+                                      u"(0 - COALESCE(b.SPQTY, 0)) AS SPQTY, "_s
+                                          + rest.arg(u"(0 - COALESCE(b.SPMONEY, 0)) AS SPMONEY"_s)));
+        q.orderBy = u" ORDER BY DDATE, BILLCODE"_s;
+        return q;
+    };
+    return d;
+}
+
+Definition makeViewStock()
+{
+    Definition d;
+    d.command = u"mmViewStock"_s;
+    d.windowName = u"frmViewStock"_s;
+    d.caption = u"库存查看"_s;
+    d.rightsModule = u"mmViewStock"_s;
+    d.printKind = ReportStore::btViewStock;
+    d.dateRange = false;
+    d.columns = {{u"IMCODE"_s, u"拼音简码"_s},
+                 {u"CKNAME"_s, u"仓库名称"_s},
+                 {u"SPCOLOR"_s, u"商品颜色"_s},
+                 {u"SPPINPAI"_s, u"品牌名称"_s},
+                 {u"SPLOW"_s, u"库存下限"_s, F::Quantity},
+                 {u"SPHI"_s, u"库存上限"_s, F::Quantity},
+                 {u"SPSN"_s, u"条形码"_s},
+                 {u"SPCODE"_s, u"商品编码"_s},
+                 {u"SPNAME"_s, u"商品名称"_s},
+                 {u"SPKG"_s, u"规格型号"_s},
+                 {u"SPDW"_s, u"计量单位"_s},
+                 {u"SPQTY"_s, u"库存数量"_s, F::Quantity, true},
+                 {u"SPPRICE"_s, u"平均成本"_s, F::Price},
+                 {u"SPMONEY"_s, u"库存金额"_s, F::Money, true},
+                 {u"SPSTATE"_s, u"使用状态"_s, F::Boolean, false, false, u"启用;停用"_s},
+                 {u"SPNOTE"_s, u"备注说明"_s}};
+    d.printColumns = {u"CKNAME"_s, u"SPCODE"_s, u"SPNAME"_s, u"SPKG"_s, u"SPDW"_s,
+                      u"SPQTY"_s, u"SPPRICE"_s, u"SPMONEY"_s};
+    d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
+    d.errorText = u"异常信息："_s;
+    d.errorTitle = u"系统警告"_s;
+    return d;
+}
+
+} // namespace
+
+const Definition &InOutSum()
+{
+    static const Definition d = makeInOutSum();
+    return d;
+}
+
+const Definition &InOutDetail()
+{
+    static const Definition d = makeInOutDetail();
+    return d;
+}
+
+const Definition &InOutDetailByUnit()
+{
+    static const Definition d = makeInOutDetailByUnit();
+    return d;
+}
+
+const Definition &ViewStock()
+{
+    static const Definition d = makeViewStock();
+    return d;
+}
+
+QList<const Definition *> PrintedReports() { return {&ViewStock(), &InOutDetail(), &InOutDetailByUnit()}; }
+
+} // namespace Reports
+
+namespace StockView {
+
+namespace {
+
+struct SearchField
+{
+    const char16_t *caption;
+    const char16_t *column;
+};
+constexpr SearchField kFields[] = {{u"商品编码", u"b.SPCODE"}, {u"商品名称", u"b.SPNAME"}, {u"规格型号", u"b.SPKG"},
+                                   {u"计量单位", u"b.SPDW"},   {u"商品品牌", u"b.SPPINPAI"}, {u"商品颜色", u"b.SPCOLOR"},
+                                   {u"条形码", u"b.SPSN"},     {u"拼音简码", u"a.IMCODE"}};
+
+QSqlDatabase con() { return Tdm::instance()->fdCon(); }
+
+SqlParams keyParams(const Key &row)
+{
+    SqlParams p;
+    p.set(u"sName"_s, row.first.trimmed());
+    p.set(u"sCode"_s, row.second.trimmed());
+    return p;
+}
+
+// The latest approved stock-in line of the row's product into its warehouse.
+const QString kLastIn = u"SELECT FIRST 1 b.JKPRICE FROM BUSBILL a JOIN BUSBILL_2 b ON a.BILLCODE = b.BILLCODE "
+                        u"WHERE a.BILLTYPE = 'RK' AND a.ISSH IS TRUE AND a.CKNAME = %1 AND b.SPCODE = %2 "
+                        u"ORDER BY a.DDATE DESC, a.BILLCODE DESC"_s;
+
+} // namespace
+
+QStringList SearchFields()
+{
+    QStringList out;
+    for (const SearchField &f : kFields)
+        out << QString::fromUtf16(f.caption);
+    return out;
+}
+
+Reports::Query Build(const Input &in)
+{
+    Reports::Query q;
+    q.sql = u"SELECT a.SPNOTE, a.SPSTATE, a.IMCODE, b.CKNAME, b.SPCOLOR, b.SPPINPAI, a.SPLOW, a.SPHI, b.SPSN, b.SPCODE, "
+            u"b.SPNAME, b.SPKG, b.SPDW, b.SPQTY, b.SPPRICE, "
+            // Quantity × cost to four decimals; a product too large for the engine's exact
+            // arithmetic shows no amount instead of failing the whole list.
+            u"IIF(ABS(CAST(b.SPQTY AS DOUBLE PRECISION) * b.SPPRICE) < 9.2e10, "
+            u"CAST(b.SPQTY * b.SPPRICE AS NUMERIC(18,4)), NULL) AS SPMONEY "
+            u"FROM STOCKINFO b JOIN ZLSPINFO a ON a.SPCODE = b.SPCODE WHERE 1 = 1"_s;
+    if (G().iShowZero != 0)
+        q.sql += u" AND COALESCE(b.SPQTY, 0) <> 0"_s;
+    if (!in.classIds.isEmpty()) {
+        QStringList ids;
+        for (int id : in.classIds)
+            ids << QString::number(id);
+        q.sql += u" AND a.CLASSID IN ("_s + ids.join(u',') + u')';
+    }
+    const QString key = in.key.trimmed();
+    if (!key.isEmpty()) {
+        QString column;
+        for (const SearchField &f : kFields)
+            if (in.field.trimmed() == QString::fromUtf16(f.caption))
+                column = QString::fromUtf16(f.column);
+        if (column.isEmpty())
+            throw SqlError(u"请先选择查询字段，再输入查询内容。"_s);
+        const bool folded = column == u"a.IMCODE"_s;
+        const QString lhs = folded ? u"UPPER("_s + column + u')' : column;
+        if (in.exact) {
+            q.sql += u" AND "_s + lhs + u" = :key"_s;
+            q.params.set(u"key"_s, folded ? key.toUpper() : key);
+        } else {
+            // % and _ are looked for as typed.
+            QString escaped = key;
+            escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
+            q.sql += u" AND "_s + lhs + u" LIKE :key ESCAPE '\\'"_s;
+            q.params.set(u"key"_s, u'%' + (folded ? escaped.toUpper() : escaped) + u'%');
+        }
+    }
+    if (!in.warehouse.trimmed().isEmpty()) {
+        q.sql += u" AND b.CKNAME = :ck"_s;
+        q.params.set(u"ck"_s, in.warehouse);
+    }
+    if (G().SpState == 1)
+        q.sql += u" AND a.SPSTATE = TRUE"_s;
+    return q;
+}
+
+Reminder CountReminder(const Reports::Query &rows)
+{
+    QSqlQuery q = RunQuery(con(),
+                           u"SELECT COUNT(IIF(COALESCE(R.SPQTY, 0) < 0, 1, NULL)), "
+                           u"COUNT(IIF(COALESCE(R.SPHI, 0) <> 0 AND COALESCE(R.SPHI, 0) < COALESCE(R.SPQTY, 0), 1, NULL)), "
+                           u"COUNT(IIF(COALESCE(R.SPLOW, 0) <> 0 AND COALESCE(R.SPLOW, 0) > COALESCE(R.SPQTY, 0), 1, NULL)) "
+                           u"FROM ("_s + rows.sql + u") R"_s,
+                           rows.params);
+    Reminder r;
+    if (NextRow(q)) {
+        r.belowZero = q.value(0).toInt();
+        r.aboveUpper = q.value(1).toInt();
+        r.belowLower = q.value(2).toInt();
+    }
+    return r;
+}
+
+Money SetCost(const Key &row, Money typed)
+{
+    // The cost as the price format shows it, rounded once.
+    const Money cost = Money::parse(FormatFloat(G().PriceSet, typed));
+    SqlParams p = keyParams(row);
+    p.set(u"price"_s, QVariant::fromValue(cost));
+    QSqlDatabase d = con();
+    Transaction tx(d);
+    if (ExecSql(d, u"UPDATE STOCKINFO SET SPPRICE = :price WHERE CKNAME = :sName AND SPCODE = :sCode"_s, p) == 0)
+        throw SqlError(u"该库存记录已不存在，可能已被其他用户删除。"_s);
+    tx.commit();
+    return cost;
+}
+
+int SetCostToPreset(const QList<Key> &rows)
+{
+    QList<SqlParams> sets;
+    for (const Key &k : rows)
+        sets << keyParams(k);
+    if (sets.isEmpty())
+        return 0;
+    return ExecBatch(con(), u"UPDATE STOCKINFO a SET a.SPPRICE = (SELECT b.SPINPRICE FROM ZLSPINFO b WHERE a.SPCODE = b.SPCODE) "
+                            u"WHERE a.SPCODE = :sCode AND a.CKNAME = :sName"_s,
+                     sets);
+}
+
+std::optional<Money> LastInPrice(const Key &row)
+{
+    QSqlQuery q = RunQuery(con(), kLastIn.arg(u":sName"_s, u":sCode"_s), keyParams(row));
+    if (!NextRow(q))
+        return std::nullopt;
+    return Money::fromVariant(q.value(0));
+}
+
+int SetCostToLastIn(const QList<Key> &rows)
+{
+    QList<SqlParams> sets;
+    for (const Key &k : rows)
+        sets << keyParams(k);
+    if (sets.isEmpty())
+        return 0;
+    // One statement per row, all in one transaction; a row without a stock-in keeps its cost.
+    return ExecBatch(con(),
+                     u"UPDATE STOCKINFO S SET S.SPPRICE = ("_s + kLastIn.arg(u"S.CKNAME"_s, u"S.SPCODE"_s)
+                         + u") WHERE S.CKNAME = :sName AND S.SPCODE = :sCode AND EXISTS (SELECT 1 FROM BUSBILL a "
+                           u"JOIN BUSBILL_2 b ON a.BILLCODE = b.BILLCODE WHERE a.BILLTYPE = 'RK' AND a.ISSH IS TRUE "
+                           u"AND a.CKNAME = S.CKNAME AND b.SPCODE = S.SPCODE)"_s,
+                     sets);
+}
+
+QString BusyMessage()
+{
+    return u"另一台电脑正在审核单据或修改库存，本次操作没有完成，库存没有改动，请稍后再试一次。"_s;
+}
+
+namespace {
+[[noreturn]] void rethrowPlain(const SqlError &e)
+{
+    if (StockPosting::IsConflict(e.message()))
+        throw SqlError(BusyMessage() + u"\n"_s + e.message());
+    throw e;
+}
+} // namespace
+
+int Recompute()
+{
+    static const QString approved = u"FROM BUSBILL a JOIN BUSBILL_2 b ON a.BILLCODE = b.BILLCODE WHERE a.ISSH IS TRUE "
+                                    u"AND a.BILLTYPE IN ('RK', 'CK') AND a.CKNAME = S.CKNAME AND b.SPCODE = S.SPCODE"_s;
+    QSqlDatabase d = con();
+    try {
+        Transaction tx(d);
+        // One statement in one snapshot: every row it changes is written under its lock, so
+        // an approval running elsewhere either waits for this or makes this fail whole.
+        const int n = ExecSql(d, u"UPDATE STOCKINFO S SET S.SPQTY = (SELECT SUM(IIF(a.BILLTYPE = 'RK', 1, -1) * "
+                                 u"COALESCE(b.SPQTY, 0)) "_s
+                                     + approved + u") WHERE EXISTS (SELECT 1 "_s + approved + u')');
+        tx.commit();
+        return n;
+    } catch (const SqlError &e) {
+        rethrowPlain(e);
+    }
+}
+
+namespace {
+bool usedByBills(const QSqlDatabase &d, const SqlParams &p)
+{
+    return SelectValue(d, u"SELECT FIRST 1 a.CKNAME FROM BUSBILL a JOIN BUSBILL_2 b ON a.BILLCODE = b.BILLCODE "
+                          u"WHERE a.CKNAME = :sName AND b.SPCODE = :sCode"_s,
+                       p)
+        .isValid();
+}
+} // namespace
+
+bool UsedByBills(const Key &row) { return usedByBills(con(), keyParams(row)); }
+
+DeleteResult DeleteRow(const Key &row)
+{
+    QSqlDatabase d = con();
+    const SqlParams p = keyParams(row);
+    try {
+        Transaction tx(d);
+        // Every bill save takes its warehouse row under a lock too: either it waits for this
+        // delete, or this delete fails, never a bill naming a stock row that is gone.
+        BillOps::LockReferencedRows(d, row.first.trimmed(), QString(), {});
+        if (usedByBills(d, p))
+            return DeleteResult::UsedByBills;
+        if (ExecSql(d, u"DELETE FROM STOCKINFO WHERE CKNAME = :sName AND SPCODE = :sCode"_s, p) == 0)
+            return DeleteResult::Gone;
+        tx.commit();
+        return DeleteResult::Deleted;
+    } catch (const SqlError &e) {
+        rethrowPlain(e);
+    }
+}
+
+} // namespace StockView

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/base/Money.h"
+#include "core/reports/ReportDef.h"
+#include "core/sql/Dataset.h"
+#include "ui/queries/UnitBaseQueryManagerForm.h"
+
+// Any report of the core, shown: its filters on the left, its columns with their formats and
+// footers (totalled over every row found), export and printing from the page's own rows. A
+// report window only names its definition.
+class TfrmReportPage : public TfrmBaseQueryLeftManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmReportPage(const Reports::Definition &def, QWidget *parent = nullptr);
+
+    void RefreshRecord() override;
+    void PrintRecord() override;
+    QString moduleName() const override { return m_def.rightsModule; }
+    QStringList fieldInfoFilters() const override { return m_def.fieldInfoFilters; }
+
+    // What the panel holds now.
+    Reports::Input input() const;
+    const Reports::Definition &definition() const { return m_def; }
+    Dataset &rows() { return m_rows; }
+
+private:
+    const Reports::Definition &m_def;
+    Dataset m_rows;
+};
+
+// Sets a grid's columns from a definition: captions, footers, red columns.
+void ShowColumns(DataGrid *grid, const Reports::Definition &def);
+// Prints rows of a report through the print window with its kind (every row read first).
+void PrintReportRows(QWidget *parent, const Reports::Definition &def, Dataset &rows, const QDate &from = {},
+                     const QDate &to = {});
