@@ -86,6 +86,15 @@ QHash<QString, Money> Totals(const Definition &def, const Query &query)
 QHash<QString, Money> Run(const Definition &def, const Input &in, Dataset &rows)
 {
     const Query query = def.build(def, in);
+    if (def.fill) {
+        Dataset grouped(nullptr, rows.objectName());
+        const QHash<QString, Money> sums = def.fill(def, query, grouped);
+        rows.close();
+        rows.setSql(QString());
+        rows.copyFrom(grouped);
+        ApplyFormats(def, rows);
+        return sums;
+    }
     // The totals first: a statement the engine refuses leaves the grid as it was.
     const QHash<QString, Money> sums = Totals(def, query);
     rows.close();

@@ -83,6 +83,10 @@ struct Definition
     QStringList fieldInfoFilters;   // SYSFIELDINFO filters for the captions of user fields
     QString errorText, errorTitle;  // a failed computation: errorText + the driver's text
     std::function<Query(const Definition &, const Input &)> build;
+    // Reports the engine cannot group fast (its sorts take every text column at its declared
+    // width) are grouped here instead: `fill` reads what `build` gives and puts the finished
+    // rows into an in-memory data set, returning the footer totals over all of them.
+    std::function<QHash<QString, Money>(const Definition &, const Query &, Dataset &)> fill;
 
     const Column *column(const QString &field) const;
 };

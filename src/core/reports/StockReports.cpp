@@ -8,7 +8,11 @@
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +47,126 @@ Query withDates(const Definition &def, const Input &in, const QString &sql)
     return q;
 }
 
+// The summary's rows: per warehouse and distinct set of line attributes, the approved receipts
+// and issues, their difference and the quantity in stock now. The engine would sort every line
+// with its eight text columns at their declared widths (24 KB a line); grouping here reads each
+// line once. Texts group as the engine compares them: exactly, trailing blanks aside; an empty
+// value apart from NULL.
+QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
+{
+    struct Group
+    {
+        QVariantList attrs;   // CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN as first read
+        Money inQty, inMoney, outQty, outMoney;
+    };
+    QHash<QStringList, int> index;
+    std::vector<Group> groups;
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    {
+        QSqlQuery q = RunQuery(db, query.sql, query.params);
+        QStringList key(8);
+        while (NextRow(q)) {
+            for (int i = 0; i < 8; ++i) {
+                const QVariant v = q.value(1 + i);
+                QString k = v.toString();
+                while (k.endsWith(u' '))
+                    k.chop(1);
+                key[i] = v.isNull() ? QStringLiteral("\x01") : u'=' + k;
+            }
+            auto it = index.constFind(key);
+            int g;
+            if (it == index.constEnd()) {
+                g = int(groups.size());
+                index.insert(key, g);
+                Group ng;
+                for (int i = 0; i < 8; ++i)
+                    ng.attrs << q.value(1 + i);
+                groups.push_back(std::move(ng));
+            } else {
+                g = it.value();
+            }
+            Group &grp = groups[g];
+            const Money qty = Money::fromVariant(q.value(9)), money = Money::fromVariant(q.value(10));
+            if (q.value(0).toString().trimmed() == u"RK"_s) {
+                grp.inQty += qty;
+                grp.inMoney += money;
+            } else {
+                grp.outQty += qty;
+                grp.outMoney += money;
+            }
+        }
+    }
+    // The quantity now, per warehouse and product (trailing blanks aside, as the engine joins).
+    auto pairKey = [](const QVariant &ck, const QVariant &code) {
+        QString a = ck.toString(), b = code.toString();
+        while (a.endsWith(u' '))
+            a.chop(1);
+        while (b.endsWith(u' '))
+            b.chop(1);
+        return a + QChar(0) + b;
+    };
+    QHash<QString, Money> now;
+    if (groups.size() <= 200) {
+        SqlParams sample;
+        sample.set(u"ck"_s, QString());
+        sample.set(u"code"_s, QString());
+        std::unique_ptr<PreparedStatement> stock;
+        for (const Group &g : groups) {
+            const QString k = pairKey(g.attrs[0], g.attrs[1]);
+            if (now.contains(k))
+                continue;
+            SqlParams p;
+            p.set(u"ck"_s, g.attrs[0]);
+            p.set(u"code"_s, g.attrs[1]);
+            if (!stock)
+                stock = std::make_unique<PreparedStatement>(
+                    db, u"SELECT SPQTY FROM STOCKINFO WHERE CKNAME = :ck AND SPCODE = :code"_s, sample);
+            QSqlQuery &q = stock->run(p);
+            now.insert(k, NextRow(q) ? Money::fromVariant(q.value(0)) : Money());
+        }
+    } else {
+        QSqlQuery q = RunQuery(db, u"SELECT CKNAME, SPCODE, SPQTY FROM STOCKINFO"_s);
+        while (NextRow(q))
+            now.insert(pairKey(q.value(0), q.value(1)), Money::fromVariant(q.value(2)));
+    }
+
+    std::sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
+        const int ck = QString::compare(a.attrs[0].toString(), b.attrs[0].toString());
+        return ck != 0 ? ck < 0 : QString::compare(a.attrs[1].toString(), b.attrs[1].toString()) < 0;
+    });
+    out.close();
+    out.clearFieldDefs();
+    for (const char *f : {"SPCODE", "SPNAME", "SPKG", "SPDW", "SPCOLOR", "SPPINPAI", "SPSN", "CKNAME"})
+        out.addField(QString::fromLatin1(f), FieldType::String);
+    for (const char *f : {"CKJHQTY", "CKJHMONEY", "SXCHQTY", "SXCHMONEY", "THISQTY", "NOWQTY"})
+        out.addField(QString::fromLatin1(f), FieldType::Money);
+    out.createDataSet();
+    QHash<QString, Money> sums;
+    QSet<QString> counted;   // a product with two names has two rows: its stock counts once
+    for (const Group &g : groups) {
+        const QString k = pairKey(g.attrs[0], g.attrs[1]);
+        const Money stock = now.value(k);
+        const Money net = g.inQty - g.outQty;
+        out.appendRecord({g.attrs[1], g.attrs[2], g.attrs[3], g.attrs[4], g.attrs[5], g.attrs[6], g.attrs[7],
+                          g.attrs[0], QVariant::fromValue(g.inQty), QVariant::fromValue(g.inMoney),
+                          QVariant::fromValue(g.outQty), QVariant::fromValue(g.outMoney), QVariant::fromValue(net),
+                          QVariant::fromValue(stock)});
+        sums[u"CKJHQTY"_s] += g.inQty;
+        sums[u"CKJHMONEY"_s] += g.inMoney;
+        sums[u"SXCHQTY"_s] += g.outQty;
+        sums[u"SXCHMONEY"_s] += g.outMoney;
+        sums[u"THISQTY"_s] += net;
+        if (!counted.contains(k)) {
+            counted.insert(k);
+            sums[u"NOWQTY"_s] += stock;
+        }
+    }
+    for (const char *f : {"CKJHQTY", "CKJHMONEY", "SXCHQTY", "SXCHMONEY", "THISQTY", "NOWQTY"})
+        sums.insert(QString::fromLatin1(f), sums.value(QString::fromLatin1(f)));
+    out.first();
+    return sums;
+}
+
 Definition makeInOutSum()
 {
     Definition d;
@@ -73,37 +197,17 @@ Definition makeInOutSum()
     d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
     d.errorText = u"生成商品进出存汇总表出错,请重试："_s;
     d.errorTitle = u"系统警告"_s;
+    // Lines of approved bills in the period; grouped below. The filters compare the lines'
+    // own columns (the product as copied onto the bill, the bill's warehouse).
     d.build = [](const Definition &def, const Input &in) {
-        static const QString lines =
-            u"SELECT a.SPCODE, a.SPNAME, a.SPKG, a.SPDW, a.SPCOLOR, a.SPPINPAI, a.SPSN, b.CKNAME, "
-            u"%1 FROM BUSBILL b JOIN BUSBILL_2 a ON a.BILLCODE = b.BILLCODE "
-            u"WHERE b.BILLTYPE = '%2' AND b.ISSH IS TRUE AND b.DDATE BETWEEN :d1 AND :d2 "
-            u"GROUP BY a.SPCODE, a.SPNAME, a.SPKG, a.SPDW, a.SPCOLOR, a.SPPINPAI, a.SPSN, b.CKNAME"_s;
-        static const QString zero = u"CAST(0 AS NUMERIC(18,4))"_s;
-        static const QString in_ = lines.arg(u"SUM(COALESCE(a.SPQTY, 0)) AS CKJHQTY, SUM(COALESCE(a.SPMONEY, 0)) AS CKJHMONEY, "_s
-                                                 + zero + u" AS SXCHQTY, "_s + zero + u" AS SXCHMONEY"_s,
-                                             u"RK"_s);
-        static const QString out = lines.arg(zero + u" AS CKJHQTY, "_s + zero
-                                                 + u" AS CKJHMONEY, SUM(COALESCE(a.SPQTY, 0)) AS SXCHQTY, "
-                                                   u"SUM(COALESCE(a.SPMONEY, 0)) AS SXCHMONEY"_s,
-                                             u"CK"_s);
-        // A period's movements count even where the stock row is missing (the quantity now
-        // is then 0).
-        Query q = withDates(def, in,
-                            u"SELECT T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, T.SPSN, T.CKNAME, "
-                            u"SUM(T.CKJHQTY) AS CKJHQTY, SUM(T.CKJHMONEY) AS CKJHMONEY, SUM(T.SXCHQTY) AS SXCHQTY, "
-                            u"SUM(T.SXCHMONEY) AS SXCHMONEY, SUM(T.CKJHQTY) - SUM(T.SXCHQTY) AS THISQTY, "
-                            u"COALESCE(MAX(S.SPQTY), 0) AS NOWQTY FROM ("_s
-                                + in_ + u" UNION ALL "_s + out
-                                + u") T LEFT JOIN STOCKINFO S ON S.CKNAME = T.CKNAME AND S.SPCODE = T.SPCODE "
-                                  u"WHERE 1 = 1{where} GROUP BY T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, "
-                                  u"T.CKNAME, T.SPPINPAI, T.SPSN"_s);
-        q.orderBy = u" ORDER BY 8, 1"_s;
-        // A product whose name changed between bills has two rows; its stock counts once.
-        q.totals.insert(u"NOWQTY"_s, u"(SELECT SUM(D.NOWQTY) FROM (SELECT DISTINCT N.CKNAME, N.SPCODE, N.NOWQTY "
-                                     u"FROM ({rows}) N) D)"_s);
-        return q;
+        return withDates(def, in,
+                         u"SELECT T.BILLTYPE, T.CKNAME, T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, "
+                         u"T.SPSN, T.SPQTY, T.SPMONEY FROM (SELECT b.BILLTYPE, b.CKNAME, a.SPCODE, a.SPNAME, a.SPKG, "
+                         u"a.SPDW, a.SPCOLOR, a.SPPINPAI, a.SPSN, a.SPQTY, a.SPMONEY FROM BUSBILL b JOIN BUSBILL_2 a "
+                         u"ON a.BILLCODE = b.BILLCODE WHERE b.BILLTYPE IN ('RK', 'CK') AND b.ISSH IS TRUE "
+                         u"AND b.DDATE BETWEEN :d1 AND :d2) T WHERE 1 = 1{where}"_s);
     };
+    d.fill = [](const Definition &, const Query &query, Dataset &out) { return groupInOut(query, out); };
     return d;
 }
 
@@ -161,7 +265,6 @@ Definition makeInOutDetail()
         const QString line = u"b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN"_s;
         Query q = withDates(def, in,
                             ledgerSql(QString(), u"b.SPQTY, "_s + line, u"(0 - COALESCE(b.SPQTY, 0)) AS SPQTY, "_s + line));
-        q.orderBy = u" ORDER BY DDATE, BILLCODE"_s;
         return q;
     };
     return d;
@@ -215,7 +318,6 @@ Definition makeInOutDetailByUnit()
                             ledgerSql(head, u"b.SPQTY, "_s + rest.arg(u"b.SPMONEY"_s),
                                       u"(0 - COALESCE(b.SPQTY, 0)) AS SPQTY, "_s
                                           + rest.arg(u"(0 - COALESCE(b.SPMONEY, 0)) AS SPMONEY"_s)));
-        q.orderBy = u" ORDER BY DDATE, BILLCODE"_s;
         return q;
     };
     return d;
@@ -327,10 +429,16 @@ Reports::Query Build(const Input &in)
     Reports::Query q;
     q.sql = u"SELECT a.SPNOTE, a.SPSTATE, a.IMCODE, b.CKNAME, b.SPCOLOR, b.SPPINPAI, a.SPLOW, a.SPHI, b.SPSN, b.SPCODE, "
             u"b.SPNAME, b.SPKG, b.SPDW, b.SPQTY, b.SPPRICE, "
-            // Quantity × cost to four decimals; a product too large for the engine's exact
-            // arithmetic shows no amount instead of failing the whole list.
-            u"IIF(ABS(CAST(b.SPQTY AS DOUBLE PRECISION) * b.SPPRICE) < 9.2e10, "
-            u"CAST(b.SPQTY * b.SPPRICE AS NUMERIC(18,4)), NULL) AS SPMONEY "
+            // Quantity × cost to four decimals, exact over the whole range of an amount: the
+            // engine multiplies two amounts at eight decimals (only up to 9.2 × 10^10), so the
+            // whole and fractional parts are multiplied apart and only the last product is
+            // rounded. An amount beyond the range of the column shows nothing instead of
+            // failing the whole list.
+            u"IIF(ABS(CAST(b.SPQTY AS DOUBLE PRECISION) * b.SPPRICE) < 9e14, "
+            u"CAST(TRUNC(b.SPQTY) AS BIGINT) * CAST(TRUNC(b.SPPRICE) AS BIGINT) "
+            u"+ CAST(TRUNC(b.SPQTY) AS BIGINT) * (b.SPPRICE - TRUNC(b.SPPRICE)) "
+            u"+ (b.SPQTY - TRUNC(b.SPQTY)) * CAST(TRUNC(b.SPPRICE) AS BIGINT) "
+            u"+ CAST((b.SPQTY - TRUNC(b.SPQTY)) * (b.SPPRICE - TRUNC(b.SPPRICE)) AS NUMERIC(18,4)), NULL) AS SPMONEY "
             u"FROM STOCKINFO b JOIN ZLSPINFO a ON a.SPCODE = b.SPCODE WHERE 1 = 1"_s;
     if (G().iShowZero != 0)
         q.sql += u" AND COALESCE(b.SPQTY, 0) <> 0"_s;

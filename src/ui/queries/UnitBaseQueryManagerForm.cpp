@@ -47,6 +47,23 @@ void PickerCombo::showPopup()
     QComboBox::showPopup();
 }
 
+void FillWarehouseNames(QComboBox *combo)
+{
+    const QString keep = combo->currentText();
+    Dataset &common = *Tdm::instance()->fdCommon;
+    common.close();
+    common.setSql(u"SELECT CKName FROM ZlCKInfo"_s);
+    common.open();
+    QStringList names;
+    for (common.first(); !common.eof(); common.next())
+        names << common.fieldByName(u"CKName"_s).asString().trimmed();
+    common.close();
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItems(names);
+    combo->setCurrentIndex(combo->findText(keep));
+}
+
 // ---- the result page ----------------------------------------------------------------------
 
 TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent)
@@ -146,6 +163,9 @@ void TfrmBaseQueryManager::FormCreate()
     if (!dm)
         return;
     dm->GetDBGridCol(objectName(), DBGrid);
+    // Without a layout of the user's own the columns fit what they show.
+    if (!dm->HasDBGridLayout(objectName()))
+        AutoFitGridColumns(DBGrid);
     for (const QString &filter : fieldInfoFilters())
         dm->GetFieldInfo(DBGrid, filter);
 }
@@ -235,29 +255,19 @@ PickerCombo *TfrmBaseQueryLeftManager::addFilter(const Filter &filter)
     combo->setEnabled(checked);
     connect(check, &QCheckBox::toggled, combo, &QWidget::setEnabled);
     if (picker == Picker::Warehouse) {
-        combo->beforePopup = [combo] {
-            Guarded([combo] {
-                const QString keep = combo->currentText();
-                Dataset &common = *Tdm::instance()->fdCommon;
-                common.close();
-                common.setSql(u"SELECT CKName FROM ZlCKInfo"_s);
-                common.open();
-                QStringList names;
-                for (common.first(); !common.eof(); common.next())
-                    names << common.fieldByName(u"CKName"_s).asString().trimmed();
-                common.close();
-                combo->clear();
-                combo->addItems(names);
-                combo->setCurrentIndex(combo->findText(keep));
-            });
-        };
+        combo->beforePopup = [combo] { Guarded([combo] { FillWarehouseNames(combo); }); };
     } else {
         combo->picker = [this, combo, picker, detail] { runPicker(combo, picker, detail); };
     }
-    auto *row = new QHBoxLayout;
-    row->addWidget(check);
-    row->addWidget(combo, 1);
-    m_filters->addLayout(row);
+    // Check boxes in one column and drop-downs in the next, whatever the captions' widths.
+    if (!m_filterGrid) {
+        m_filterGrid = new QGridLayout;
+        m_filterGrid->setColumnStretch(1, 1);
+        m_filters->insertLayout(0, m_filterGrid);
+    }
+    const int row = m_filterGrid->rowCount();
+    m_filterGrid->addWidget(check, row, 0);
+    m_filterGrid->addWidget(combo, row, 1);
     m_checks.insert(name, check);
     m_combos.insert(name, combo);
     return combo;
@@ -327,7 +337,7 @@ QString TfrmBaseQueryLeftManager::filterValue(const QString &name, bool trimmed)
 
 void TfrmBaseQueryLeftManager::addStatusButtons()
 {
-    auto *group = new QGroupBox(tsLeft);
+    auto *group = new QGroupBox(u"状态选项"_s, tsLeft);
     RadioButton1 = Named(new QRadioButton(u"统计已审核单据"_s, group), "RadioButton1");
     RadioButton2 = Named(new QRadioButton(u"统计未审核单据"_s, group), "RadioButton2");
     RadioButton3 = Named(new QRadioButton(u"统计全部单据"_s, group), "RadioButton3");

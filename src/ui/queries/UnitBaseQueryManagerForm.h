@@ -20,6 +20,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QHBoxLayout;
+class QGridLayout;
 class QVBoxLayout;
 
 // A drop-down whose list is a picker: opening it runs the picker instead (or refills the
@@ -33,6 +34,9 @@ public:
     std::function<void()> picker;        // shown instead of the list
     void showPopup() override;
 };
+
+// Fills a drop-down with the warehouses' names, keeping the name it shows.
+void FillWarehouseNames(QComboBox *combo);
 
 // A read-only result page (the reports): view, refresh, export, print.
 class TfrmBaseQueryManager : public TfrmBaseManager
@@ -82,18 +86,8 @@ public:
     using Picker = ReportPicker;
 
     // One filter of a report, declared: check box "btn" + name and drop-down "cbb" + name, the
-    // picker that fills it (`detail`: the product field taken, SpCode, SpName, …, or the simple
-    // list type), and the column its value is compared with (trimmed unless said otherwise).
-    struct Filter
-    {
-        QString name, caption;
-        Picker picker;
-        QString column;
-        QString detail = {};
-        bool trimmed = true;
-        bool readOnly = false;
-        bool checked = false;
-    };
+    // picker that fills it, and the column its value is compared with.
+    using Filter = Reports::Filter;
 
     explicit TfrmBaseQueryLeftManager(QWidget *parent = nullptr);
 
@@ -122,6 +116,7 @@ public:
 
 protected:
     QVBoxLayout *m_filters;
+    QGridLayout *m_filterGrid = nullptr;
 
 private:
     void runPicker(PickerCombo *combo, Picker picker, const QString &detail);

@@ -64,7 +64,7 @@ TfrmReportPage::TfrmReportPage(const Reports::Definition &def, QWidget *parent)
     if (def.printKind < 0)
         setToolVisible(btnPrint, false);
     for (const Reports::Filter &f : def.filters)
-        addFilter({f.name, f.caption, f.picker, f.column, f.detail, f.trimmed, f.readOnly, f.checked});
+        addFilter(f);
     if (def.statusButtons) {
         addStatusButtons();
         QRadioButton *start = def.defaultStatus == 1 ? RadioButton1 : def.defaultStatus == 2 ? RadioButton2 : RadioButton3;

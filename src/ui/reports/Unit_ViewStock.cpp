@@ -33,10 +33,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QLabel *legend(QWidget *parent, const QColor &colour, const QString &text)
+QLabel *legend(QWidget *parent, const QColor &colour, const QString &text, const QColor &ink = Qt::white)
 {
     auto *l = new QLabel(text, parent);
-    l->setStyleSheet(u"QLabel { color: white; background: %1; padding: 1px 6px; }"_s.arg(colour.name()));
+    l->setStyleSheet(u"QLabel { color: %2; background: %1; padding: 1px 6px; }"_s.arg(colour.name(), ink.name()));
     return l;
 }
 
@@ -118,7 +118,7 @@ TfrmViewStock::TfrmViewStock(QWidget *parent)
     row->addWidget(btnSearch);
     row->addSpacing(16);
     row->addWidget(legend(top, Qt::black, u"正常"_s));
-    row->addWidget(legend(top, QColor(0xC0, 0xC0, 0xC0), u"停用"_s));
+    row->addWidget(legend(top, QColor(0xC0, 0xC0, 0xC0), u"停用"_s, Qt::black));
     row->addWidget(legend(top, Qt::red, u"数量小于"_s));
     row->addWidget(edtQty);
     static_cast<QVBoxLayout *>(layout())->insertWidget(1, top);
@@ -161,23 +161,7 @@ TfrmViewStock::TfrmViewStock(QWidget *parent)
 
     connect(tvSpClass, &QTreeWidget::currentItemChanged, this, [this] { tvSpClassChange(); });
     cbbStock->setEditable(false);
-    cbbStock->beforePopup = [this] {
-        Guarded([this] {
-            const QString keep = cbbStock->currentText();
-            Dataset &common = *Tdm::instance()->fdCommon;
-            common.close();
-            common.setSql(u"SELECT CKNAME FROM ZLCKINFO"_s);
-            common.open();
-            QStringList names;
-            for (common.first(); !common.eof(); common.next())
-                names << common.fieldByName(u"CKNAME"_s).asString().trimmed();
-            common.close();
-            const QSignalBlocker quiet(cbbStock);
-            cbbStock->clear();
-            cbbStock->addItems(names);
-            cbbStock->setCurrentIndex(cbbStock->findText(keep));
-        });
-    };
+    cbbStock->beforePopup = [this] { Guarded([this] { FillWarehouseNames(cbbStock); }); };
     connect(cbbStock, &QComboBox::activated, this, [this] { cbbStockChange(); });
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
     connect(edtKey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
@@ -206,6 +190,8 @@ void TfrmViewStock::FormCreate()
     if (!dm)
         return;
     dm->GetDBGridCol(objectName(), DBGrid);
+    if (!dm->HasDBGridLayout(objectName()))
+        AutoFitGridColumns(DBGrid);
     for (const QString &filter : fieldInfoFilters())
         dm->GetFieldInfo(DBGrid, filter);
 }

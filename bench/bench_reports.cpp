@@ -1,0 +1,130 @@
+// The stock view and the stock reports on a large account set (see tools/datagen, whose bills
+// lie in 2023 and 2024):
+//   bench_reports LARGE.FDB
+// For each: the footer totals and the first screen of rows (what the clerk waits for), then the
+// same two statements fetched whole by isql-fb, the engine's own client.
+#include "core/reports/ReportDef.h"
+#include "core/reports/StockReports.h"
+#include "core/sql/Dataset.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Case
+{
+    const char *name;
+    Reports::Query query;
+    const Reports::Definition *def;
+    Reports::Input input;
+};
+
+// The statement with its dates written in, for isql-fb.
+QString literal(const Reports::Query &q)
+{
+    QString sql = q.sql;
+    for (const char *p : {"d1", "d2"})
+        if (q.params.contains(QString::fromLatin1(p)))
+            sql.replace(u':' + QString::fromLatin1(p), u'\'' + q.params.value(QString::fromLatin1(p)).toDate().toString(u"yyyy-MM-dd"_s) + u'\'');
+    return sql;
+}
+
+double isql(const QString &file, const QString &sql)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath(u"q.sql"_s);
+    QFile s(script);
+    s.open(QIODevice::WriteOnly);
+    s.write("SET HEADING OFF;\nSET COUNT ON;\n" + sql.toUtf8() + ";\n");
+    s.close();
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(u"isql-fb"_s, {u"-user"_s, u"SYSDBA"_s, u"-ch"_s, u"UTF8"_s, u"-i"_s, script, file});
+    p.waitForFinished(600000);
+    return t.nsecsElapsed() / 1e6;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_reports LARGE.FDB\n");
+        return 2;
+    }
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    QTemporaryDir dir;
+    G().AppPath = dir.path() + u'/';
+    QDir(dir.path()).mkpath(u"data"_s);
+    QFile::link(file, dir.path() + u"/data/large.FDB"_s);
+    G().DBName = u"large"_s;
+
+    auto input = [](QDate from, QDate to) {
+        Reports::Input in;
+        in.from = from;
+        in.to = to;
+        in.status = 1;
+        return in;
+    };
+    const QDate m1(2024, 3, 1), m2(2024, 3, 31), y1(2024, 1, 1), y2(2024, 12, 31);
+    QList<Case> cases{{"stock view", StockView::Build({}), &Reports::ViewStock(), {}}};
+    for (const Reports::Definition *def : {&Reports::InOutSum(), &Reports::InOutDetail(), &Reports::InOutDetailByUnit()}) {
+        cases << Case{"", def->build(*def, input(m1, m2)), def, input(m1, m2)}
+              << Case{"", def->build(*def, input(y1, y2)), def, input(y1, y2)};
+    }
+    const char *names[] = {"stock view (first screen)", "summary, a month", "summary, a year", "ledger, a month",
+                           "ledger, a year", "ledger by unit, a month", "ledger by unit, a year"};
+
+    QList<double> ours;
+    {
+        Tdm dm;
+        if (!dm.DataModuleCreate())
+            return 1;
+        // Warm the page cache once.
+        Reports::Totals(*cases[0].def, cases[0].query);
+        for (const Case &c : cases) {
+            Dataset rows(nullptr, u"rows"_s);
+            QElapsedTimer t;
+            t.start();
+            if (c.def == &Reports::ViewStock()) {
+                const auto sums = Reports::Totals(*c.def, c.query);
+                rows.setFetchAll(false);
+                rows.setSql(c.query.sql + c.query.orderBy);
+                rows.params() = c.query.params;
+                rows.open();
+            } else {
+                Reports::Run(*c.def, c.input, rows);
+            }
+            ours << t.nsecsElapsed() / 1e6;
+            rows.close();
+        }
+        dm.DataModuleDestroy();
+    }
+    std::printf("%-28s %12s %16s %16s\n", "report", "ours (ms)", "isql rows (ms)", "isql totals (ms)");
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        QStringList sums;
+        for (const Reports::Column &col : c.def->columns)
+            if (col.sum && !c.def->fill)
+                sums << u"SUM(R."_s + col.field + u')';
+        // The summary groups its lines itself: isql reads the lines whole.
+        if (c.def->fill)
+            sums << u"SUM(R.SPQTY), SUM(R.SPMONEY)"_s;
+        const double rows = isql(file, literal(c.query) + c.query.orderBy);
+        const double totals = isql(file, u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + literal(c.query) + u") R"_s);
+        std::printf("%-28s %12.0f %16.0f %16.0f\n", names[i], ours[i], rows, totals);
+    }
+    return 0;
+}
