@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
         cases << Case{"", def->build(*def, input(m1, m2)), def, input(m1, m2)}
               << Case{"", def->build(*def, input(y1, y2)), def, input(y1, y2)};
     }
-    const char *names[] = {"stock view (first screen)", "summary, a month", "summary, a year", "ledger, a month",
+    const char *names[] = {"stock view (first screen)", "stock view (with totals)", "summary, a month", "summary, a year", "ledger, a month",
                            "ledger, a year", "ledger by unit, a month", "ledger by unit, a year"};
 
     QList<double> ours;
@@ -99,11 +99,13 @@ int main(int argc, char *argv[])
             QElapsedTimer t;
             t.start();
             if (c.def == &Reports::ViewStock()) {
-                const auto sums = Reports::Totals(*c.def, c.query);
+                // The window shows the rows first and adds the footer's totals after.
                 rows.setFetchAll(false);
                 rows.setSql(c.query.sql + c.query.orderBy);
                 rows.params() = c.query.params;
                 rows.open();
+                ours << t.nsecsElapsed() / 1e6;
+                Reports::Totals(*c.def, c.query);
             } else {
                 Reports::Run(*c.def, c.input, rows);
             }
@@ -112,19 +114,23 @@ int main(int argc, char *argv[])
         }
         dm.DataModuleDestroy();
     }
-    std::printf("%-28s %12s %16s %16s\n", "report", "ours (ms)", "isql rows (ms)", "isql totals (ms)");
+    for (int i = 0; i < ours.size(); ++i)
+        std::printf("%-28s %8.0f ms\n", names[i], ours[i]);
+    if (qEnvironmentVariableIsSet("VN_BENCH_NO_ISQL"))
+        return 0;
+    // The same statements fetched whole by isql-fb; the summary's lines, which it groups itself.
+    std::printf("\n%-28s %16s %16s\n", "isql-fb", "rows (ms)", "totals (ms)");
     for (int i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
         QStringList sums;
         for (const Reports::Column &col : c.def->columns)
             if (col.sum && !c.def->fill)
                 sums << u"SUM(R."_s + col.field + u')';
-        // The summary groups its lines itself: isql reads the lines whole.
         if (c.def->fill)
             sums << u"SUM(R.SPQTY), SUM(R.SPMONEY)"_s;
         const double rows = isql(file, literal(c.query) + c.query.orderBy);
         const double totals = isql(file, u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + literal(c.query) + u") R"_s);
-        std::printf("%-28s %12.0f %16.0f %16.0f\n", names[i], ours[i], rows, totals);
+        std::printf("%-28s %16.0f %16.0f\n", names[i == 0 ? 0 : i + 1], rows, totals);
     }
     return 0;
 }

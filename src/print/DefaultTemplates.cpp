@@ -125,7 +125,7 @@ Template ListTemplate(const QString &title, const QList<ListColumn> &columns, bo
         ReportObject h = text(x, 0, w, 7, c.caption, 9.5, Qt::AlignCenter, true);
         h.bold = true;
         header.objects << h;
-        ReportObject d = text(x, 0, w, 6, u"[从表."_s + c.field + u']', 9, align, true);
+        ReportObject d = text(x, 0, w, 6, c.text.isEmpty() ? u"[从表."_s + c.field + u']' : c.text, 9, align, true);
         d.format = c.format;
         detail.objects << d;
         ReportObject s = text(x, 0, w, 7, QString(), 9, align, true);

@@ -27,6 +27,7 @@ struct ListColumn
     QString caption, field, format;
     bool sum = false;
     double weight = 1;
+    QString text = {};   // what the row prints when not the field itself ("[从表.ISSH ? …]")
 };
 // A list report on A4 landscape: company and title, the date range when `dated`, the column
 // titles on every page, one ruled line per row, the totals of the summed columns, page numbers.

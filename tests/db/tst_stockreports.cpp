@@ -332,6 +332,16 @@ private Q_SLOTS:
         QCOMPARE(stockPrice(u"分仓"_s, u"P4"_s), u"3.0000"_s);
     }
 
+    // An amount far beyond what the engine multiplies exactly at eight decimals.
+    void largeStockAmountIsExact()
+    {
+        StockView::SetCost({u"总仓"_s, u"P2"_s}, 99999999999.99_m);
+        exec(u"UPDATE STOCKINFO SET SPQTY = 70.5 WHERE CKNAME='总仓' AND SPCODE='P2'"_s);
+        const Reports::Query q = StockView::Build({{}, u"总仓"_s, u"商品编码"_s, u"P2"_s, true});
+        QCOMPARE(render(Reports::Totals(Reports::ViewStock(), q)),
+                 (QStringList{u"SPMONEY=7049999999999.295"_s, u"SPQTY=70.5"_s}));
+    }
+
     void recompute()
     {
         exec(u"UPDATE STOCKINFO SET SPQTY = 999, SPPRICE = 1.2345"_s);

@@ -114,6 +114,25 @@ private Q_SLOTS:
         shoot(&w, u"viewstock-tip"_s);
         w.btnTipClose->click();
         QVERIFY(!w.pnlTip->isVisible());
+        // Escape takes the panel away, not the page.
+        w.N12->trigger();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.pnlTip->isVisible());
+        QVERIFY(w.isVisible());
+
+        // One warehouse, then every warehouse again: through the blank entry or 刷新, which
+        // shows so in the drop-down.
+        makeWarehouse(u"分仓"_s);
+        w.cbbStock->showPopup();
+        w.cbbStock->hidePopup();
+        QCOMPARE(w.cbbStock->itemText(0), QString());
+        QCOMPARE(w.cbbStock->count(), 3);
+        w.cbbStock->setCurrentIndex(w.cbbStock->findText(u"分仓"_s));
+        Q_EMIT w.cbbStock->activated(w.cbbStock->currentIndex());
+        QCOMPARE(w.DBGrid->model()->rowCount(), 0);
+        w.btnRefresh->click();
+        QCOMPARE(w.cbbStock->currentText(), QString());
+        QCOMPARE(w.DBGrid->model()->rowCount(), 3);
     }
 
     void stockViewCommands()
@@ -202,6 +221,12 @@ private Q_SLOTS:
                      .value<QColor>(),
                  QColor(Qt::red));
         shoot(&sum, u"inoutsum"_s);
+
+        // A range that ends before it begins is pointed out, not run.
+        sum.dDate1->setDate(QDate(2030, 1, 1));
+        sum.btnCount->click();
+        QCOMPARE(prompter.last().text, u"开始日期不能晚于结束日期，请重新选择日期。"_s);
+        QCOMPARE(sum.DBGrid->model()->rowCount(), 1);
 
         // Nothing in the period: export and print say so.
         sum.dDate1->setDate(QDate(2000, 1, 1));

@@ -34,7 +34,11 @@ QList<Report::DefaultTemplate> reportTemplates()
                 weight = 2;
             else if (field == u"BILLCODE"_s)
                 weight = 1.5;
-            cols << Report::ListColumn{c->caption, c->field, format, c->sum, weight};
+            QString text;
+            if (c->format == Reports::Format::Boolean && c->boolText.contains(u';'))
+                text = u"[从表.%1 ? \"%2\" : \"%3\"]"_s.arg(c->field, c->boolText.section(u';', 0, 0),
+                                                             c->boolText.section(u';', 1, 1));
+            cols << Report::ListColumn{c->caption, c->field, format, c->sum, weight, text};
         }
         out << Report::DefaultTemplate{def->caption + u"（标准格式）"_s, def->printKind,
                                        Report::ListTemplate(def->caption, cols, def->dateRange)};

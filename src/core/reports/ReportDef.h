@@ -64,6 +64,9 @@ struct Query
     // Footer expressions by field that are not the plain SUM of the column over the rows;
     // "{rows}" stands for the rows' statement.
     QHash<QString, QString> totals;
+    // The statement at the columns' full widths, where `sql` reads them narrower (a value
+    // longer than that makes `sql` fail, and this is read instead).
+    QString fullWidthSql;
 };
 
 struct Definition

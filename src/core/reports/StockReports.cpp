@@ -58,20 +58,32 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
     {
         QVariantList attrs;   // CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPCOLOR, SPPINPAI, SPSN as first read
         Money inQty, inMoney, outQty, outMoney;
+        Money now;   // the stock row's quantity now (0 without one)
     };
-    QHash<QStringList, int> index;
+    QHash<QString, int> index;
     std::vector<Group> groups;
     QSqlDatabase db = Tdm::instance()->fdCon();
-    {
-        QSqlQuery q = RunQuery(db, query.sql, query.params);
-        QStringList key(8);
+    auto read = [&](const QString &sql) {
+        index.clear();
+        groups.clear();
+        QSqlQuery q = RunQuery(db, sql, query.params);
+        QString key;
+        QVariant v[8];
         while (NextRow(q)) {
+            // One key text: each value with its trailing blanks cut, NULL apart from empty.
+            key.clear();
             for (int i = 0; i < 8; ++i) {
-                const QVariant v = q.value(1 + i);
-                QString k = v.toString();
-                while (k.endsWith(u' '))
-                    k.chop(1);
-                key[i] = v.isNull() ? QStringLiteral("\x01") : u'=' + k;
+                v[i] = q.value(1 + i);
+                if (v[i].isNull()) {
+                    key += QChar(1);
+                } else {
+                    const QString t = v[i].toString();
+                    qsizetype n = t.size();
+                    while (n > 0 && t.at(n - 1) == u' ')
+                        --n;
+                    key += QStringView(t).left(n);
+                }
+                key += QChar(0);
             }
             auto it = index.constFind(key);
             int g;
@@ -80,14 +92,15 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
                 index.insert(key, g);
                 Group ng;
                 for (int i = 0; i < 8; ++i)
-                    ng.attrs << q.value(1 + i);
+                    ng.attrs << v[i];
+                ng.now = Money::fromVariant(q.value(11));
                 groups.push_back(std::move(ng));
             } else {
                 g = it.value();
             }
             Group &grp = groups[g];
             const Money qty = Money::fromVariant(q.value(9)), money = Money::fromVariant(q.value(10));
-            if (q.value(0).toString().trimmed() == u"RK"_s) {
+            if (q.value(0).toString().startsWith(u"RK"_s)) {
                 grp.inQty += qty;
                 grp.inMoney += money;
             } else {
@@ -95,8 +108,15 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
                 grp.outMoney += money;
             }
         }
+    };
+    try {
+        read(query.sql);
+    } catch (const SqlError &e) {
+        if (query.fullWidthSql.isEmpty() || !e.message().contains(u"truncation"_s, Qt::CaseInsensitive))
+            throw;
+        read(query.fullWidthSql);
     }
-    // The quantity now, per warehouse and product (trailing blanks aside, as the engine joins).
+    // A warehouse and product, trailing blanks aside, as the engine joins them.
     auto pairKey = [](const QVariant &ck, const QVariant &code) {
         QString a = ck.toString(), b = code.toString();
         while (a.endsWith(u' '))
@@ -105,30 +125,6 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
             b.chop(1);
         return a + QChar(0) + b;
     };
-    QHash<QString, Money> now;
-    if (groups.size() <= 200) {
-        SqlParams sample;
-        sample.set(u"ck"_s, QString());
-        sample.set(u"code"_s, QString());
-        std::unique_ptr<PreparedStatement> stock;
-        for (const Group &g : groups) {
-            const QString k = pairKey(g.attrs[0], g.attrs[1]);
-            if (now.contains(k))
-                continue;
-            SqlParams p;
-            p.set(u"ck"_s, g.attrs[0]);
-            p.set(u"code"_s, g.attrs[1]);
-            if (!stock)
-                stock = std::make_unique<PreparedStatement>(
-                    db, u"SELECT SPQTY FROM STOCKINFO WHERE CKNAME = :ck AND SPCODE = :code"_s, sample);
-            QSqlQuery &q = stock->run(p);
-            now.insert(k, NextRow(q) ? Money::fromVariant(q.value(0)) : Money());
-        }
-    } else {
-        QSqlQuery q = RunQuery(db, u"SELECT CKNAME, SPCODE, SPQTY FROM STOCKINFO"_s);
-        while (NextRow(q))
-            now.insert(pairKey(q.value(0), q.value(1)), Money::fromVariant(q.value(2)));
-    }
 
     std::sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
         const int ck = QString::compare(a.attrs[0].toString(), b.attrs[0].toString());
@@ -145,7 +141,7 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
     QSet<QString> counted;   // a product with two names has two rows: its stock counts once
     for (const Group &g : groups) {
         const QString k = pairKey(g.attrs[0], g.attrs[1]);
-        const Money stock = now.value(k);
+        const Money stock = g.now;
         const Money net = g.inQty - g.outQty;
         out.appendRecord({g.attrs[1], g.attrs[2], g.attrs[3], g.attrs[4], g.attrs[5], g.attrs[6], g.attrs[7],
                           g.attrs[0], QVariant::fromValue(g.inQty), QVariant::fromValue(g.inMoney),
@@ -200,12 +196,24 @@ Definition makeInOutSum()
     // Lines of approved bills in the period; grouped below. The filters compare the lines'
     // own columns (the product as copied onto the bill, the bill's warehouse).
     d.build = [](const Definition &def, const Input &in) {
-        return withDates(def, in,
-                         u"SELECT T.BILLTYPE, T.CKNAME, T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, "
-                         u"T.SPSN, T.SPQTY, T.SPMONEY FROM (SELECT b.BILLTYPE, b.CKNAME, a.SPCODE, a.SPNAME, a.SPKG, "
-                         u"a.SPDW, a.SPCOLOR, a.SPPINPAI, a.SPSN, a.SPQTY, a.SPMONEY FROM BUSBILL b JOIN BUSBILL_2 a "
-                         u"ON a.BILLCODE = b.BILLCODE WHERE b.BILLTYPE IN ('RK', 'CK') AND b.ISSH IS TRUE "
-                         u"AND b.DDATE BETWEEN :d1 AND :d2) T WHERE 1 = 1{where}"_s);
+        // The engine hands every row over at the columns' declared widths (24 KB a line here);
+        // texts read as VARCHAR(100) make that a tenth. Codes and names are far shorter in
+        // practice; a longer one makes the narrow statement fail and the full one is read.
+        const QString sql = u"SELECT T.BILLTYPE, T.CKNAME, T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, "
+                            u"T.SPSN, T.SPQTY, T.SPMONEY, T.NOWQTY FROM (SELECT b.BILLTYPE, %1, a.SPQTY, a.SPMONEY, "
+                            u"S.SPQTY AS NOWQTY FROM BUSBILL b JOIN BUSBILL_2 a ON a.BILLCODE = b.BILLCODE "
+                            u"LEFT JOIN STOCKINFO S ON S.CKNAME = b.CKNAME AND S.SPCODE = a.SPCODE "
+                            u"WHERE b.BILLTYPE IN ('RK', 'CK') AND b.ISSH IS TRUE AND b.DDATE BETWEEN :d1 AND :d2) T "
+                            u"WHERE 1 = 1{where}"_s;
+        QStringList narrow, full;
+        for (const char *c : {"b.CKNAME", "a.SPCODE", "a.SPNAME", "a.SPKG", "a.SPDW", "a.SPCOLOR", "a.SPPINPAI", "a.SPSN"}) {
+            const QString col = QString::fromLatin1(c);
+            full << col;
+            narrow << u"CAST("_s + col + u" AS VARCHAR(100)) AS "_s + col.mid(2);
+        }
+        Query q = withDates(def, in, sql.arg(narrow.join(u", "_s)));
+        q.fullWidthSql = withDates(def, in, sql.arg(full.join(u", "_s))).sql;
+        return q;
     };
     d.fill = [](const Definition &, const Query &query, Dataset &out) { return groupInOut(query, out); };
     return d;
@@ -257,7 +265,7 @@ Definition makeInOutDetail()
                  {u"DDATE"_s, u"业务日期"_s, F::Date}};
     d.filters = ledgerFilters(false);
     d.printColumns = {u"DDATE"_s, u"BILLCODE"_s, u"STYPE"_s, u"CKNAME"_s, u"SPCODE"_s, u"SPNAME"_s,
-                      u"SPKG"_s, u"SPDW"_s, u"SPQTY"_s, u"BILLMAN"_s};
+                      u"SPKG"_s, u"SPDW"_s, u"SPQTY"_s, u"BILLMAN"_s, u"ISSH"_s};
     d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
     d.errorText = u"生成商品出入库明细报表错误,请重试："_s;
     d.errorTitle = u"错误提示"_s;
@@ -306,7 +314,7 @@ Definition makeInOutDetailByUnit()
                  {u"SPSN"_s, u"条形码"_s}};
     d.filters = ledgerFilters(true);
     d.printColumns = {u"DDATE"_s, u"BILLCODE"_s, u"STYPE"_s, u"CUSNAME"_s, u"SPCODE"_s, u"SPNAME"_s,
-                      u"SPQTY"_s, u"JKPRICE"_s, u"SPMONEY"_s, u"BILLMAN"_s};
+                      u"SPQTY"_s, u"JKPRICE"_s, u"SPMONEY"_s, u"ISSH"_s};
     d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
     d.errorText = u"生成往来单位出入库明细报表错误,请重试："_s;
     d.errorTitle = u"错误提示"_s;

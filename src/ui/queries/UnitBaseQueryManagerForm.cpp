@@ -47,7 +47,7 @@ void PickerCombo::showPopup()
     QComboBox::showPopup();
 }
 
-void FillWarehouseNames(QComboBox *combo)
+void FillWarehouseNames(QComboBox *combo, bool blankFirst)
 {
     const QString keep = combo->currentText();
     Dataset &common = *Tdm::instance()->fdCommon;
@@ -60,6 +60,8 @@ void FillWarehouseNames(QComboBox *combo)
     common.close();
     const QSignalBlocker quiet(combo);
     combo->clear();
+    if (blankFirst)
+        combo->addItem(QString());
     combo->addItems(names);
     combo->setCurrentIndex(combo->findText(keep));
 }

@@ -35,8 +35,9 @@ public:
     void showPopup() override;
 };
 
-// Fills a drop-down with the warehouses' names, keeping the name it shows.
-void FillWarehouseNames(QComboBox *combo);
+// Fills a drop-down with the warehouses' names, keeping the name it shows; with `blankFirst`
+// an empty entry (every warehouse) comes first.
+void FillWarehouseNames(QComboBox *combo, bool blankFirst = false);
 
 // A read-only result page (the reports): view, refresh, export, print.
 class TfrmBaseQueryManager : public TfrmBaseManager

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -161,7 +163,8 @@ TfrmViewStock::TfrmViewStock(QWidget *parent)
 
     connect(tvSpClass, &QTreeWidget::currentItemChanged, this, [this] { tvSpClassChange(); });
     cbbStock->setEditable(false);
-    cbbStock->beforePopup = [this] { Guarded([this] { FillWarehouseNames(cbbStock); }); };
+    // The blank entry lists every warehouse again.
+    cbbStock->beforePopup = [this] { Guarded([this] { FillWarehouseNames(cbbStock, true); }); };
     connect(cbbStock, &QComboBox::activated, this, [this] { cbbStockChange(); });
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
     connect(edtKey, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
@@ -179,6 +182,16 @@ TfrmViewStock::TfrmViewStock(QWidget *parent)
 }
 
 TfrmViewStock::~TfrmViewStock() = default;
+
+void TfrmViewStock::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && pnlTip->isVisible()) {
+        pnlTip->hide();
+        e->accept();
+        return;
+    }
+    TfrmBaseQueryNotLeftManager::keyPressEvent(e);
+}
 
 void TfrmViewStock::FormCreate()
 {
@@ -203,13 +216,20 @@ void TfrmViewStock::load(const StockView::Input &in)
     m_rows.close();
     DBGrid->setFooterTotals({});
     m_query = StockView::Build(in);
-    const QHash<QString, Money> sums = Reports::Totals(Reports::ViewStock(), m_query);
     m_rows.setFetchAll(false);
     m_rows.setSql(m_query.sql);
     m_rows.params() = m_query.params;
     m_rows.open();
     Reports::ApplyFormats(Reports::ViewStock(), m_rows);
-    DBGrid->setFooterTotals(sums);
+    // The rows show at once; the totals over every row (a whole pass of the engine over a
+    // large stock table) follow as soon as the grid has been drawn.
+    const int generation = ++m_loads;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != m_loads || !m_rows.isActive())
+            return;
+        Guarded([this] { DBGrid->setFooterTotals(Reports::Totals(Reports::ViewStock(), m_query)); },
+                u"计算合计失败："_s);
+    });
 }
 
 void TfrmViewStock::tvSpClassChange()
@@ -248,7 +268,19 @@ void TfrmViewStock::btnSearchClick()
     Guarded([&] { load(in); });
 }
 
-void TfrmViewStock::RefreshRecord() { load({}); }
+void TfrmViewStock::RefreshRecord()
+{
+    // Everything, whatever the controls showed: they say so now, so that a batch command is
+    // not taken to act on one warehouse only.
+    {
+        const QSignalBlocker quietTree(tvSpClass);
+        const QSignalBlocker quietStock(cbbStock);
+        cbbStock->setCurrentIndex(-1);
+        if (tvSpClass->topLevelItemCount() > 0)
+            tvSpClass->setCurrentItem(tvSpClass->topLevelItem(0));
+    }
+    load({});
+}
 
 void TfrmViewStock::PrintRecord()
 {

@@ -60,6 +60,8 @@ public:
 
 protected:
     void FormCreate() override;
+    // Escape takes the reminder panel away first, the page only after.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     // Loads with the view's input; false when the load failed (the message was shown).
@@ -71,4 +73,5 @@ private:
 
     Dataset m_rows;
     Reports::Query m_query;   // what the grid shows
+    int m_loads = 0;          // loads so far: a late total of an earlier load is dropped
 };
