@@ -215,6 +215,20 @@ private Q_SLOTS:
             QVERIFY(!result.sql().contains(f.section(u'=', 1).trimmed()));
     }
 
+    // Texts longer than the summary reads at first are read whole.
+    void summaryWithALongName()
+    {
+        const QString name = QString(150, u'长');
+        makeBill(u"RK.8"_s, u"RK"_s, {.date = kMarch1, .isSh = true, .ckName = u"总仓"_s},
+                 {{u"P3"_s, name, 1_m, 2_m, {}, 1_m, 2_m}});
+        Reports::Input in{kMarch1, kMarch31, {{u"SpCode"_s, u"P3"_s}}, 1};
+        Dataset result(nullptr, u"r"_s);
+        const Totals sums = Reports::Run(Reports::InOutSum(), in, result);
+        QCOMPARE(render(result, {u"CKNAME"_s, u"SPNAME"_s, u"CKJHQTY"_s, u"NOWQTY"_s}),
+                 QStringList{u"总仓|"_s + name + u"|2|0"_s});
+        QCOMPARE(sums.value(u"CKJHMONEY"_s), 2_m);
+    }
+
     void stockView_data()
     {
         QTest::addColumn<int>("showZero");

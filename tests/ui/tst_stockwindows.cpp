@@ -3,6 +3,10 @@
 #include "core/sql/Dataset.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
+#include "core/reports/ReportStore.h"
+#include "print/ReportEngine.h"
+#include "print/ReportTemplate.h"
+#include "ui/print/ReportRun.h"
 #include "ui/reports/Unit_InOutDetail.h"
 #include "ui/reports/Unit_InOutDetailByUnit.h"
 #include "ui/reports/Unit_InOutSum.h"
@@ -20,6 +24,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -235,6 +240,38 @@ private Q_SLOTS:
         QCOMPARE(sum.DBGrid->model()->rowCount(), 0);
         sum.btnExcel->click();
         QCOMPARE(prompter.last().text, u"没有数据可导出。"_s);
+    }
+
+    // The ledger's default template prints the rows shown, the approval state in words and the
+    // total of the period.
+    void ledgerPrintsWithItsTemplate()
+    {
+        ScriptedPrompter prompter;
+        TfrmInOutDetail ledger;
+        ledger.show();
+        ledger.RadioButton3->click();
+        Dataset &rows = ledger.rows();
+        QSqlQuery q = RunQuery(db(), u"SELECT REPORTNAME FROM REPORTS WHERE TYPE = :t"_s,
+                               [] { SqlParams p; p.set(u"t"_s, int(ReportStore::btInOutDetail)); return p; }());
+        QVERIFY(NextRow(q));
+        Report::Template t;
+        QString error;
+        QVERIFY2(Report::Template::fromXml(ReportStore::Load(q.value(0).toString()), &t, &error), qPrintable(error));
+        const ReportRun run(&rows, &rows, QDateTime(ledger.dDate1->date(), QTime()), QDateTime(ledger.dDate2->date(), QTime()));
+        const Report::Document doc = run.layout(t);
+        QVERIFY2(doc.errors.isEmpty(), qPrintable(doc.errors.join(u'\n')));
+        QStringList texts;
+        for (const Report::Page &p : doc.pages)
+            for (const Report::TextItem &item : p.texts)
+                texts << item.text;
+        QVERIFY(texts.contains(u"库存出入明细报表"_s));
+        QVERIFY(texts.contains(u"已审核"_s));
+        QVERIFY(texts.contains(u"未审核"_s));
+        QVERIFY(texts.contains(u"-2.5"_s));
+        QVERIFY(texts.contains(u"9.5"_s));   // the period's total
+        const QString dir = qEnvironmentVariable("VN_SHOTS");
+        if (!dir.isEmpty())
+            Report::RenderImage(doc, 0, 96).save(dir + u"/inoutdetail-print.png"_s);
     }
 
     // The summary takes the rights of its menu command.
