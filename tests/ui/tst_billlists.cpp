@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "core/reports/ReportStore.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "core/bills/BillLinesModel.h"
@@ -189,6 +190,37 @@ private Q_SLOTS:
         QCOMPARE(prompter.last().text, u"当前没有记录。"_s);
         list.btnPrint->click();
         QCOMPARE(prompter.last().text, u"没有数据可打印。"_s);
+    }
+
+    // Deleting a bill or printing one leaves the list true without 刷新: the sums under the grid
+    // are those of the bills still listed, the printed bill says so.
+    void listStaysTrueAfterCommands()
+    {
+        ScriptedPrompter prompter;
+        makeBill(u"CK.1"_s, u"CK"_s, {.date = day(2), .ysMoney = 130_m, .getedMoney = 0_m, .isSh = true});
+        makeBill(u"CK.2"_s, u"CK"_s, {.date = day(3), .ysMoney = 75_m, .getedMoney = 0_m, .isSh = false});
+        TfrmSXCH list;
+        list.show();
+        auto footer = [&](const char *field) {
+            return list.DBGridMain->footerText(list.DBGridMain->displayColumnOfField(QString::fromLatin1(field)));
+        };
+        QCOMPARE(footer("YSMONEY"), u"205.00"_s);
+        QVERIFY(list.DBGridMain->dataset()->locate(u"BILLCODE"_s, u"CK.2"_s));
+        prompter.yesNoAnswers << true;
+        list.btnDel->click();
+        QCOMPARE(rows(list), 1);
+        QCOMPARE(footer("YSMONEY"), u"130.00"_s);
+        QCOMPARE(footer("NOGET"), u"130.00"_s);
+
+        auto keep = TfrmBaseBillForm::printHook;
+        TfrmBaseBillForm::printHook = [](const QString &, const QString &code, QWidget *) {
+            ReportStore::MarkPrinted(code);   // a print job that completed
+        };
+        list.btnPrint->click();
+        TfrmBaseBillForm::printHook = keep;
+        Dataset *d = list.DBGridMain->dataset();
+        QVERIFY(d->locate(u"BILLCODE"_s, u"CK.1"_s));
+        QCOMPARE(d->fieldByName(u"ISPRINT"_s).displayText(), u"已打印"_s);
     }
 
     // Bulk settlement over the listed bills only: approved ones, not yet settled.

@@ -78,7 +78,7 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.DBGrid->model()->rowCount(), 3);
         QCOMPARE(w.tvSpClass->topLevelItem(0)->text(0), u"所有类别"_s);
-        QCOMPARE(footer(w.DBGrid, u"SPQTY"_s), u"30.50"_s);
+        QTRY_COMPARE(footer(w.DBGrid, u"SPQTY"_s), u"30.50"_s);
         QCOMPARE(footer(w.DBGrid, u"SPMONEY"_s), u"86.66"_s);   // 19 + 1 + 66.66
         QVERIFY(!w.btnView->isVisible());
 
@@ -108,7 +108,7 @@ private Q_SLOTS:
         w.cbbField->setCurrentText(u"商品名称"_s);
         QTest::keyClick(w.edtKey, Qt::Key_Return);
         QCOMPARE(w.DBGrid->model()->rowCount(), 1);
-        QCOMPARE(footer(w.DBGrid, u"SPQTY"_s), u"20.00"_s);
+        QTRY_COMPARE(footer(w.DBGrid, u"SPQTY"_s), u"20.00"_s);
 
         // The reminder counts every row found.
         w.btnRefresh->click();

@@ -140,9 +140,9 @@ void TfrmBillList::SearchRecord(const QString &ABeginDate, const QString &AEndDa
                                 const QString &AFieldValue, bool ALike, TBillState ABs)
 {
     TSearchObj s{ABeginDate, AEndDate, AFieldName, AFieldValue, ALike, ABs};
-    const BillList::Settlement settlement = btnOvered->isChecked()   ? BillList::Settlement::Settled
-                                            : btnNoOver->isChecked() ? BillList::Settlement::Unsettled
-                                                                     : BillList::Settlement::Any;
+    m_listed = s;
+    const BillList::Settlement settlement = this->settlement();
+    m_listedSettlement = settlement;
     Dataset &list = *DBGridMain->dataset();
     BillList::Open(list, m_kind.billType, s, settlement);
     for (const char *f : {"BillMoney", "GetedMoney", "YhMoney", "YsMoney", "NOGET"})
@@ -154,6 +154,19 @@ void TfrmBillList::SearchRecord(const QString &ABeginDate, const QString &AEndDa
     // The sums cover every bill found, also those not loaded yet.
     DBGridMain->setFooterTotals(BillList::Totals(m_kind.billType, s, settlement));
     DBGridMainCellClick();
+}
+
+BillList::Settlement TfrmBillList::settlement() const
+{
+    return btnOvered->isChecked()   ? BillList::Settlement::Settled
+           : btnNoOver->isChecked() ? BillList::Settlement::Unsettled
+                                    : BillList::Settlement::Any;
+}
+
+void TfrmBillList::refreshTotals()
+{
+    Guarded([this] { DBGridMain->setFooterTotals(BillList::Totals(m_kind.billType, m_listed, m_listedSettlement)); },
+            u"读取合计失败："_s);
 }
 
 void TfrmBillList::RefreshRecord()
@@ -313,6 +326,8 @@ void TfrmBillList::DelRecord()
     } catch (const std::exception &e) {
         ShowError(u"单据删除失败。错误信息："_s + StockPosting::PlainErrorText(e), u"错误提示"_s);
     }
+    // The sums under the grid are those of the bills still listed.
+    refreshTotals();
     DBGridMainCellClick();
 }
 
@@ -325,9 +340,19 @@ void TfrmBillList::PrintRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    if (TfrmBaseBillForm::printHook)
+    if (TfrmBaseBillForm::printHook) {
         TfrmBaseBillForm::printHook(m_kind.billType, code, this);
-    else
+        // A completed print marked the bill printed: the listed row says so at once.
+        Guarded([&] {
+            SqlParams p;
+            p.set(u"code"_s, code);
+            const QVariant printed =
+                SelectValue(Tdm::instance()->fdCon(), u"SELECT ISPRINT FROM BUSBILL WHERE BILLCODE = :code"_s, p);
+            Dataset *d = DBGridMain->dataset();
+            if (printed.isValid() && d && d->isActive() && d->locate(u"BILLCODE"_s, code))
+                d->putRecord({{u"ISPRINT"_s, printed}}, false);
+        });
+    } else
         ShowInfo(u"本版本还不能打印单据。"_s, u"友情提示"_s);
 }
 

@@ -61,6 +61,11 @@ private:
     QString currentVersion() const;   // LASTDATE of the bill as listed
     // Lists again with the same search and returns to the bill.
     void relist(const QString &code);
+    TSearchObj m_listed;
+    BillList::Settlement m_listedSettlement = BillList::Settlement::Any;
+    // The footer sums over every bill the current search finds, read again.
+    void refreshTotals();
+    BillList::Settlement settlement() const;
     Kind m_kind;
     QString m_changedElsewhere;
 };

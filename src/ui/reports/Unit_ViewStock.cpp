@@ -222,14 +222,27 @@ void TfrmViewStock::load(const StockView::Input &in)
     m_rows.open();
     Reports::ApplyFormats(Reports::ViewStock(), m_rows);
     // The rows show at once; the totals over every row (a whole pass of the engine over a
-    // large stock table) follow as soon as the grid has been drawn.
+    // large stock table) follow as soon as the grid has been drawn. Meanwhile, and when they
+    // cannot be read, the footer stays empty rather than show the sum of the first rows.
+    showSumFooters(false);
     const int generation = ++m_loads;
     QTimer::singleShot(0, this, [this, generation] {
         if (generation != m_loads || !m_rows.isActive())
             return;
-        Guarded([this] { DBGrid->setFooterTotals(Reports::Totals(Reports::ViewStock(), m_query)); },
-                u"计算合计失败："_s);
+        Guarded([this] {
+            DBGrid->setFooterTotals(Reports::Totals(Reports::ViewStock(), m_query));
+            showSumFooters(true);
+        }, u"计算合计失败："_s);
     });
+}
+
+void TfrmViewStock::showSumFooters(bool on)
+{
+    for (int i = 0; i < DBGrid->columnCount(); ++i) {
+        const Reports::Column *c = Reports::ViewStock().column(DBGrid->columnField(i));
+        if (c && c->sum)
+            DBGrid->setFooterKind(i, on ? GridColumns::FooterKind::Sum : GridColumns::FooterKind::None);
+    }
 }
 
 void TfrmViewStock::tvSpClassChange()

@@ -70,6 +70,7 @@ private:
     StockView::Key currentKey();
     QList<StockView::Key> allKeys();
     void costFailed(const std::exception &e);
+    void showSumFooters(bool on);
 
     Dataset m_rows;
     Reports::Query m_query;   // what the grid shows
