@@ -701,7 +701,7 @@ private Q_SLOTS:
         const QStringList rows = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 2);
         QVERIFY(rows[0].startsWith(u"商品编码\t商品名称\t规格型号\t单位\t条形码\t品牌\t颜色\t单价\t数量\t折扣\t折后价\t金额\t备注\t"_s));
-        QCOMPARE(rows[1], u"S1\t螺丝\tM6\t个\t6901\t\t\t2.00\t1\t1\t2.00\t2.00\t\t1.00\t\t"_s);
+        QCOMPARE(rows[1], u"S1\t螺丝\tM6\t个\t6901\t\t\t2.00\t1\t1.00\t2.00\t2.00\t\t1.00\t\t"_s);
         QCOMPARE(ed.lbTitle->text(), u"商品入库单"_s);
         QCOMPARE(ed.btnAdd->text(), u"      新建      "_s);
         TfrmSXCHBill out;

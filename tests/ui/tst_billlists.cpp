@@ -197,10 +197,16 @@ private Q_SLOTS:
     void listStaysTrueAfterCommands()
     {
         ScriptedPrompter prompter;
-        makeBill(u"CK.1"_s, u"CK"_s, {.date = day(2), .ysMoney = 130_m, .getedMoney = 0_m, .isSh = true});
+        makeBill(u"CK.1"_s, u"CK"_s, {.date = day(2), .ysMoney = 130_m, .getedMoney = 0_m, .isSh = true},
+                 {{.code = u"S1"_s, .price = 10_m, .qty = 1_m, .jkPrice = 9_m, .money = 9_m}});
+        exec(u"UPDATE BUSBILL_2 SET JK = 0.9"_s);
         makeBill(u"CK.2"_s, u"CK"_s, {.date = day(3), .ysMoney = 75_m, .getedMoney = 0_m, .isSh = false});
         TfrmSXCH list;
         list.show();
+        // The line pane shows the discount with its digits (the quantity pattern is "0." here).
+        QVERIFY(list.DBGridMain->dataset()->locate(u"BILLCODE"_s, u"CK.1"_s));
+        list.DBGridMainCellClick();
+        QCOMPARE(list.DBGridDetail->dataset()->fieldByName(u"JK"_s).displayText(), u"0.90"_s);
         auto footer = [&](const char *field) {
             return list.DBGridMain->footerText(list.DBGridMain->displayColumnOfField(QString::fromLatin1(field)));
         };

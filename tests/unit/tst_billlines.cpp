@@ -107,6 +107,21 @@ private Q_SLOTS:
         QCOMPARE(*m.number(0, BillLinesModel::Amount), M("199.9998"));
     }
 
+    // A discount shows its digits: two decimals at least, four at most.
+    void discountShownWithItsDigits()
+    {
+        BillLinesModel m;
+        const char *stored[] = {"0.9", "0.875", "1", "0.6667"};
+        QList<BillLineData> lines;
+        for (int i = 0; i < 4; ++i)
+            lines << BillLineData{i + 1, u"S1"_s, u"螺丝"_s, {}, {}, {}, {}, {}, {}, M("10"), M("1"),
+                                  M(stored[i]), M("10"), M("10"), M("0")};
+        m.load(lines);
+        const QStringList shown{u"0.90"_s, u"0.875"_s, u"1.00"_s, u"0.6667"_s};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(m.data(m.index(i, BillLinesModel::Jk), Qt::DisplayRole).toString(), shown[i]);
+    }
+
     // Stored lines keep their amounts until changed; a typed discounted price gives the
     // discount; another code empties the row; a result too large for an amount is refused.
     void keptValuesAndLimits()
@@ -177,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(m.firstFreeRow(true), 0);
         QCOMPARE(m.firstFreeRow(false), 2);   // a blank typed into a row is not "empty"
         QCOMPARE(m.copyText(), u"商品编码\t商品名称\t规格型号\t单位\t条形码\t品牌\t颜色\t单价\t数量\t折扣\t折后价\t金额\t备注\t\t\t\n"
-                               u"S1\t螺丝\tM6\t个\t690\t\t\t2.50\t2\t1\t2.50\t5.00\t注\t1.20\t\t\n"_s);
+                               u"S1\t螺丝\tM6\t个\t690\t\t\t2.50\t2\t1.00\t2.50\t5.00\t注\t1.20\t\t\n"_s);
         m.removeLine(0);
         QCOMPARE(m.rowCount(), 199);
         QCOMPARE(m.text(0, BillLinesModel::Sh), u"2"_s);   // the numbers move with their rows

@@ -29,9 +29,8 @@ QString BillLinesModel::shown(const Row &r, int col) const
         return QString::number(r.sh);
     if (!isNumeric(col) || !r.num[col])
         return r.text[col];
-    // A discount is shown as it is: the quantity pattern "0." would turn 0.85 into "1".
     if (col == Jk)
-        return r.num[col]->toString();
+        return FormatFloat(QString::fromUtf16(kDiscountFormat), *r.num[col]);
     const QString &fmt = col == Qty ? m_qtyFmt : col == Amount ? m_moneyFmt : m_priceFmt;
     return FormatFloat(fmt, *r.num[col]);
 }

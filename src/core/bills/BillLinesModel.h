@@ -13,6 +13,10 @@
 // name, model, unit, barcode, brand, colour; 8 price; 9 quantity; 10 discount; 11 discounted
 // price; 12 amount; 13 note; 14 cost price). Numbers are kept to four decimals behind what the
 // display formats show, so what is stored is what was computed, rounded once.
+// How a discount factor is shown wherever bill lines are: two decimals at least, four at most
+// (0.9 as "0.90", 0.875 as "0.875"): the quantity pattern "0." would show 0.9 as "1".
+inline constexpr char16_t kDiscountFormat[] = u"0.00##";
+
 class BillLinesModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
+#include "core/bills/BillLinesModel.h"
 #include "core/bills/BillOps.h"
 #include "core/bills/BillQueries.h"
 #include "core/bills/StockPosting.h"
@@ -210,8 +211,9 @@ void TfrmBillList::DBGridMainCellClick()
         if (!d || !d->isActive())
             return;
         BillQueries::OpenBillLines(*fdQuery, currentCode());
-        for (const char *f : {"SpQty", "JK"})
-            fdQuery->fieldByName(QLatin1StringView(f)).setDisplayFormat(G().CountSet);
+        fdQuery->fieldByName(u"SpQty"_s).setDisplayFormat(G().CountSet);
+        // The discount with its digits, as the editor shows it.
+        fdQuery->fieldByName(u"JK"_s).setDisplayFormat(QString::fromUtf16(kDiscountFormat));
         for (const char *f : {"SpPrice", "JKPrice"})
             fdQuery->fieldByName(QLatin1StringView(f)).setDisplayFormat(G().PriceSet);
         fdQuery->fieldByName(u"SpMoney"_s).setDisplayFormat(G().MoneySet);
