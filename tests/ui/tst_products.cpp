@@ -186,10 +186,21 @@ private Q_SLOTS:
         makeProduct(u"S00002"_s, u"螺母"_s, {.classId = 1, .imCode = u"LM"_s});
         makeProduct(u"S00003"_s, u"旧货"_s, {.classId = 1, .state = false});
         makeStock(u"主仓库"_s, u"S00002"_s, 7_m);
+        makeStock(u"主仓库"_s, u"S00001"_s, 15_m);
+        makeStock(u"分仓库"_s, u"S00001"_s, 3_m);
         TfrmSelectSp picker;
         picker.FCKName = u"主仓库"_s;
         picker.prepare(u"CK"_s);
         picker.show();
+        // The figure is that of the current row in the bill's warehouse, from the start and
+        // as the arrows move.
+        QCOMPARE(m_dm->fdSelectSP->fieldByName(u"SPCODE"_s).asString(), u"S00001"_s);
+        QCOMPARE(picker.lbQty->text(), u"15"_s);
+        picker.gdGrid->setFocus();
+        QTest::keyClick(picker.gdGrid, Qt::Key_Down);
+        QCOMPARE(picker.lbQty->text(), u"7"_s);
+        QTest::keyClick(picker.gdGrid, Qt::Key_Up);
+        QCOMPARE(picker.lbQty->text(), u"15"_s);
         QCOMPARE(picker.windowTitle(), u"商品选择"_s);
         QCOMPARE(picker.gdGrid->datasetModel()->rowCount(), 2);   // products in use
         QVERIFY(picker.gdGrid->isColumnHidden(picker.gdGrid->logicalColumn(8)));    // stock-in price hidden for "CK"
@@ -198,7 +209,7 @@ private Q_SLOTS:
         Shot(&picker, u"selectsp"_s);
         picker.gdGrid->setCurrentIndex(picker.gdGrid->datasetModel()->index(0, 1));
         picker.showStock();
-        QCOMPARE(picker.lbQty->text(), u"0"_s);   // never stocked here
+        QCOMPARE(picker.lbQty->text(), u"15"_s);
         picker.gdGrid->setCurrentIndex(picker.gdGrid->datasetModel()->index(1, 1));
         picker.showStock();
         QCOMPARE(picker.lbQty->text(), u"7"_s);

@@ -748,6 +748,7 @@ void TfrmBaseBillForm::btnSelectSPClick()
         bool chosen = false;
         {
             TfrmSelectSp picker(this);
+            picker.FCKName = warehouse();   // the stock figure of the warehouse the bill names
             picker.ShowSpInfo(billType());
             if (picker.FIsSelect) {
                 FillSpToGrid(billType(), picker.gdGrid, warehouse());

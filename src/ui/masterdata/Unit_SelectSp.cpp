@@ -96,7 +96,9 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     });
     connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectSp::choose);
     connect(gdGrid, &QAbstractItemView::doubleClicked, this, &TfrmSelectSp::choose);
+    // The stock figure follows the current row however it moves (mouse, arrows, a search).
     connect(gdGrid, &QAbstractItemView::clicked, this, &TfrmSelectSp::showStock);
+    connect(gdGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmSelectSp::showStock);
     connect(btnAll, &QPushButton::clicked, this, [this] {
         if (!sps().isActive() || sps().isEmpty()) {
             ShowWarning(u"没有商品信息。"_s, u"系统警告"_s);
@@ -141,6 +143,7 @@ void TfrmSelectSp::prepare(const QString &AstrBillType)
     const bool showQty = !FCKName.isEmpty();
     Label1->setVisible(showQty);
     lbQty->setVisible(showQty);
+    showStock();
     // By field: the user may have moved the columns.
     for (const auto &[field, type] : {std::pair{u"SPINPRICE"_s, u"RK"_s}, std::pair{u"SPOUTPRICE"_s, u"CK"_s}})
         if (const int col = gdGrid->displayColumnOfField(field); col >= 0)
@@ -188,7 +191,7 @@ void TfrmSelectSp::searchKeyword()
 
 void TfrmSelectSp::showStock()
 {
-    if (!lbQty->isVisible() || !sps().isActive() || sps().isEmpty())
+    if (FCKName.isEmpty() || !sps().isActive() || sps().isEmpty())
         return;
     const std::optional<Money> qty = BillQueries::StockQty(FCKName, sps().fieldByName(u"spcode"_s).asString());
     lbQty->setText(qty ? FormatFloat(G().CountSet, *qty) : u"0"_s);
