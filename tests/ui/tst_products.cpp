@@ -6,6 +6,8 @@
 #include "ui/masterdata/Unit_SelectDBill.h"
 #include "ui/masterdata/Unit_SelectSp.h"
 #include "ui/masterdata/Unit_ZlSp.h"
+#include "ui/masterdata/Unit_ZlEmployee.h"
+#include "ui/masterdata/Unit_ZlCustom.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/base/IniFile.h"
 #include "core/sql/SqlError.h"
@@ -432,9 +434,34 @@ private Q_SLOTS:
         QVERIFY(!list.btnDel->isEnabled());
         QVERIFY(!list.btnPrintBarCode->isEnabled());
         QVERIFY(list.btnAdd->isEnabled());
+        QVERIFY(list.N11->isEnabled());   // 修改 allowed: the bulk commands too
         QCOMPARE(one(u"SELECT COUNT(*) FROM ZLFUNMODULE WHERE UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE "
                      u"MODULEENNAME='mmCkInfo')"_s),
                  u"5"_s);
+    }
+
+    // Without 修改, no bulk command changes a record either.
+    void bulkCommandsNeedTheRightToChange()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+             u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
+             u"IIF(MODULEENNAME = 'btnMod', 0, 1) FROM ZLFUNMODULE"_s);
+        G().UserCode = u"E00001"_s;
+        QObject bar;
+        m_dm->MenuPop(&bar);
+        TfrmZlSp products;
+        products.show();
+        QVERIFY(!products.btnMod->isEnabled());
+        for (QAction *a : {products.N9, products.N11, products.N15, products.N16, products.N17, products.N18})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(products.btnAdd->isEnabled());
+        TfrmZlCustom units;
+        units.show();
+        QVERIFY(!units.N9->isEnabled());
+        TfrmZlEmployee staff;
+        staff.show();
+        QVERIFY(!staff.N9->isEnabled());
     }
 
     void deleteAndCodeChange()

@@ -266,6 +266,9 @@ void TfrmBaseBaseInfoManager::FormShow()
         dm->GetFieldInfo(DBGrid, u"FTABLENAME="_s + QuotedStr(tableName()));
     if (!moduleName().isEmpty())
         dm->ModuleIfTrue(moduleName(), this);
+    if (!btnMod->isEnabled())
+        for (QAction *a : std::as_const(m_editCommands))
+            a->setEnabled(false);
     // Without a layout of the user's own the columns fit what they show.
     if (!saved)
         AutoFitGridColumns(DBGrid);

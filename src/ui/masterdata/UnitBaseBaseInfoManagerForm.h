@@ -94,6 +94,9 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     // Called once, when the list is first shown: load, layout, captions, rights.
     virtual void FormShow();
+    // A command that changes the listed records in bulk: usable only with the right to change
+    // a record (修改), whatever the catalogue says of the command itself.
+    void guardedByEdit(QAction *command) { m_editCommands << command; }
     QWidget *body() const { return m_body; }   // where subclasses put trees and search bars
 
 private:
@@ -101,6 +104,7 @@ private:
     QWidget *m_body;
     QString m_classTable;
     class QTreeWidget *m_tree = nullptr;
+    QList<QAction *> m_editCommands;
 };
 
 template <class Editor>

@@ -57,6 +57,7 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent)
     MoreMenu->addSeparator();
     N9 = MoreMenu->addAction(u"生成拼音简码"_s);
     N9->setObjectName(u"N9"_s);
+    guardedByEdit(N9);
     connect(N9, &QAction::triggered, this, &TfrmZlCustom::makeIMCodes);
     addClassTree(u"ZlCustomClass"_s, u"刷新类别"_s, u"N16"_s, u"ClassID"_s);
     tvClass = classTree();

@@ -92,6 +92,8 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     N16 = item("N16", u"批量设置当前表格商品上限"_s);
     N17 = item("N17", u"批量设置当前表格商品下限"_s);
     N18 = item("N18", u"批量设置当前表格商品分类"_s);
+    for (QAction *a : {N9, batch->menuAction(), N11, N15, N16, N17, N18})
+        guardedByEdit(a);
     connect(N9, &QAction::triggered, this, &TfrmZlSp::makeIMCodes);
     connect(N11, &QAction::triggered, this, [this] { SetGoodsState(false); });
     connect(N15, &QAction::triggered, this, [this] { SetGoodsState(true); });
