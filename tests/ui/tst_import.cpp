@@ -170,6 +170,31 @@ private Q_SLOTS:
         QCOMPARE(count("ZLSPINFO"), 2);
     }
 
+    // A price is rounded once, from the cell's own digits, to the price format.
+    void pricesRoundedOnce()
+    {
+        ScriptedPrompter prompter;
+        G().PriceSet = u"0.000"_s;
+        const QString file = productSheet({{u"A1"_s, u"甲"_s, 12.34549, QVariant(), QVariant()},
+                                           {u"A2"_s, u"乙"_s, u"12.34549"_s, QVariant(), QVariant()},
+                                           {u"A3"_s, u"丙"_s, 2.0005, QVariant(), QVariant()}});
+        TfrmExcelToSp dlg;
+        prepare(dlg, file, kProductMap);
+        dlg.setClass(3, u"五金"_s);
+        dlg.btnYesClick();
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(one(u"SELECT LIST(SPCODE || '=' || SPINPRICE, ' ') FROM (SELECT SPCODE, SPINPRICE FROM ZLSPINFO "
+                     u"ORDER BY SPCODE)"_s),
+                 u"A1=12.3450 A2=12.3450 A3=2.0010"_s);
+        G().PriceSet = u"0.00"_s;
+        const QString second = productSheet({{u"B1"_s, u"丁"_s, 2.34499, QVariant(), QVariant()}});
+        TfrmExcelToSp again;
+        prepare(again, second, kProductMap);
+        again.setClass(3, u"五金"_s);
+        again.btnYesClick();
+        QCOMPARE(one(u"SELECT CAST(SPINPRICE AS VARCHAR(30)) FROM ZLSPINFO WHERE SPCODE = 'B1'"_s), u"2.3400"_s);
+    }
+
     // An .xlsx: shared and inline strings, numbers, a date-styled cell, a date typed as text,
     // the second sheet; one sex, state and class for every row.
     void employeesFromXlsx()

@@ -11,6 +11,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -79,16 +81,66 @@ bool wholeRowEmpty(const QVector<QVariant> &row)
     return std::all_of(row.begin(), row.end(), emptyCell);
 }
 
-// A number column: the cell's number, or a number typed as text. Blank is 0.
+// The decimals a display pattern shows ("0.00" 2, "#,##0.000" 3, "0." 0), at most four.
+int patternDecimals(const QString &pattern)
+{
+    const qsizetype dot = pattern.indexOf(u'.');
+    if (dot < 0)
+        return 0;
+    int d = 0;
+    for (qsizetype i = dot + 1; i < pattern.size() && (pattern[i] == u'0' || pattern[i] == u'#'); ++i)
+        ++d;
+    return std::min(d, 4);
+}
+
+// A plain decimal text ("12.34549", "-3", "7.") rounded once to `decimals`, half away from
+// zero; nothing for other text (grouping, exponents), which is parsed the usual way.
+std::optional<Money> roundDecimalText(const QString &text, int decimals)
+{
+    static const QRegularExpression plain(u"^([+-]?)(\\d+)(?:\\.(\\d*))?$"_s);
+    const QRegularExpressionMatch m = plain.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString frac = m.captured(3);
+    const bool up = frac.size() > decimals && frac.at(decimals) >= u'5';
+    frac = frac.left(decimals);
+    std::optional<Money> v = Money::tryParse(m.captured(2) + u'.' + (frac.isEmpty() ? u"0"_s : frac));
+    if (!v)
+        return std::nullopt;
+    if (up) {
+        qint64 step = Money::Scale;
+        for (int i = 0; i < decimals; ++i)
+            step /= 10;
+        *v = *v + Money::fromUnits(step);
+    }
+    return m.captured(1) == u"-"_s ? Money() - *v : *v;
+}
+
+// A number column: the cell's number, or a number typed as text, rounded once to the column's
+// display format. Blank is 0.
 std::optional<Money> numberOf(const QVariant &cell, int row, const Field &f, QString *error)
 {
     if (emptyCell(cell))
         return Money();
+    const QString pattern = f.kind == Kind::Price ? G().PriceSet : G().CountSet;
+    const int decimals = patternDecimals(pattern);
     std::optional<Money> m;
+    bool rounded = false;
     try {
+        // The cell's own digits, rounded once: through four decimals first, 12.34549 would
+        // become 12.3455 and then 12.346 at three.
+        QString digits;
         if (cell.typeId() == QMetaType::Double)
-            m = Money::fromDouble(cell.toDouble());
+            digits = QString::number(cell.toDouble(), 'f', 10);
         else if (cell.typeId() == QMetaType::QString)
+            digits = cell.toString();
+        if (!digits.isEmpty() && std::abs(digits.toDouble()) < 9e14) {
+            m = roundDecimalText(digits, decimals);
+            rounded = m.has_value();
+        }
+        if (!m && cell.typeId() == QMetaType::Double)
+            m = Money::fromDouble(cell.toDouble());
+        else if (!m && cell.typeId() == QMetaType::QString)
             m = Money::tryParse(cell.toString());
     } catch (const MoneyError &) {
         *error = u"第%1行“%2”列的数值“%3”超出范围。"_s.arg(row).arg(f.label, CellText(cell));
@@ -102,7 +154,8 @@ std::optional<Money> numberOf(const QVariant &cell, int row, const Field &f, QSt
         *error = u"第%1行“%2”列的数值不能为负数：%3"_s.arg(row).arg(f.label, m->toString());
         return std::nullopt;
     }
-    const QString pattern = f.kind == Kind::Price ? G().PriceSet : G().CountSet;
+    if (rounded)
+        return *m;
     return Money::tryParse(FormatFloat(pattern, *m)).value_or(*m);
 }
 
