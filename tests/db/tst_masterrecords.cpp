@@ -63,6 +63,25 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(SqlError, MasterRecords::Insert(MasterRecords::Warehouses(), {{u"NOSUCH"_s, 1}}));
     }
 
+    // A product's name, model, unit, barcode, brand and colour fit its stock rows (500).
+    void productTextsFitTheStockRows()
+    {
+        try {
+            MasterRecords::Insert(MasterRecords::Products(),
+                                  {{u"SPCODE"_s, u"P1"_s}, {u"SPNAME"_s, QString(501, u'名')}});
+            QFAIL("a name longer than the stock rows hold was saved");
+        } catch (const SqlError &e) {
+            QCOMPARE(e.message(), u"“商品名称”不能超过500个字符（现在501个），请缩短后再保存。"_s);
+        }
+        QCOMPARE(one(u"SELECT COUNT(*) FROM ZLSPINFO"_s), u"0"_s);
+        MasterRecords::Insert(MasterRecords::Products(), {{u"SPCODE"_s, u"P1"_s}, {u"SPNAME"_s, QString(500, u'名')}});
+        const QVariantMap before = MasterRecords::Load(MasterRecords::Products(), u"P1"_s);
+        QVariantMap after = before;
+        after.insert(u"SPCOLOR"_s, QString(600, u'红'));
+        QVERIFY_THROWS_EXCEPTION(SqlError, MasterRecords::Update(MasterRecords::Products(), u"P1"_s, before, after));
+        QCOMPARE(one(u"SELECT COALESCE(SPCOLOR, '') FROM ZLSPINFO"_s), QString());
+    }
+
     // A key with an emoji would be stored but never found again by itself (the account set's
     // character set): refused wherever a key is written; other texts keep their emoji.
     void keysWithEmojiAreRefused()

@@ -117,6 +117,18 @@ private Q_SLOTS:
         QCOMPARE(StockPosting::Approve(u"NONE"_s, u"李四"_s), StockPosting::Result::Missing);
     }
 
+    // A line whose name is longer than a stock row holds (saved by an older build) still posts:
+    // the stock row's copy is cut, never inside a character.
+    void longNameStillPosts()
+    {
+        BillLine line = in("S9", "2", "3", "6");
+        line.name = QString(499, u'长') + u"😀"_s + u"尾"_s;   // the emoji's halves at 500 and 501
+        receipt(u"RK9"_s, {line});
+        QCOMPARE(StockPosting::Approve(u"RK9"_s, u"张三"_s), StockPosting::Result::Done);
+        QCOMPARE(one(u"SELECT CHAR_LENGTH(SPNAME) FROM STOCKINFO WHERE SPCODE='S9'"_s), u"499"_s);
+        QCOMPARE(stock(u"总仓"_s, u"S9"_s), u"2.0000@3.0000"_s);
+    }
+
     void issueOfANeverReceivedProduct()
     {
         issue(u"CK1"_s, {out("S9", "3")});

@@ -275,6 +275,9 @@ private Q_SLOTS:
                                          << u"导入商品资料失败：第2行“成本单价”列的数值“1e+20”超出范围。"_s;
         QTest::newRow("text too long") << Rows{{u"A1"_s, u"甲"_s, 1, 1, QString(1001, u'长')}} << u"error"_s
                                        << u"导入商品资料失败：第2行“备注”列的内容超过1000个字符。"_s;
+        QTest::newRow("name longer than a stock row holds")
+            << Rows{{u"A1"_s, QString(501, u'长')}} << u"error"_s
+            << u"导入商品资料失败：第2行“商品名称”列的内容超过500个字符。"_s;
         QTest::newRow("code twice in the sheet")
             << Rows{{u"A1"_s, u"甲"_s}, {u"A2"_s, u"乙"_s}, {u"A1"_s, u"丙"_s}} << u"error"_s
             << u"导入商品资料失败：第4行的编码“A1”已经存在（系统中已有，或在表格前面的行中重复）。"_s;

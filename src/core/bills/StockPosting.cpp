@@ -14,6 +14,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// A text cut to the 500 characters of a stock row's copy, never inside a surrogate pair.
+QString stockCopy(const QString &text)
+{
+    if (text.size() <= 500)
+        return text;
+    return text.left(text.at(499).isHighSurrogate() ? 499 : 500);
+}
+} // namespace
+
 namespace StockPosting {
 
 namespace {
@@ -145,12 +155,14 @@ Result once(QSqlDatabase d, const QString &billCode, const QString &userName, bo
         row.set(u"qty"_s, QVariant::fromValue(after.qty));
         // A row made by a stock-out has no cost.
         row.set(u"price"_s, stockIn ? QVariant::fromValue(after.price) : QVariant());
-        row.set(u"name"_s, line.name);
-        row.set(u"kg"_s, line.kg);
-        row.set(u"dw"_s, line.dw);
-        row.set(u"sn"_s, line.sn);
-        row.set(u"pinpai"_s, line.pinpai);
-        row.set(u"color"_s, line.color);
+        // The stock row's copies hold 500 characters; a line saved from a product whose longer
+        // name came from an older build is copied cut, never refused at approval.
+        row.set(u"name"_s, stockCopy(line.name));
+        row.set(u"kg"_s, stockCopy(line.kg));
+        row.set(u"dw"_s, stockCopy(line.dw));
+        row.set(u"sn"_s, stockCopy(line.sn));
+        row.set(u"pinpai"_s, stockCopy(line.pinpai));
+        row.set(u"color"_s, stockCopy(line.color));
         (exists ? updateRow : insertRow).run(row).finish();
     }
     tx.commit();

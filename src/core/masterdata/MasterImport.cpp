@@ -1,4 +1,5 @@
 #include "core/masterdata/MasterImport.h"
+#include "core/masterdata/MasterRecords.h"
 
 #include "core/base/Common.h"
 #include "core/base/ImCode.h"
@@ -273,8 +274,12 @@ Result Import(const XlsSheet &sheet, const Options &o, const std::function<void(
             switch (f.kind) {
             case Kind::Text: {
                 const QString text = emptyCell(cell) ? QString() : CellText(cell).trimmed();
-                if (text.toUcs4().size() > kTextLimit)
-                    error = u"第%1行“%2”列的内容超过%3个字符。"_s.arg(sheetRow).arg(f.label).arg(kTextLimit);
+                // A product's descriptors go into its stock rows too, which hold 500.
+                static const QStringList copied{u"spname"_s, u"spkg"_s, u"spdw"_s, u"spsn"_s, u"sppinpai"_s, u"spcolor"_s};
+                const bool toStock = o.table == Table::Products && copied.contains(f.column);
+                const int limit = toStock ? MasterRecords::kStockCopyWidth : kTextLimit;
+                if (toStock ? text.size() > limit : text.toUcs4().size() > limit)
+                    error = u"第%1行“%2”列的内容超过%3个字符。"_s.arg(sheetRow).arg(f.label).arg(limit);
                 value = text;
                 break;
             }

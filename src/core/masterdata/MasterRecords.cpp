@@ -69,6 +69,21 @@ QVariantMap CurrentValues(Dataset &query)
     return out;
 }
 
+QString ProductTextProblem(const QVariantMap &values)
+{
+    static const std::pair<const char *, const char16_t *> copied[] = {
+        {"SPNAME", u"商品名称"}, {"SPKG", u"规格型号"}, {"SPDW", u"计量单位"},
+        {"SPSN", u"条形码"},     {"SPPINPAI", u"品牌名称"}, {"SPCOLOR", u"商品颜色"}};
+    for (const auto &[column, caption] : copied) {
+        const QString v = values.value(QString::fromLatin1(column)).toString();
+        if (v.size() > kStockCopyWidth)
+            return u"“%1”不能超过%2个字符（现在%3个），请缩短后再保存。"_s.arg(QString::fromUtf16(caption))
+                .arg(kStockCopyWidth)
+                .arg(v.size());
+    }
+    return {};
+}
+
 QVariantMap Load(const MasterTable &t, const QVariant &key)
 {
     Dataset q(nullptr, u"masterRecord"_s);
@@ -91,6 +106,9 @@ QVariant Insert(const MasterTable &t, const QVariantMap &rawValues)
         throw SqlError(u"没有要保存的数据。"_s);
     if (const QString problem = KeyTextProblem(values.value(t.key.toUpper()).toString()); !problem.isEmpty())
         throw SqlError(problem);
+    if (t.table == Products().table)
+        if (const QString problem = ProductTextProblem(values); !problem.isEmpty())
+            throw SqlError(problem);
     QSqlDatabase d = db();
     Transaction tx(d);
     QVariant key = values.value(t.key.toUpper());
@@ -145,6 +163,9 @@ bool Update(const MasterTable &t, const QVariant &key, const QVariantMap &before
     p.set(u"key"_s, key);
     if (after.contains(t.key.toUpper()))
         if (const QString problem = KeyTextProblem(after.value(t.key.toUpper()).toString()); !problem.isEmpty())
+            throw SqlError(problem);
+    if (t.table == Products().table)
+        if (const QString problem = ProductTextProblem(after); !problem.isEmpty())
             throw SqlError(problem);
     QSqlDatabase d = db();
     if (sets.isEmpty())

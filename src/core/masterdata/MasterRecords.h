@@ -43,6 +43,12 @@ DeleteResult Delete(const MasterTable &t, const QVariant &key, const std::functi
 // Whether two stored values are the same for the editors (text compares without trailing blanks).
 bool SameValue(const QVariant &a, const QVariant &b);
 
+// A product's descriptors are copied into its stock rows, whose columns hold 500 characters:
+// the name, model, unit, barcode, brand and colour of a product are kept to that width.
+constexpr int kStockCopyWidth = 500;
+// Why the values cannot be a product's (a descriptor longer than the stock rows hold), or empty.
+QString ProductTextProblem(const QVariantMap &values);
+
 inline const MasterTable &Products() { static const MasterTable t{QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE")}; return t; }
 inline const MasterTable &Customs() { static const MasterTable t{QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE")}; return t; }
 inline const MasterTable &Employees() { static const MasterTable t{QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE")}; return t; }

@@ -369,6 +369,9 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
     edtIMCode = NamedEdit(this, "edtIMCode");
     edtIMCode->setReadOnly(true);
     edtIMCode->setFocusPolicy(Qt::NoFocus);   // filled from the name
+    // The descriptors a stock row copies hold 500 characters there.
+    for (QLineEdit *e : {edtName, edtPinPai, edtColor, edtKG, edtDW, edtSn})
+        e->setMaxLength(MasterRecords::kStockCopyWidth);
     // Prices and limits: digits and a point only (no minus sign).
     for (QLineEdit *e : {edtInPrice, edtOutPrice, edtHi, edtLow})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*\\.?[0-9]*"_s), e));
