@@ -199,6 +199,19 @@ private Q_SLOTS:
         G().CompanyName = u"我的公司"_s;
         TfrmMain main;
         QVERIFY(main.windowTitle().startsWith(u"Varnok出入库管理软件 1.0 - 【我的公司】"_s));
+        // A company name saved in 系统设置 shows in the title as the window closes.
+        WhenModal([](QWidget *w) {
+            auto *dlg = qobject_cast<TfrmSysSet *>(w);
+            QVERIFY(dlg);
+            dlg->PageControl1->setCurrentIndex(0);
+            dlg->company[u"CompanyName"_s]->setText(u"新商行"_s);
+            QVERIFY(dlg->save());
+            dlg->accept();
+        });
+        main.menuAction(u"mmSysSet"_s)->trigger();
+        QVERIFY(main.windowTitle().endsWith(u" - 【新商行】"_s));
+        G().CompanyName = u"我的公司"_s;
+        main.showCompanyInTitle();
         const QStringList items = {u"mmSysSet"_s, u"mmOperMan"_s, u"mmModWenTi"_s, u"mmModPas"_s, u"mmBackup"_s,
                                    u"mmRest"_s, u"mmSQL"_s, u"mmClean"_s, u"mmClose"_s, u"N9"_s, u"mmLock"_s,
                                    u"mmOut"_s, u"mmSpInfo"_s, u"mmCustom"_s, u"mmEmp"_s, u"mmCkInfo"_s,
@@ -458,6 +471,10 @@ private Q_SLOTS:
             QCOMPARE(prompter.last().text, u"公司名称不能为空，这里将作为所有报表的标题信息打印。"_s);
             dlg.company[u"CompanyName"_s]->setText(u" 新公司 "_s);
             dlg.company[u"CompanyPhone"_s]->setText(u"0571-1"_s);
+            // A look at another tab keeps what was typed.
+            dlg.PageControl1->setCurrentIndex(2);
+            dlg.PageControl1->setCurrentIndex(0);
+            QCOMPARE(dlg.company[u"CompanyName"_s]->text(), u" 新公司 "_s);
             QVERIFY(dlg.save());
             QCOMPARE(prompter.last().text, u"公司信息保存成功！"_s);
         }

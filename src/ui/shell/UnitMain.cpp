@@ -200,15 +200,19 @@ void TfrmStartTip::done(int r)
 
 TfrmMain *TfrmMain::instance() { return g_main; }
 
+void TfrmMain::showCompanyInTitle()
+{
+    setWindowTitle(QString::fromUtf16(kAppTitle) + u' ' + FileVersionShort(QCoreApplication::applicationFilePath())
+                   + u" - 【"_s + G().CompanyName + u"】"_s);
+}
+
 TfrmMain::TfrmMain(SingleInstance *instance, QWidget *parent)
     : QMainWindow(parent), m_instance(instance)
 {
     g_main = this;
     PageHost::setCurrent(this);
     setObjectName(u"frmMain"_s);
-    const AppState &g = G();
-    setWindowTitle(QString::fromUtf16(kAppTitle) + u' ' + FileVersionShort(QCoreApplication::applicationFilePath())
-                   + u" - 【"_s + g.CompanyName + u"】"_s);
+    showCompanyInTitle();
 
     auto *central = new QWidget(this);
     MainPage = new QTabBar(central);
@@ -444,6 +448,7 @@ void TfrmMain::onCommand(const QString &name)
         try {
             TfrmSysSet dlg(this);
             dlg.exec();
+            showCompanyInTitle();   // a company name saved there shows at once
         } catch (const std::exception &) {
             ShowInfo(u"打开窗体失败。"_s, QString::fromUtf16(kAppTitle));
         }

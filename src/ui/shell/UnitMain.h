@@ -62,6 +62,8 @@ public:
     explicit TfrmMain(SingleInstance *instance = nullptr, QWidget *parent = nullptr);
     ~TfrmMain() override;
     static TfrmMain *instance();
+    // The title: the program, its version and the company of the account set.
+    void showCompanyInTitle();
 
     using PageHost::ShowMPIForm;
     void CloseMPISheet(QWidget *iTag) override;

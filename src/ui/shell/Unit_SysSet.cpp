@@ -195,6 +195,9 @@ QWidget *TfrmSysSet::paramsTab()
 
 void TfrmSysSet::loadTab(int index)
 {
+    if (m_loadedTabs.contains(index))
+        return;
+    m_loadedTabs.insert(index);
     const IniFile ini(SysSettings::iniPath(G().AppPath));
     if (index == 0) {
         try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include "ui/widgets/UnitBaseForm.h"
 
 #include <QHash>
@@ -31,7 +33,10 @@ public:
     bool save();
 
 private:
+    // Reads a tab's settings the first time it is shown: what the clerk typed on a tab stays
+    // when another tab is looked at before saving.
     void loadTab(int index);
+    QSet<int> m_loadedTabs;
     QWidget *companyTab();
     QWidget *decimalsTab();
     QWidget *paramsTab();
