@@ -298,7 +298,7 @@ private Q_SLOTS:
             StockView::Build({{}, {}, {}, u"P1"_s, false});
             QFAIL("a key without a field was run");
         } catch (const SqlError &e) {
-            QCOMPARE(e.message(), u"请先选择查询字段，再输入查询内容。"_s);
+            QCOMPARE(e.message(), u"请先在“查询字段”中选择要查询的字段。"_s);
         }
     }
 

@@ -332,6 +332,23 @@ private Q_SLOTS:
         list.btnView->click();
         QCOMPARE(prompter.last().text, u"该单据已不存在，可能已被其他用户删除。"_s);
         QCOMPARE(rows(list), 0);
+        // A month of the year chosen in the year list, however the year was chosen.
+        auto clickItem = [](QListWidget *l, const QString &text) {
+            QListWidgetItem *item = l->findItems(text, Qt::MatchExactly).value(0);
+            QVERIFY(item);
+            l->setCurrentItem(item);
+            Q_EMIT l->itemClicked(item);
+        };
+        const int year = QDate::currentDate().year();
+        clickItem(list.lsbYear, u"前年"_s);
+        clickItem(list.lsbMonth, u"1月份"_s);
+        QCOMPARE(list.dt1->date(), QDate(year - 2, 1, 1));
+        QCOMPARE(list.dt2->date(), QDate(year - 2, 1, 31));
+        list.lsbYear->setFocus();
+        QTest::keyClick(list.lsbYear, Qt::Key_Down);   // 去年, chosen with the arrows alone
+        QCOMPARE(list.lsbYear->currentItem()->text(), u"去年"_s);
+        clickItem(list.lsbMonth, u"2月份"_s);
+        QCOMPARE(list.dt1->date(), QDate(year - 1, 2, 1));
     }
 
     // An operator without 去审 and 删除 on the stock-out list: buttons, keys and pop-up items

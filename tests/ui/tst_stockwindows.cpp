@@ -102,7 +102,7 @@ private Q_SLOTS:
         // A key without a field is pointed out, not run.
         w.edtKey->setText(u"锤子"_s);
         w.btnSearch->click();
-        QCOMPARE(prompter.last().text, u"请先选择查询字段，再输入查询内容。"_s);
+        QCOMPARE(prompter.last().text, u"请先在“查询字段”中选择要查询的字段。"_s);
         QCOMPARE(prompter.last().title, u"系统警告"_s);
         QCOMPARE(w.DBGrid->model()->rowCount(), 3);
         w.cbbField->setCurrentText(u"商品名称"_s);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         // A range that ends before it begins is pointed out, not run.
         sum.dDate1->setDate(QDate(2030, 1, 1));
         sum.btnCount->click();
-        QCOMPARE(prompter.last().text, u"开始日期不能晚于结束日期，请重新选择日期。"_s);
+        QCOMPARE(prompter.last().text, u"开始日期不能晚于结束日期。"_s);
         QCOMPARE(sum.DBGrid->model()->rowCount(), 1);
 
         // Nothing in the period: export and print say so.

@@ -463,7 +463,7 @@ Reports::Query Build(const Input &in)
             if (in.field.trimmed() == QString::fromUtf16(f.caption))
                 column = QString::fromUtf16(f.column);
         if (column.isEmpty())
-            throw SqlError(u"请先选择查询字段，再输入查询内容。"_s);
+            throw SqlError(u"请先在“查询字段”中选择要查询的字段。"_s);
         const bool folded = column == u"a.IMCODE"_s;
         const QString lhs = folded ? u"UPPER("_s + column + u')' : column;
         if (in.exact) {

@@ -301,6 +301,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget *parent)
     dt1->setDate(QDate::fromString(FSearchObj.FBeginDate, u"yyyy-MM-dd"_s));
     dt2->setDate(QDate::fromString(FSearchObj.FEndDate, u"yyyy-MM-dd"_s));
     lsbYear->setCurrentRow(4);
+    m_appliedYear = lsbYear->currentItem();   // 今年, the range shown at start
     lsbMonth->setCurrentRow(today.month() - 1);
 
     connect(btnSearch, &QPushButton::clicked, this, &TfrmBaseDataLeftManager::btnSearchClick);
@@ -379,6 +380,7 @@ void TfrmBaseDataLeftManager::yearClicked(const QString &item)
 {
     if (item.trimmed().isEmpty())
         return;
+    m_appliedYear = lsbYear->currentItem();
     showRange(BillList::YearRange(item, QDate::fromString(FSearchObj.FBeginDate, u"yyyy-MM-dd"_s), QDate::currentDate()));
 }
 
@@ -386,7 +388,16 @@ void TfrmBaseDataLeftManager::monthClicked(const QString &item)
 {
     if (item.trimmed().isEmpty())
         return;
-    showRange(BillList::MonthRange(item, QDate::fromString(FSearchObj.FBeginDate, u"yyyy-MM-dd"_s)));
+    QDate shown = QDate::fromString(FSearchObj.FBeginDate, u"yyyy-MM-dd"_s);
+    // A year chosen in the year list with the arrows alone (no click, no Enter) is the year
+    // the month is taken from, as the list shows it.
+    if (QListWidgetItem *year = lsbYear->currentItem(); year && year != m_appliedYear) {
+        const auto range = BillList::YearRange(year->text(), shown, QDate::currentDate());
+        if (range.first.isValid())
+            shown = range.first;
+        m_appliedYear = year;
+    }
+    showRange(BillList::MonthRange(item, shown));
 }
 
 void TfrmBaseDataLeftManager::stateClicked(TBillState state)

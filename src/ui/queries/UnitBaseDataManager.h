@@ -1,5 +1,7 @@
 #pragma once
 
+class QListWidgetItem;
+
 #include "core/bills/BillList.h"
 
 #include <functional>
@@ -96,6 +98,7 @@ public:
     void btnSearchClick();
     void yearClicked(const QString &item);
     void monthClicked(const QString &item);
+    QListWidgetItem *m_appliedYear = nullptr;   // the year item whose range was last searched
     void stateClicked(TBillState state);
 
     QTabWidget *pgLeft;

@@ -98,7 +98,7 @@ Reports::Input TfrmReportPage::input() const
 void TfrmReportPage::RefreshRecord()
 {
     if (m_def.dateRange && dDate1->date() > dDate2->date()) {
-        ShowWarning(u"开始日期不能晚于结束日期，请重新选择日期。"_s, u"系统警告"_s);
+        ShowWarning(u"开始日期不能晚于结束日期。"_s, u"系统警告"_s);
         dDate1->setFocus();
         return;
     }

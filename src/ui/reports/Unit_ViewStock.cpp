@@ -274,7 +274,7 @@ void TfrmViewStock::btnSearchClick()
     in.exact = cbxLike->isChecked();
     in.warehouse = cbbStock->currentText();
     if (!in.key.isEmpty() && in.field.trimmed().isEmpty()) {
-        ShowWarning(u"请先选择查询字段，再输入查询内容。"_s, u"系统警告"_s);
+        ShowWarning(u"请先在“查询字段”中选择要查询的字段。"_s, u"系统警告"_s);
         cbbField->setFocus();
         return;
     }
