@@ -63,9 +63,9 @@ Template BillTemplate(const QString &title, const QString &partyCaption)
                                    {u"商品名称"_s, u"[从表.SPNAME]"_s, {}, 50, left},
                                    {u"规格型号"_s, u"[从表.SPKG]"_s, {}, 30, left},
                                    {u"单位"_s, u"[从表.SPDW]"_s, {}, 14, centre},
-                                   {u"数量"_s, u"[从表.SPQTY]"_s, u"0.##"_s, 20, right},
-                                   {u"单价"_s, u"[从表.JKPRICE]"_s, u"0.00"_s, 22, right},
-                                   {u"金额"_s, u"[从表.SPMONEY]"_s, u"0.00"_s, 26, right},
+                                   {u"数量"_s, u"[从表.SPQTY]"_s, u"CountSet"_s, 20, right},
+                                   {u"单价"_s, u"[从表.JKPRICE]"_s, u"PriceSet"_s, 22, right},
+                                   {u"金额"_s, u"[从表.SPMONEY]"_s, u"MoneySet"_s, 26, right},
                                    {u"备注"_s, u"[从表.SPNOTE]"_s, {}, 25, left}};
     Band header{BandKind::Header, 7, {}, {}, false};
     Band detail{BandKind::Detail, 6, {}, u"SumRow"_s, true};
@@ -84,8 +84,10 @@ Template BillTemplate(const QString &title, const QString &partyCaption)
     summary.objects << text(0, 0, 124, 7, u"金额合计（大写）：[SmallToBig(主表.YSMONEY)]"_s, 10, left, true)
                     << text(124, 0, 46, 7, u"数量：[主表.BILLQTY]"_s, 10, left, true)
                     << text(170, 0, 55, 7, u"金额：￥[主表.YSMONEY]"_s, 10, left, true);
-    summary.objects.last().format = u"#,##0.00"_s;
-    summary.objects[1].format = u"0.##"_s;
+    // The account set's own decimals (variables the print window gives), so that the lines
+    // and the totals add up on paper as they do on the screen.
+    summary.objects.last().format = u"MoneySet"_s;
+    summary.objects[1].format = u"CountSet"_s;
     summary.objects << text(0, 9, 60, 6, u"制单：[主表.OPERMAN]"_s) << text(60, 9, 60, 6, u"审核：[主表.SHMAN]"_s)
                     << text(120, 9, 105, 6, u"备注：[主表.BILLNOTE]"_s);
 
@@ -160,7 +162,7 @@ Template LabelTemplate()
     name.bold = true;
     name.wrap = true;
     ReportObject price = text(1, 8, 48, 4, u"[从表.SPKG]　￥[从表.SPOUTPRICE]"_s, 8, Qt::AlignCenter);
-    price.format = u"0.00"_s;
+    price.format = u"PriceSet"_s;
     ReportObject code;
     code.type = ObjectType::Barcode;
     code.rect = QRectF(3, 12.5, 44, 16.5);

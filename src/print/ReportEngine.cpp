@@ -264,12 +264,30 @@ public:
             }
             bool number = false;
             const QVariant v = value(s.text, c, &number);
-            out += displayText(v, number, format);
+            out += displayText(v, number, pattern(format));
         }
         return out;
     }
 
     QStringList errors;
+
+    // A format may name a variable holding the pattern ("PriceSet", "CountSet", "MoneySet": the
+    // account set's own decimals), or be the pattern itself ("0.00").
+    QString pattern(const QString &format) const
+    {
+        if (format.isEmpty() || format.at(0).isDigit() || format.at(0) == u'#' || format.at(0) == u'.')
+            return format;
+        for (auto it = m_in.variables.cbegin(); it != m_in.variables.cend(); ++it)
+            if (it.key().compare(format, Qt::CaseInsensitive) == 0)
+                return it.value().toString();
+        // Without the variables (a layout outside the program): what the templates once said.
+        if (format.compare(u"CountSet"_s, Qt::CaseInsensitive) == 0)
+            return u"0.##"_s;
+        if (format.compare(u"PriceSet"_s, Qt::CaseInsensitive) == 0
+            || format.compare(u"MoneySet"_s, Qt::CaseInsensitive) == 0)
+            return u"0.00"_s;
+        return format;
+    }
 
 private:
     void indexFields(const DataSource &src, QHash<QString, int> &index)

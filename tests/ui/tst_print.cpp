@@ -130,6 +130,32 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"螺丝"_s));
     }
 
+    // A bill prints its prices, quantities and amounts with the account set's own decimals:
+    // 100 × 0.0125 is 1.25 on paper too.
+    void billPrintsWithTheAccountSetsDecimals()
+    {
+        ScriptedPrompter prompter;
+        G().PriceSet = u"0.0000"_s;
+        G().CountSet = u"0."_s;
+        G().MoneySet = u"0.00"_s;
+        makeWarehouse(u"总仓"_s);
+        makeProduct(u"S1"_s, u"垫片"_s);
+        makeBill(u"RK.9"_s, u"RK"_s, {.ysMoney = 1.25_m},
+                 {{.code = u"S1"_s, .name = u"垫片"_s, .price = 0.0125_m, .qty = 100_m, .jkPrice = 0.0125_m, .money = 1.25_m}});
+        exec(u"UPDATE BUSBILL SET BILLQTY = 100 WHERE BILLCODE = 'RK.9'"_s);
+        TfrmBillReport dlg;
+        QVERIFY(dlg.prepare(ReportStore::btCKJH, u"RK.9"_s));
+        dlg.btnPrintClick();
+        QStringList texts;
+        for (const auto &t : m_printed.last().pages.first().texts)
+            texts << t.text;
+        QVERIFY2(texts.contains(u"0.0125"_s), qPrintable(texts.join(u'|')));
+        QVERIFY(texts.contains(u"100"_s));
+        QVERIFY(texts.contains(u"1.25"_s));
+        QVERIFY(texts.contains(u"金额：￥1.25"_s));
+        QVERIFY(texts.contains(u"数量：100"_s));
+    }
+
     void windowStaysWhenAsked()
     {
         ScriptedPrompter prompter;

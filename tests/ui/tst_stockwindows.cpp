@@ -267,8 +267,8 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"库存出入明细报表"_s));
         QVERIFY(texts.contains(u"已审核"_s));
         QVERIFY(texts.contains(u"未审核"_s));
-        QVERIFY(texts.contains(u"-2.5"_s));
-        QVERIFY(texts.contains(u"9.5"_s));   // the period's total
+        QVERIFY(texts.contains(u"-2.50"_s));   // the account set's quantity decimals
+        QVERIFY(texts.contains(u"9.50"_s));    // the period's total
         const QString dir = qEnvironmentVariable("VN_SHOTS");
         if (!dir.isEmpty())
             Report::RenderImage(doc, 0, 96).save(dir + u"/inoutdetail-print.png"_s);

@@ -101,7 +101,7 @@ private Q_SLOTS:
         for (int i = 3; i < 10; ++i)
             QCOMPARE(rowTexts(p, 44 + 6 * i), QStringList(9, QString()));
         QVERIFY(rowTexts(p, 44 + 6 * 10).first().startsWith(u"金额合计（大写）：大写1234.5"_s));
-        QVERIFY(find(p, u"金额：￥1,234.50"_s));
+        QVERIFY(find(p, u"金额：￥1234.50"_s));
         QVERIFY(find(p, u"数量：30"_s));
         const TextItem *footer = find(p, u"第1页　共1页"_s);
         QVERIFY(footer);

@@ -25,9 +25,10 @@ QList<Report::DefaultTemplate> reportTemplates()
             QString format;
             double weight = 1;
             switch (c->format) {
-            case Reports::Format::Quantity: format = u"0.##"_s; break;
-            case Reports::Format::Price:
-            case Reports::Format::Money: format = u"#,##0.00"_s; break;
+            // The account set's own decimals, given to the engine by the print window.
+            case Reports::Format::Quantity: format = u"CountSet"_s; break;
+            case Reports::Format::Price: format = u"PriceSet"_s; break;
+            case Reports::Format::Money: format = u"MoneySet"_s; break;
             default: break;
             }
             if (field == u"SPNAME"_s || field == u"CUSNAME"_s)

@@ -52,6 +52,10 @@ void addCommon(Report::Inputs &in)
     // quote in a name prints as a quote.
     in.variables.insert(u"SumRow"_s, 10);
     in.variables.insert(u"CompanyName"_s, g.CompanyName);
+    // The account set's decimals, which the default templates name as their formats.
+    in.variables.insert(u"PriceSet"_s, g.PriceSet);
+    in.variables.insert(u"CountSet"_s, g.CountSet);
+    in.variables.insert(u"MoneySet"_s, g.MoneySet);
     in.variables.insert(u"CompanyPhone"_s, g.CompanyPhone);
     in.variables.insert(u"CompanyFax"_s, g.CompanyFax);
     in.variables.insert(u"CompanyMan"_s, g.CompanyMan);
