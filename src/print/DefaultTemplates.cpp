@@ -167,7 +167,7 @@ Template LabelTemplate()
     code.type = ObjectType::Barcode;
     code.rect = QRectF(3, 12.5, 44, 16.5);
     code.text = u"[从表.SPSN]"_s;
-    code.symbology = u"code128"_s;
+    code.symbology = u"auto"_s;   // EAN-13 for a valid 13-digit code, Code 128 otherwise
     detail.objects << name << price << code;
     t.bands = {detail};
     return t;

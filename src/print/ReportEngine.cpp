@@ -20,6 +20,22 @@ using namespace Qt::StringLiterals;
 
 namespace Report {
 
+QString ResolveSymbology(const QString &symbology, const QString &data)
+{
+    if (symbology.compare(u"auto"_s, Qt::CaseInsensitive) != 0)
+        return symbology;
+    // Thirteen digits whose last is their check digit are an EAN-13 (what shops' goods carry).
+    static const QRegularExpression digits13(u"^[0-9]{13}$"_s);
+    if (digits13.match(data).hasMatch()) {
+        int sum = 0;
+        for (int i = 0; i < 12; ++i)
+            sum += (data.at(i).unicode() - u'0') * (i % 2 ? 3 : 1);
+        if ((10 - sum % 10) % 10 == data.at(12).unicode() - u'0')
+            return u"ean13"_s;
+    }
+    return u"code128"_s;
+}
+
 namespace {
 
 const QString kMaster = u"主表"_s;
@@ -651,7 +667,7 @@ private:
             case ObjectType::Barcode: {
                 const QString data = blank ? QString() : m_eval.text(o.text, QString(), c).trimmed();
                 if (!data.isEmpty())
-                    page.barcodes.append({r, data, o.symbology, o.showText});
+                    page.barcodes.append({r, data, ResolveSymbology(o.symbology, data), o.showText});
                 break;
             }
             case ObjectType::Image: {

@@ -125,6 +125,9 @@ void RenderPage(const Document &doc, int page, QPainter *painter);
 
 // One page as a picture at the given resolution (dots per inch), white behind.
 QImage RenderImage(const Document &doc, int page, double dpi);
+// The symbology a barcode object prints with: "auto" is EAN-13 for thirteen digits with a valid
+// check digit and Code 128 for anything else; other names stand as they are.
+QString ResolveSymbology(const QString &symbology, const QString &data);
 
 // Writes the document as a PDF; false with the reason on failure.
 bool WritePdf(const Document &doc, const QString &file, QString *error);

@@ -304,9 +304,27 @@ private Q_SLOTS:
         const QString png = m_dir.filePath(u"label.png"_s);
         QVERIFY(img.save(png));
         QProcess z;
-        z.start(zbar, {u"--quiet"_s, u"--raw"_s, png});
+        z.start(zbar, {u"--quiet"_s, png});
         QVERIFY(z.waitForFinished(30000));
-        QCOMPARE(QString::fromUtf8(z.readAllStandardOutput()).trimmed(), u"6901234567892"_s);
+        // A valid EAN-13 prints as EAN-13.
+        QCOMPARE(QString::fromUtf8(z.readAllStandardOutput()).trimmed(), u"EAN-13:6901234567892"_s);
+    }
+
+    void symbologyOfALabel_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("symbology");
+        QTest::newRow("valid EAN-13") << u"6901234567892"_s << u"ean13"_s;
+        QTest::newRow("wrong check digit") << u"6901234567893"_s << u"code128"_s;
+        QTest::newRow("twelve digits") << u"690123456789"_s << u"code128"_s;
+        QTest::newRow("letters") << u"S00012"_s << u"code128"_s;
+    }
+    void symbologyOfALabel()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, symbology);
+        QCOMPARE(ResolveSymbology(u"auto"_s, data), symbology);
+        QCOMPARE(ResolveSymbology(u"qr"_s, data), u"qr"_s);
     }
 };
 

@@ -53,7 +53,7 @@ struct AlignChoice
 constexpr AlignChoice kAligns[] = {{u"左对齐", Qt::AlignLeft | Qt::AlignVCenter},
                                    {u"居中", Qt::AlignHCenter | Qt::AlignVCenter},
                                    {u"右对齐", Qt::AlignRight | Qt::AlignVCenter}};
-const QStringList kSymbologies = {u"code128"_s, u"ean13"_s, u"ean8"_s, u"upca"_s, u"code39"_s, u"qr"_s};
+const QStringList kSymbologies = {u"auto"_s, u"code128"_s, u"ean13"_s, u"ean8"_s, u"upca"_s, u"code39"_s, u"qr"_s};
 
 QDoubleSpinBox *mmBox(QWidget *parent, const char *name, double max = 1000)
 {
