@@ -81,20 +81,34 @@ Template BillTemplate(const QString &title, const QString &partyCaption)
     }
 
     Band summary{BandKind::Summary, 15, {}, {}, false};
-    summary.objects << text(0, 0, 124, 7, u"金额合计（大写）：[SmallToBig(主表.YSMONEY)]"_s, 10, left, true)
-                    << text(124, 0, 46, 7, u"数量：[主表.BILLQTY]"_s, 10, left, true)
-                    << text(170, 0, 55, 7, u"金额：￥[主表.YSMONEY]"_s, 10, left, true);
+    summary.objects << text(0, 0, 104, 7, u"金额合计（大写）：[SmallToBig(主表.YSMONEY)]"_s, 10, left, true)
+                    << text(104, 0, 36, 7, u"数量：[主表.BILLQTY]"_s, 10, left, true)
+                    // The discount, when there is one: the lines less it make the amount due.
+                    << text(140, 0, 16, 7, u"[Number(主表.YHMONEY || 0) != 0 ? \"优惠：￥\" : \"\"]"_s, 10, left)
+                    << text(156, 0, 24, 7, u"[Number(主表.YHMONEY || 0) != 0 ? Number(主表.YHMONEY) : \"\"]"_s, 10, left)
+                    << text(180, 0, 45, 7, u"金额：￥[主表.YSMONEY]"_s, 10, left, true);
+    ReportObject discountBox;
+    discountBox.type = ObjectType::Rect;
+    discountBox.rect = QRectF(140, 0, 40, 7);
+    summary.objects << discountBox;
     // The account set's own decimals (variables the print window gives), so that the lines
     // and the totals add up on paper as they do on the screen.
-    summary.objects.last().format = u"MoneySet"_s;
     summary.objects[1].format = u"CountSet"_s;
+    summary.objects[3].format = u"MoneySet"_s;
+    summary.objects[4].format = u"MoneySet"_s;
     summary.objects << text(0, 9, 60, 6, u"制单：[主表.OPERMAN]"_s) << text(60, 9, 60, 6, u"审核：[主表.SHMAN]"_s)
                     << text(120, 9, 105, 6, u"备注：[主表.BILLNOTE]"_s);
+
+    // Every page names its bill, so that pages that come apart can be matched.
+    Band pageHeader{BandKind::PageHeader, 5, {}, {}, false};
+    pageHeader.objects << text(0, 0, width, 5, u"单号：[主表.BILLCODE]　日期：[主表.DDATE]　"_s + partyCaption
+                                                    + u"：[主表.CUSNAME]"_s,
+                               8, Qt::AlignRight | Qt::AlignVCenter);
 
     Band footer{BandKind::PageFooter, 6, {}, {}, false};
     footer.objects << text(0, 0, 170, 6, u"[CompanyAddress]　电话：[CompanyPhone]"_s, 8.5)
                    << text(170, 0, 55, 6, u"第[Page]页　共[TotalPages]页"_s, 8.5, right);
-    t.bands = {head, master, header, detail, summary, footer};
+    t.bands = {pageHeader, head, master, header, detail, summary, footer};
     return t;
 }
 

@@ -383,35 +383,54 @@ private Q_SLOTS:
         twoBills();
         TfrmBillReport dlg;
         QVERIFY(dlg.prepare(ReportStore::btCKJH, u"RK.1"_s));
+        // Where the title and master bands stand in the default bill template.
+        Report::Template t;
+        QString error;
+        QVERIFY(Report::Template::fromXml(ReportStore::Load(u"入库单（标准格式）"_s), &t, &error));
+        int title = -1, master = -1;
+        for (int i = 0; i < t.bands.size(); ++i) {
+            if (t.bands[i].kind == Report::BandKind::Title)
+                title = i;
+            if (t.bands[i].kind == Report::BandKind::Master)
+                master = i;
+        }
+        QVERIFY(title >= 0 && master == title + 1);
         QRectF moved, sized;
-        WhenModal([&](QWidget *w) {
+        WhenModal([&, title, master](QWidget *w) {
             auto *d = qobject_cast<TfrmReportDesigner *>(w);
             QVERIFY(d);
             auto closeIt = qScopeGuard([w] { static_cast<QDialog *>(w)->reject(); });
             d->resize(1180, 760);
             Shot(d, u"frmReportDesigner"_s);
+            // The bands stand one under the other, each under a caption strip of 5 mm.
+            auto bandTop = [d](int band) {
+                double y = 5;
+                for (int i = 0; i < band; ++i)
+                    y += d->model().bands[i].height + 5;
+                return y;
+            };
             // The company name: the first object of the title band.
             QGraphicsView *v = d->canvas;
-            const QRectF r = d->model().bands[0].objects[0].rect;
-            const double top = 5;   // the band's caption strip
+            const QRectF r = d->model().bands[title].objects[0].rect;
+            const double top = bandTop(title);
             const QPoint from = v->mapFromScene(QPointF(d->model().page.left + r.center().x(), top + r.center().y()));
             QTest::mousePress(v->viewport(), Qt::LeftButton, {}, from);
             QTest::mouseMove(v->viewport(), from + QPoint(0, 15));
             QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, from + QPoint(0, 15));
-            QCOMPARE(d->selectedBand(), 0);
+            QCOMPARE(d->selectedBand(), title);
             QCOMPARE(d->selectedObject(), 0);
-            moved = d->model().bands[0].objects[0].rect;
+            moved = d->model().bands[title].objects[0].rect;
             // The bill number in the master band, sized from its corner.
-            const double masterTop = 5 + d->model().bands[0].height + 5;
-            const QRectF number = d->model().bands[1].objects[0].rect;
+            const double masterTop = bandTop(master);
+            const QRectF number = d->model().bands[master].objects[0].rect;
             const QPoint corner = v->mapFromScene(
                 QPointF(d->model().page.left + number.right() - 0.5, masterTop + number.bottom() - 0.5));
             QTest::mousePress(v->viewport(), Qt::LeftButton, {}, corner, 1000);   // not a double click
             QTest::mouseMove(v->viewport(), corner - QPoint(40, 0));
             QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, corner - QPoint(40, 0));
-            QCOMPARE(d->selectedBand(), 1);
+            QCOMPARE(d->selectedBand(), master);
             QCOMPARE(d->selectedObject(), 0);
-            sized = d->model().bands[1].objects[0].rect;
+            sized = d->model().bands[master].objects[0].rect;
             QCOMPARE(sized.topLeft(), number.topLeft());
             QVERIFY2(sized.width() < number.width() - 5,
                      qPrintable(u"%1 %2 %3 %4"_s.arg(sized.width()).arg(number.width()).arg(corner.x()).arg(corner.y())));
@@ -422,10 +441,9 @@ private Q_SLOTS:
         QVERIFY(moved.y() > 0.5);
         QVERIFY(!sized.isNull());
         Report::Template stored;
-        QString error;
         QVERIFY(Report::Template::fromXml(ReportStore::Load(u"入库单（标准格式）"_s), &stored, &error));
-        QCOMPARE(stored.bands[0].objects[0].rect, moved);
-        QCOMPARE(stored.bands[1].objects[0].rect, sized);
+        QCOMPARE(stored.bands[title].objects[0].rect, moved);
+        QCOMPARE(stored.bands[master].objects[0].rect, sized);
         QVERIFY(QFile::exists(G().AppPath + u"Reports/temp.fr3"_s));
         QCOMPARE(isPrint(u"RK.1"_s), u"false"_s);
     }

@@ -88,19 +88,20 @@ private Q_SLOTS:
         const Page &p = doc.pages.first();
         const TextItem *company = find(p, u"万达五金"_s);
         QVERIFY(company);
-        QCOMPARE(company->rect, QRectF(8, 8, 225, 8));
+        QCOMPARE(company->rect, QRectF(8, 13, 225, 8));
         QVERIFY(find(p, u"单号：RK.2026-00001"_s));
         QVERIFY(find(p, u"日期：2026-12-14"_s));
         QVERIFY(find(p, u"供应商：东方五金"_s));
-        // Title 16 + master 13 below the top margin: the column titles at 37, lines from 44.
-        QCOMPARE(rowTexts(p, 37).first(), u"序号"_s);
-        QCOMPARE(rowTexts(p, 44), (QStringList{u"1"_s, u"S1"_s, u"螺丝1"_s, u""_s, u"个"_s, u"1"_s, u"12.35"_s, u"12.35"_s, u""_s}));
-        QCOMPARE(find(p, u"螺丝1"_s)->rect, QRectF(46, 44, 50, 6));
-        QCOMPARE(rowTexts(p, 56).at(1), u"S3"_s);
+        // Page header 5, title 16 + master 13 below the top margin: the column titles at 42,
+        // lines from 49.
+        QCOMPARE(rowTexts(p, 42).first(), u"序号"_s);
+        QCOMPARE(rowTexts(p, 49), (QStringList{u"1"_s, u"S1"_s, u"螺丝1"_s, u""_s, u"个"_s, u"1"_s, u"12.35"_s, u"12.35"_s, u""_s}));
+        QCOMPARE(find(p, u"螺丝1"_s)->rect, QRectF(46, 49, 50, 6));
+        QCOMPARE(rowTexts(p, 61).at(1), u"S3"_s);
         // Padded: ten ruled lines of 9 cells, the last seven empty.
         for (int i = 3; i < 10; ++i)
-            QCOMPARE(rowTexts(p, 44 + 6 * i), QStringList(9, QString()));
-        QVERIFY(rowTexts(p, 44 + 6 * 10).first().startsWith(u"金额合计（大写）：大写1234.5"_s));
+            QCOMPARE(rowTexts(p, 49 + 6 * i), QStringList(9, QString()));
+        QVERIFY(rowTexts(p, 49 + 6 * 10).first().startsWith(u"金额合计（大写）：大写1234.5"_s));
         QVERIFY(find(p, u"金额：￥1234.50"_s));
         QVERIFY(find(p, u"数量：30"_s));
         const TextItem *footer = find(p, u"第1页　共1页"_s);
@@ -132,7 +133,7 @@ private Q_SLOTS:
         for (int i = 0; i < pages; ++i) {
             const Page &p = doc.pages[i];
             QCOMPARE(bool(find(p, u"万达五金"_s)), i == 0);
-            const double first = i == 0 ? 44 : 8 + 7;   // below the column titles
+            const double first = i == 0 ? 49 : 13 + 7;   // below the column titles
             QCOMPARE(rowTexts(p, first - 7).first(), u"序号"_s);
             for (int r = 0; r < 10; ++r) {
                 const QStringList cells = rowTexts(p, first + 6 * r);
@@ -141,9 +142,37 @@ private Q_SLOTS:
                     QCOMPARE(cells.first(), QString::number(++printed));
             }
             QVERIFY(find(p, u"第%1页　共%2页"_s.arg(i + 1).arg(pages)));
+            // Every page names its bill.
+            QVERIFY(find(p, u"单号：RK.2026-00001　日期：2026-12-14　供应商：东方五金"_s));
         }
         QCOMPARE(printed, lines);
-        QVERIFY(rowTexts(doc.pages.last(), (pages == 1 ? 44 : 15) + 60).first().startsWith(u"金额合计"_s));
+        QVERIFY(rowTexts(doc.pages.last(), (pages == 1 ? 49 : 20) + 60).first().startsWith(u"金额合计"_s));
+    }
+
+    // The discount shows when there is one: lines of 150.00 less 20.00 make the 130.00 due.
+    void discountOnTheBill_data()
+    {
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a discount") << u"20"_s << true;
+        QTest::newRow("none") << u"0"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void discountOnTheBill()
+    {
+        QFETCH(QString, discount);
+        QFETCH(bool, shown);
+        const TableSource head({u"BILLCODE"_s, u"YSMONEY"_s, u"YHMONEY"_s, u"BILLMONEY"_s},
+                               {{u"CK.1"_s, u"130"_s, discount.isEmpty() ? QVariant() : QVariant(discount), u"150"_s}},
+                               {false, true, true, true});
+        const TableSource lines = billLines(2);
+        const Document doc = Layout(BillTemplate(u"出 库 单"_s, u"客户"_s), billInputs(head, lines));
+        // (The header here holds only the amounts: the other fields' texts fail to print.)
+        QVERIFY2(!doc.errors.join(u'\n').contains(u"YHMONEY"_s), qPrintable(doc.errors.join(u'\n')));
+        const Page &p = doc.pages.first();
+        QCOMPARE(bool(find(p, u"优惠：￥"_s)), shown);
+        QCOMPARE(bool(find(p, u"20.00"_s)), shown);
+        QVERIFY(find(p, u"金额：￥130.00"_s));
     }
 
     // A row never runs past the bottom: when the first row does not fit below a tall title, it
