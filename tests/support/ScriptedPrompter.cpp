@@ -33,9 +33,9 @@ std::optional<QString> ScriptedPrompter::inputBox(const QString &title, const QS
     return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
 }
 
-QString ScriptedPrompter::openFileName(const QString &title, const QString &, const QString &)
+QString ScriptedPrompter::openFileName(const QString &title, const QString &, const QString &filter)
 {
-    shown.append({u"open"_s, title, QString()});
+    shown.append({u"open"_s, title, filter});   // the filter offered, as the text
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QtTest>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -168,6 +169,24 @@ private Q_SLOTS:
                  u"螺母😀|7.5000|3|FALSE"_s);
         QVERIFY(!one(u"SELECT INPUTDATE FROM ZLSPINFO WHERE SPCODE = '456'"_s).isEmpty());
         QCOMPARE(count("ZLSPINFO"), 2);
+    }
+
+    // Every dialog offers both kinds of workbook and says what it reads.
+    void filtersAndNote()
+    {
+        ScriptedPrompter prompter;
+        TfrmExcelToSp sp;
+        TfrmExcelToCustom cu;
+        TfrmExceltoEmp emp;
+        for (TfrmExcelImport *dlg : std::initializer_list<TfrmExcelImport *>{&sp, &cu, &emp}) {
+            dlg->btnExcel->click();
+            QCOMPARE(prompter.last().kind, u"open"_s);
+            QCOMPARE(prompter.last().text, u"EXCEL文件|*.xls|XLSX|*.XLSX"_s);
+            auto *note = dlg->findChild<QLabel *>(u"lbNote"_s);
+            QVERIFY(note);
+            QVERIFY(note->text().contains(u".xlsx"_s));
+            QVERIFY(!note->text().contains(u"需正确安装"_s));
+        }
     }
 
     // A price is rounded once, from the cell's own digits, to the price format.

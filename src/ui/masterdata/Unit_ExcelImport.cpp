@@ -101,7 +101,11 @@ TfrmExcelImport::TfrmExcelImport(const Words &words, QWidget *parent)
     btnExcel = NamedButton(this, "btnExcel", u"打开要导入的EXCEL文件"_s);
     cbbSheet = Named(new QComboBox(this), "cbbSheet");
     cbbSheet->setMinimumWidth(160);
-    auto *note = new QLabel(u"需正确安装完整版的微软OFFICE软件才能进行导入，WPS没有导入接口的，如：OFFICE2003,2007等"_s, this);
+    // The workbooks are read by the program itself: no spreadsheet program is needed.
+    auto *note = Named(new QLabel(u"可以导入Excel 97-2003工作簿（.xls）和Excel 2007及以后的工作簿（.xlsx），"
+                                  u"WPS等软件另存为这两种格式的文件也可以，无需安装OFFICE。"_s,
+                                  this),
+                       "lbNote");
     note->setStyleSheet(u"color: rgb(128,128,128);"_s);
     note->setWordWrap(true);
     auto *top = new QHBoxLayout;
@@ -398,7 +402,8 @@ TfrmExcelToSp::TfrmExcelToSp(QWidget *parent)
           {.table = MasterImport::Table::Products,
            .objectName = "frmExcelToSp",
            .caption = u"商品资料导入"_s,
-           .fileFilter = u"EXCEL文件|*.xls"_s,
+           // .xlsx as the other two dialogs offer it: the reader takes both.
+           .fileFilter = u"EXCEL文件|*.xls|XLSX|*.XLSX"_s,
            .templateFile = u"Excel/商品资料模板.xls"_s,
            .codeMissing = u"请选择商品编码对应的EXCEL列。"_s,
            .nameMissing = u"请选择商品名称对应的EXCEL列。"_s,
