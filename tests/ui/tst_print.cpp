@@ -154,6 +154,7 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"1.25"_s));
         QVERIFY(texts.contains(u"金额：￥1.25"_s));
         QVERIFY(texts.contains(u"数量：100"_s));
+        QVERIFY(texts.contains(u"金额合计（大写）：壹元贰角伍分"_s));   // the banking form
     }
 
     void windowStaysWhenAsked()

@@ -35,6 +35,31 @@ private Q_SLOTS:
         QCOMPARE(SmallToBig(Money::parse(value)), text);
     }
 
+    // The banking form: no zero units, one 零 for a run of zeros, 整 for whole yuan.
+    void amountInCapitals_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("yuan and jiao") << u"105.5"_s << u"壹佰零伍元伍角"_s;
+        QTest::newRow("whole") << u"4400"_s << u"肆仟肆佰元整"_s;
+        QTest::newRow("fen after a zero jiao") << u"10.05"_s << u"壹拾元零伍分"_s;
+        QTest::newRow("zeros inside") << u"1010"_s << u"壹仟零壹拾元整"_s;
+        QTest::newRow("ten thousands") << u"100000"_s << u"壹拾万元整"_s;
+        QTest::newRow("across the groups") << u"100050000"_s << u"壹亿零伍万元整"_s;
+        QTest::newRow("a group of zeros") << u"100000001.23"_s << u"壹亿零壹元贰角叁分"_s;
+        QTest::newRow("jiao only") << u"0.5"_s << u"伍角"_s;
+        QTest::newRow("nothing") << u"0"_s << u"零元整"_s;
+        QTest::newRow("rounded to the fen") << u"1.005"_s << u"壹元零壹分"_s;
+        QTest::newRow("negative") << u"-20"_s << u"负贰拾元整"_s;
+        QTest::newRow("under half a fen") << u"-0.004"_s << u"零元整"_s;
+    }
+    void amountInCapitals()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        QCOMPARE(AmountInCapitals(Money::parse(value)), text);
+    }
+
     void smallToBigforQty_data()
     {
         QTest::addColumn<QString>("value");

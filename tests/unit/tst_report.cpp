@@ -43,6 +43,7 @@ Inputs billInputs(const TableSource &head, const TableSource &lines)
     in.variables = {{u"SumRow"_s, 10}, {u"RecordCount"_s, lines.rowCount()}, {u"CompanyName"_s, u"万达五金"_s},
                     {u"CompanyAddress"_s, u"人民路1号"_s}, {u"CompanyPhone"_s, u"123"_s}};
     in.functions.insert(u"SmallToBig"_s, [](const QVariant &v) { return QVariant(u"大写"_s + v.toString()); });
+    in.functions.insert(u"AmountInCapitals"_s, [](const QVariant &v) { return QVariant(u"大写"_s + v.toString()); });
     return in;
 }
 

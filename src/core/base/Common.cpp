@@ -52,6 +52,63 @@ QDate StrToDateDef(const QString &text, const QDate &def)
     return d.isValid() ? d : def;
 }
 
+QString AmountInCapitals(Money value)
+{
+    static const char16_t digits[] = u"零壹贰叁肆伍陆柒捌玖";
+    static const char16_t *const units[] = {u"", u"拾", u"佰", u"仟"};
+    static const char16_t *const groups[] = {u"", u"万", u"亿", u"万"};
+    const bool negative = value < Money();
+    // Whole fen, half away from zero.
+    qint64 units4 = negative ? -value.units() : value.units();
+    const qint64 fenTotal = (units4 + 50) / 100;
+    const qint64 whole = fenTotal / 100;
+    const int jiao = int(fenTotal / 10 % 10), fen = int(fenTotal % 10);
+    if (whole >= 10000000000000000LL)
+        return {};
+    QString out;
+    const QString n = whole > 0 ? QString::number(whole) : QString();
+    int zeros = 0;
+    bool groupHasDigit = false;
+    for (int i = 0; i < n.size(); ++i) {
+        const int d = n.at(i).unicode() - u'0';
+        const int pos = int(n.size()) - 1 - i;
+        if (d == 0) {
+            ++zeros;
+        } else {
+            if (zeros > 0)
+                out += QChar(digits[0]);
+            zeros = 0;
+            out += QChar(digits[d]);
+            out += QString::fromUtf16(units[pos % 4]);
+            groupHasDigit = true;
+        }
+        if (pos % 4 == 0 && pos > 0) {
+            if (groupHasDigit)
+                out += QString::fromUtf16(groups[pos / 4]);
+            groupHasDigit = false;
+        }
+    }
+    if (whole > 0)
+        out += u"元";
+    if (jiao == 0 && fen == 0) {
+        if (whole == 0)
+            out = u"零元"_s;
+        out += u"整";
+    } else {
+        if (jiao > 0) {
+            out += QChar(digits[jiao]);
+            out += u"角";
+        } else if (whole > 0) {
+            out += QChar(digits[0]);
+        }
+        if (fen > 0) {
+            out += QChar(digits[fen]);
+            out += u"分";
+        }
+    }
+    return negative && fenTotal > 0 ? u"负"_s + out : out;
+}
+
 QString SmallToBig(Money value)
 {
     static const char16_t *const units[] = {u"厘", u"分", u"角", u"元", u"拾", u"佰", u"仟", u"万",

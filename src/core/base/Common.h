@@ -34,6 +34,10 @@ QDate StrToDateDef(const QString &text, const QDate &def = {});
 // 10^12 or more, whose positions have no unit word.
 QString SmallToBig(Money value);
 QString SmallToBig(double value);
+// Amount in capitals in the banking form, rounded to the fen: 105.50 → 壹佰零伍元伍角,
+// 4400 → 肆仟肆佰元整, 10.05 → 壹拾元零伍分, 0 → 零元整, negative amounts with 负. Empty for
+// amounts of 10^16 or more.
+QString AmountInCapitals(Money value);
 // Number in capital numerals with 点: 12.5 → 壹拾贰点伍. Empty for negative numbers, numbers
 // whose shortest text has an exponent, and integer parts of 10^12 or more.
 QString SmallToBigforQty(Money value);

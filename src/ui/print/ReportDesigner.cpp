@@ -705,6 +705,7 @@ QString TfrmReportDesigner::expressionHelp(QWidget *parent, const QString &curre
                              u"TotalPages"_s, u"Line"_s})
         add(u"变量 "_s + v, u'[' + v + u']');
     add(u"函数 SmallToBig(金额)：大写金额"_s, u"[SmallToBig(主表.YSMONEY)]"_s);
+    add(u"函数 AmountInCapitals(金额)：大写金额（银行格式，如壹佰零伍元伍角）"_s, u"[AmountInCapitals(主表.YSMONEY)]"_s);
     add(u"函数 SmallToBigforQty(数量)：大写数量"_s, u"[SmallToBigforQty(主表.BILLQTY)]"_s);
     add(u"函数 GetDepotName(部门编号)：部门名称"_s, u"[GetDepotName(1)]"_s);
     add(u"函数 Sum(\"字段\")：从表合计"_s, u"[Sum(\"SPMONEY\")]"_s);

@@ -77,6 +77,13 @@ void addCommon(Report::Inputs &in)
             return QVariant(QString());
         }
     });
+    in.functions.insert(u"AmountInCapitals"_s, [money](const QVariant &v) {
+        try {
+            return QVariant(AmountInCapitals(money(v)));
+        } catch (const std::exception &) {
+            return QVariant(QString());
+        }
+    });
     in.functions.insert(u"SmallToBigforQty"_s, [money](const QVariant &v) {
         try {
             return QVariant(SmallToBigforQty(money(v)));
