@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
+#include <QFontDatabase>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPdfWriter>
@@ -14,6 +16,21 @@ namespace Report {
 
 namespace {
 
+// In a PDF the CJK fonts of the templates would be embedded with maps that turn some
+// characters into look-alike radicals and lose digits after Latin letters, so the text could
+// not be searched or copied. There the text is drawn with WenQuanYi Zen Hei, whose every
+// character extracts as printed (a dependency of the program).
+QString pdfSafeFamily(QPainter *p, const QString &family)
+{
+    static const QString kPdfFamily = u"WenQuanYi Zen Hei"_s;
+    if (!p->paintEngine() || p->paintEngine()->type() != QPaintEngine::Pdf)
+        return family;
+    if (!family.startsWith(u"Noto Sans CJK"_s) && !family.startsWith(u"Noto Serif CJK"_s) && !family.isEmpty())
+        return family;
+    static const bool available = QFontDatabase::hasFamily(kPdfFamily);
+    return available ? kPdfFamily : family;
+}
+
 // Text is drawn in device pixels with a font sized for the device: glyphs hinted at a tiny
 // size in millimetre units and then scaled up come out blotted.
 void drawTextMm(QPainter *p, const QRectF &rectMm, int flags, const QString &text, const QString &family,
@@ -23,7 +40,7 @@ void drawTextMm(QPainter *p, const QRectF &rectMm, int flags, const QString &tex
     const QRectF dev = t.mapRect(rectMm);
     const double pxPerMm = std::hypot(t.m21(), t.m22());
     const int dpi = p->device() && p->device()->logicalDpiY() > 0 ? p->device()->logicalDpiY() : 96;
-    QFont f(family);
+    QFont f(pdfSafeFamily(p, family));
     // points → mm → device pixels → the point size that gives those pixels on this device
     f.setPointSizeF(std::max(0.1, points * 25.4 / 72.0 * pxPerMm * 72.0 / dpi));
     f.setBold(bold);

@@ -340,6 +340,26 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(z.readAllStandardOutput()).trimmed(), u"EAN-13:6901234567892"_s);
     }
 
+    // The text of a PDF extracts as printed: Chinese, digits after Latin letters, amounts.
+    void pdfTextExtracts()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) is needed");
+        const TableSource head = billHeader();
+        const TableSource lines = billLines(2);
+        const Document doc = Layout(BillTemplate(u"入 库 单"_s, u"供应商"_s), billInputs(head, lines));
+        const QString pdf = m_dir.filePath(u"bill.pdf"_s);
+        QString error;
+        QVERIFY2(WritePdf(doc, pdf, &error), qPrintable(error));
+        QProcess p;
+        p.start(pdftotext, {u"-layout"_s, pdf, u"-"_s});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString &expected : {u"单号：RK.2026-00001"_s, u"供应商：东方五金"_s, u"金额"_s, u"螺丝1"_s, u"S1"_s,
+                                        u"万达五金"_s})
+            QVERIFY2(text.contains(expected), qPrintable(expected + u" not in:\n"_s + text));
+    }
+
     void symbologyOfALabel_data()
     {
         QTest::addColumn<QString>("data");
