@@ -125,6 +125,14 @@ void RenderPage(const Document &doc, int page, QPainter *painter);
 
 // One page as a picture at the given resolution (dots per inch), white behind.
 QImage RenderImage(const Document &doc, int page, double dpi);
+// The size and flags a text is drawn with in its box (mm): as given when it fits; otherwise
+// wrapped anywhere and made smaller (to half its size, not below 4 pt) until it fits.
+struct TextFit
+{
+    double points;
+    int flags;
+};
+TextFit FitText(const QString &text, const QRectF &rectMm, double points, int flags, const QFont &font);
 // The symbology a barcode object prints with: "auto" is EAN-13 for thirteen digits with a valid
 // check digit and Code 128 for anything else; other names stand as they are.
 QString ResolveSymbology(const QString &symbology, const QString &data);

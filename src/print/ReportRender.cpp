@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPageSize>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPaintDevice>
@@ -13,6 +14,30 @@
 using namespace Qt::StringLiterals;
 
 namespace Report {
+
+TextFit FitText(const QString &text, const QRectF &rectMm, double points, int flags, const QFont &font)
+{
+    // Measured in millimetres at a fixed resolution: the fit does not depend on the device.
+    constexpr double kPx = 10;   // pixels a millimetre
+    const QRectF box(0, 0, rectMm.width() * kPx, rectMm.height() * kPx);
+    auto fits = [&](double pt, int fl) {
+        QFont f(font);
+        f.setPixelSize(std::max(1, int(std::lround(pt * 25.4 / 72.0 * kPx))));
+        const QRectF need = QFontMetricsF(f).boundingRect(box, fl, text);
+        return need.width() <= box.width() + 0.5 && need.height() <= box.height() + 0.5;
+    };
+    TextFit fit{points, flags};
+    if (text.isEmpty() || box.isEmpty() || fits(points, flags))
+        return fit;
+    fit.flags = flags | Qt::TextWrapAnywhere;
+    const double smallest = std::max(4.0, points / 2);
+    for (double pt = points; pt >= smallest - 1e-9; pt -= 0.25) {
+        fit.points = pt;
+        if (fits(pt, fit.flags))
+            return fit;
+    }
+    return fit;
+}
 
 namespace {
 
@@ -41,16 +66,19 @@ void drawTextMm(QPainter *p, const QRectF &rectMm, int flags, const QString &tex
     const double pxPerMm = std::hypot(t.m21(), t.m22());
     const int dpi = p->device() && p->device()->logicalDpiY() > 0 ? p->device()->logicalDpiY() : 96;
     QFont f(pdfSafeFamily(p, family));
-    // points → mm → device pixels → the point size that gives those pixels on this device
-    f.setPointSizeF(std::max(0.1, points * 25.4 / 72.0 * pxPerMm * 72.0 / dpi));
     f.setBold(bold);
     f.setItalic(italic);
+    // A text that does not fit its box is never cut: it wraps and takes a smaller size (down
+    // to half, not below 4 pt) until it fits; only then is anything cut.
+    const TextFit fit = FitText(text, rectMm, points, flags, f);
+    // points → mm → device pixels → the point size that gives those pixels on this device
+    f.setPointSizeF(std::max(0.1, fit.points * 25.4 / 72.0 * pxPerMm * 72.0 / dpi));
     p->save();
     p->resetTransform();
     if (clip)
         p->setClipRect(dev, Qt::IntersectClip);
     p->setFont(f);
-    p->drawText(dev, flags, text);
+    p->drawText(dev, fit.flags, text);
     p->restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -358,6 +359,32 @@ private Q_SLOTS:
         for (const QString &expected : {u"单号：RK.2026-00001"_s, u"供应商：东方五金"_s, u"金额"_s, u"螺丝1"_s, u"S1"_s,
                                         u"万达五金"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u" not in:\n"_s + text));
+    }
+
+    // A text that does not fit its box wraps and gets smaller until it fits, never cut; one that
+    // fits stays as it is.
+    void longTextsFit()
+    {
+        const QFont font(u"Noto Sans CJK SC"_s);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter;
+        TextFit fit = FitText(u"螺丝"_s, QRectF(0, 0, 50, 6), 9.5, flags, font);
+        QCOMPARE(fit.points, 9.5);
+        QCOMPARE(fit.flags, flags);
+        // A bill cell: 50 × 6 mm.
+        const QString name = u"不锈钢内六角圆柱头螺钉M3×10（A2-70）"_s;
+        fit = FitText(name, QRectF(0, 0, 50, 6), 9.5, flags, font);
+        QVERIFY(fit.points < 9.5);
+        QVERIFY(fit.points >= 4.75);
+        QVERIFY(fit.flags & Qt::TextWrapAnywhere);
+        // A label's name: 48 × 7.5 mm at 8.5 pt, already wrapping.
+        fit = FitText(u"超长商品名称：不锈钢内六角圆柱头螺钉M3×10（A2-70）五十只装"_s, QRectF(0, 0, 48, 7.5), 8.5,
+                      Qt::AlignCenter | Qt::TextWordWrap, font);
+        QVERIFY(fit.points < 8.5);
+        QFont f(font);
+        f.setPixelSize(int(std::lround(fit.points * 25.4 / 72.0 * 10)));
+        const QRectF need = QFontMetricsF(f).boundingRect(QRectF(0, 0, 480, 75), fit.flags,
+                                                          u"超长商品名称：不锈钢内六角圆柱头螺钉M3×10（A2-70）五十只装"_s);
+        QVERIFY(need.height() <= 75.5);   // inside the label, from its top
     }
 
     void symbologyOfALabel_data()
