@@ -9,7 +9,7 @@ PACKAGES=(
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   zlib1g-dev libicu-dev libzint-dev
   libfreexl-dev libquazip1-qt6-dev libxlsxwriter-dev
-  fonts-noto-cjk fonts-wqy-zenhei xvfb xauth zbar-tools poppler-utils
+  fonts-noto-cjk fonts-droid-fallback xvfb xauth zbar-tools poppler-utils
   ninja-build ccache cmake g++ pkg-config
 )
 

@@ -43,11 +43,11 @@ namespace {
 
 // In a PDF the CJK fonts of the templates would be embedded with maps that turn some
 // characters into look-alike radicals and lose digits after Latin letters, so the text could
-// not be searched or copied. There the text is drawn with WenQuanYi Zen Hei, whose every
+// not be searched or copied. There the text is drawn with Droid Sans Fallback, whose every
 // character extracts as printed (a dependency of the program).
 QString pdfSafeFamily(QPainter *p, const QString &family)
 {
-    static const QString kPdfFamily = u"WenQuanYi Zen Hei"_s;
+    static const QString kPdfFamily = u"Droid Sans Fallback"_s;
     if (!p->paintEngine() || p->paintEngine()->type() != QPaintEngine::Pdf)
         return family;
     if (!family.startsWith(u"Noto Sans CJK"_s) && !family.startsWith(u"Noto Serif CJK"_s) && !family.isEmpty())
