@@ -83,9 +83,10 @@ public:
     explicit WatchingSink(QWidget *dlg) : m_dlg(dlg), m_prev(SetProgressSink(this)) {}
     ~WatchingSink() override { SetProgressSink(m_prev); }
     void begin(const QString &, const QString &) override {}
-    void setText(const QString &) override
+    void setText(const QString &text) override
     {
         ++steps;
+        texts << text;
         auto *yes = m_dlg->findChild<QPushButton *>(u"btnYes"_s);
         auto *close = m_dlg->findChild<QPushButton *>(u"btnClose"_s);
         if (yes->isEnabled() || close->isEnabled())
@@ -93,6 +94,7 @@ public:
     }
     void end() override {}
     int steps = 0;
+    QStringList texts;
     bool usable = false;
 
 private:
@@ -378,8 +380,11 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         QList<QVector<QVariant>> rows;
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 500; ++i) {
             rows.append({u"C%1"_s.arg(i), u"商品%1"_s.arg(i), 1});
+            if (i % 10 == 0)
+                rows.append({QVariant(), QVariant(), QVariant()});   // empty rows are not counted
+        }
         TfrmExcelToSp dlg;
         prepare(dlg, productSheet(rows), kProductMap);
         dlg.setClass(1, u"类"_s);
@@ -388,6 +393,9 @@ private Q_SLOTS:
         QVERIFY(sink.steps >= 2);
         QVERIFY(!sink.usable);
         QCOMPARE(count("ZLSPINFO"), 500);
+        QVERIFY2(sink.texts.contains(u"正在导入数据...（500/500）"_s), qPrintable(sink.texts.join(u'|')));
+        for (const QString &t : std::as_const(sink.texts))
+            QVERIFY2(!t.contains(u"/550）"_s), qPrintable(t));
     }
 
     void badWorkbookAndHelp()

@@ -232,20 +232,26 @@ Result Import(const XlsSheet &sheet, const Options &o, const std::function<void(
     const QHash<QString, QString> param = parameters(o.table);
     const Field &codeField = fields.at(0);
     const Field &nameField = fields.at(1);
-    const int total = int(std::max<qsizetype>(sheet.rows.size() - 1, 0));
+    // The rows that count: wholly empty ones are skipped, in the progress too.
+    int total = 0;
+    for (int i = 1; i < sheet.rows.size(); ++i)
+        if (!wholeRowEmpty(sheet.rows.at(i)))
+            ++total;
     const QString now = NowText();
     const QString oper = G().UserName;
 
     QList<SqlParams> rows;
     QList<int> rowNumbers;
     rows.reserve(total);
+    int checked = 0;
     for (int i = 1; i < sheet.rows.size(); ++i) {
         const QVector<QVariant> &cells = sheet.rows.at(i);
         const int sheetRow = i + 1;
-        if (progress && (i % 200 == 0 || i == total))
-            progress(i, total);
         if (wholeRowEmpty(cells))
             continue;
+        ++checked;
+        if (progress && (checked % 200 == 0 || checked == total))
+            progress(checked, total);
         auto cellOf = [&](const Field &f) {
             const int c = o.columns.value(f.column, -1);
             return c >= 0 && c < cells.size() ? cells.at(c) : QVariant();
