@@ -239,16 +239,29 @@ QList<Filter> ledgerFilters(bool byUnit)
     return f;
 }
 
-Definition makeInOutDetail()
+// What both ledgers are: a command that is also their rights module, a print kind, the status
+// buttons with approved bills at start, product captions, an error box titled 错误提示.
+Definition ledger(const QString &command, const QString &window, const QString &caption, int printKind,
+                  const QString &errorText)
 {
     Definition d;
-    d.command = u"mmJXCDetail"_s;
-    d.windowName = u"frmInOutDetail"_s;
-    d.caption = u"库存出入明细报表"_s;
-    d.rightsModule = u"mmJXCDetail"_s;
-    d.printKind = ReportStore::btInOutDetail;
+    d.command = command;
+    d.windowName = window;
+    d.caption = caption;
+    d.rightsModule = command;
+    d.printKind = printKind;
     d.statusButtons = true;
     d.defaultStatus = 1;
+    d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
+    d.errorText = errorText;
+    d.errorTitle = u"错误提示"_s;
+    return d;
+}
+
+Definition makeInOutDetail()
+{
+    Definition d = ledger(u"mmJXCDetail"_s, u"frmInOutDetail"_s, u"库存出入明细报表"_s, ReportStore::btInOutDetail,
+                          u"生成商品出入库明细报表错误,请重试："_s);
     d.columns = {{u"CKNAME"_s, u"仓库名称"_s},
                  {u"BILLCODE"_s, u"单据编号"_s},
                  {u"BILLMAN"_s, u"经手人"_s},
@@ -266,9 +279,6 @@ Definition makeInOutDetail()
     d.filters = ledgerFilters(false);
     d.printColumns = {u"DDATE"_s, u"BILLCODE"_s, u"STYPE"_s, u"CKNAME"_s, u"SPCODE"_s, u"SPNAME"_s,
                       u"SPKG"_s, u"SPDW"_s, u"SPQTY"_s, u"BILLMAN"_s, u"ISSH"_s};
-    d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
-    d.errorText = u"生成商品出入库明细报表错误,请重试："_s;
-    d.errorTitle = u"错误提示"_s;
     d.build = [](const Definition &def, const Input &in) {
         const QString line = u"b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN"_s;
         Query q = withDates(def, in,
@@ -280,14 +290,8 @@ Definition makeInOutDetail()
 
 Definition makeInOutDetailByUnit()
 {
-    Definition d;
-    d.command = u"mmInOutDetailByUnit"_s;
-    d.windowName = u"frmInOutDetailByUnit"_s;
-    d.caption = u"往来单位出入库明细"_s;
-    d.rightsModule = u"mmInOutDetailByUnit"_s;
-    d.printKind = ReportStore::btInOutDetailByUnit;
-    d.statusButtons = true;
-    d.defaultStatus = 1;
+    Definition d = ledger(u"mmInOutDetailByUnit"_s, u"frmInOutDetailByUnit"_s, u"往来单位出入库明细"_s,
+                          ReportStore::btInOutDetailByUnit, u"生成往来单位出入库明细报表错误,请重试："_s);
     d.columns = {{u"CKNAME"_s, u"仓库名称"_s},
                  {u"BILLCODE"_s, u"单据编号"_s},
                  {u"CUSCODE"_s, u"往来单位编码"_s},
@@ -315,9 +319,6 @@ Definition makeInOutDetailByUnit()
     d.filters = ledgerFilters(true);
     d.printColumns = {u"DDATE"_s, u"BILLCODE"_s, u"STYPE"_s, u"CUSNAME"_s, u"SPCODE"_s, u"SPNAME"_s,
                       u"SPQTY"_s, u"JKPRICE"_s, u"SPMONEY"_s, u"ISSH"_s};
-    d.fieldInfoFilters = {u"FTABLENAME='ZLSPINFO'"_s};
-    d.errorText = u"生成往来单位出入库明细报表错误,请重试："_s;
-    d.errorTitle = u"错误提示"_s;
     d.build = [](const Definition &def, const Input &in) {
         const QString head = u"a.CUSCODE, a.CUSNAME, a.DBILLCODE, a.MYBILLCODE, a.SHMAN, "_s;
         const QString rest = u"b.SPCODE, b.SPNAME, b.SPPRICE, b.JK, b.JKPRICE, %1, b.SPNOTE, b.SPKG, b.SPDW, "
