@@ -84,7 +84,7 @@ Template BillTemplate(const QString &title, const QString &partyCaption)
     summary.objects << text(0, 0, 104, 7, u"金额合计（大写）：[AmountInCapitals(主表.YSMONEY)]"_s, 10, left, true)
                     << text(104, 0, 36, 7, u"数量：[主表.BILLQTY]"_s, 10, left, true)
                     // The discount, when there is one: the lines less it make the amount due.
-                    << text(140, 0, 16, 7, u"[Number(主表.YHMONEY || 0) != 0 ? \"优惠：￥\" : \"\"]"_s, 10, left)
+                    << text(140, 0, 16, 7, u"[Number(主表.YHMONEY || 0) != 0 ? \"优惠：￥\" : \"\"]"_s, 10, right)
                     << text(156, 0, 24, 7, u"[Number(主表.YHMONEY || 0) != 0 ? Number(主表.YHMONEY) : \"\"]"_s, 10, left)
                     << text(180, 0, 45, 7, u"金额：￥[主表.YSMONEY]"_s, 10, left, true);
     ReportObject discountBox;

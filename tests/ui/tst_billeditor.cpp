@@ -353,6 +353,34 @@ private Q_SLOTS:
 
     // Editing: a line deleted at once, N4 off, closing after a deletion saves without asking,
     // another workstation's save is not overwritten, and the layout is kept.
+    // A bill being changed is saved before it prints, or printed as saved only when the clerk
+    // says so.
+    void printWhileEditing()
+    {
+        ScriptedPrompter prompter;
+        makeBill(u"RK.1"_s, u"RK"_s, {.billMan = u"张三"_s, .cusCode = u"K1"_s, .cusName = u"东方五金"_s, .ckName = u"总仓"_s},
+                 {{.code = u"S1"_s, .name = u"螺丝"_s, .price = 2_m, .qty = 1_m, .jkPrice = 2_m, .money = 2_m}});
+        exec(u"UPDATE BUSBILL SET SHTYPE='采购入库', LASTDATE='2026-12-01 10:00:00', BILLQTY=1, BILLMONEY=2, YSMONEY=2"_s);
+        exec(u"UPDATE BUSBILL_2 SET JK=1"_s);
+        QStringList printed;
+        auto keep = TfrmBaseBillForm::printHook;
+        auto restore = qScopeGuard([&] { TfrmBaseBillForm::printHook = keep; });
+        TfrmBaseBillForm::printHook = [&](const QString &, const QString &code, QWidget *) {
+            printed << code + u'@' + one(u"SELECT CAST(SPQTY AS VARCHAR(20)) FROM BUSBILL_2"_s);
+        };
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareEdit(u"RK.1"_s));
+        ed.show();
+        ed.lines->setData(ed.lines->index(0, C::Qty), u"5"_s);
+        prompter.yesNoAnswers << false;   // print the bill as saved
+        ed.btnPrint->click();
+        QCOMPARE(prompter.last().text, u"单据正处于修改状态，打印的是上次保存的内容。是否先保存再打印？"_s);
+        QCOMPARE(printed, QStringList{u"RK.1@1.0000"_s});
+        prompter.yesNoAnswers << true;    // save first
+        ed.btnPrint->click();
+        QCOMPARE(printed.last(), u"RK.1@5.0000"_s);
+    }
+
     void editDeleteLineAndClose()
     {
         ScriptedPrompter prompter;

@@ -607,6 +607,16 @@ void TfrmBaseBillForm::btnPrintClick()
     // The pop-up item follows the button, and so the operator's right to print.
     if (!btnPrint->isEnabled())
         return;
+    // Printing prints the bill as stored: a bill being changed is saved first, or printed as it
+    // was saved only when the clerk says so, never silently.
+    if (FOpt == TBillOpType::otEdit && btnSave->isEnabled()
+        && AskYesNo(u"单据正处于修改状态，打印的是上次保存的内容。是否先保存再打印？"_s, u"系统询问"_s)) {
+        strGrid->closeCellEditor();
+        bool saved = false;
+        Guarded([&] { saved = runSave(); });
+        if (!saved)
+            return;   // the save said why
+    }
     Guarded([this] { PrintBill(); });
 }
 
