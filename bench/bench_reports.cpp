@@ -100,10 +100,7 @@ int main(int argc, char *argv[])
             t.start();
             if (c.def == &Reports::ViewStock()) {
                 // The window shows the rows first and adds the footer's totals after.
-                rows.setFetchAll(false);
-                rows.setSql(c.query.sql + c.query.orderBy);
-                rows.params() = c.query.params;
-                rows.open();
+                Reports::OpenRows(*c.def, c.query, rows);
                 ours << t.nsecsElapsed() / 1e6;
                 Reports::Totals(*c.def, c.query);
             } else {

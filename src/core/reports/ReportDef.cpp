@@ -97,13 +97,18 @@ QHash<QString, Money> Run(const Definition &def, const Input &in, Dataset &rows)
     }
     // The totals first: a statement the engine refuses leaves the grid as it was.
     const QHash<QString, Money> sums = Totals(def, query);
+    OpenRows(def, query, rows);
+    return sums;
+}
+
+void OpenRows(const Definition &def, const Query &query, Dataset &rows)
+{
     rows.close();
     rows.setFetchAll(!def.packets);
     rows.setSql(query.sql + query.orderBy);
     rows.params() = query.params;
     rows.open();
     ApplyFormats(def, rows);
-    return sums;
 }
 
 } // namespace Reports

@@ -101,6 +101,8 @@ Conditions FilterConditions(const Definition &def, const Input &in);
 // Opens `rows` on the report for the input (display formats set from the settings) and returns
 // the footer totals over every row found, exact. Throws SqlError with nothing opened.
 QHash<QString, Money> Run(const Definition &def, const Input &in, Dataset &rows);
+// Opens `rows` on a query of the definition (in packets when it says so), formats set.
+void OpenRows(const Definition &def, const Query &query, Dataset &rows);
 // The footer totals alone.
 QHash<QString, Money> Totals(const Definition &def, const Query &query);
 // Display formats of the definition's columns on an open data set.

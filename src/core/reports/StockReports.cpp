@@ -47,6 +47,17 @@ Query withDates(const Definition &def, const Input &in, const QString &sql)
     return q;
 }
 
+// A text as the engine compares it: trailing blanks do not count.
+QString asCompared(const QVariant &v)
+{
+    QString t = v.toString();
+    qsizetype n = t.size();
+    while (n > 0 && t.at(n - 1) == u' ')
+        --n;
+    t.truncate(n);
+    return t;
+}
+
 // The summary's rows: per warehouse and distinct set of line attributes, the approved receipts
 // and issues, their difference and the quantity in stock now. The engine would sort every line
 // with its eight text columns at their declared widths (24 KB a line); grouping here reads each
@@ -74,15 +85,10 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
             key.clear();
             for (int i = 0; i < 8; ++i) {
                 v[i] = q.value(1 + i);
-                if (v[i].isNull()) {
+                if (v[i].isNull())
                     key += QChar(1);
-                } else {
-                    const QString t = v[i].toString();
-                    qsizetype n = t.size();
-                    while (n > 0 && t.at(n - 1) == u' ')
-                        --n;
-                    key += QStringView(t).left(n);
-                }
+                else
+                    key += asCompared(v[i]);
                 key += QChar(0);
             }
             auto it = index.constFind(key);
@@ -116,15 +122,8 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
             throw;
         read(query.fullWidthSql);
     }
-    // A warehouse and product, trailing blanks aside, as the engine joins them.
-    auto pairKey = [](const QVariant &ck, const QVariant &code) {
-        QString a = ck.toString(), b = code.toString();
-        while (a.endsWith(u' '))
-            a.chop(1);
-        while (b.endsWith(u' '))
-            b.chop(1);
-        return a + QChar(0) + b;
-    };
+    // A warehouse and product, as the engine joins them.
+    auto pairKey = [](const QVariant &ck, const QVariant &code) { return asCompared(ck) + QChar(0) + asCompared(code); };
 
     std::sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
         const int ck = QString::compare(a.attrs[0].toString(), b.attrs[0].toString());
@@ -137,7 +136,9 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
     for (const char *f : {"CKJHQTY", "CKJHMONEY", "SXCHQTY", "SXCHMONEY", "THISQTY", "NOWQTY"})
         out.addField(QString::fromLatin1(f), FieldType::Money);
     out.createDataSet();
-    QHash<QString, Money> sums;
+    QHash<QString, Money> sums;   // every footer, 0 when nothing was found
+    for (const char *f : {"CKJHQTY", "CKJHMONEY", "SXCHQTY", "SXCHMONEY", "THISQTY", "NOWQTY"})
+        sums.insert(QString::fromLatin1(f), Money());
     QSet<QString> counted;   // a product with two names has two rows: its stock counts once
     for (const Group &g : groups) {
         const QString k = pairKey(g.attrs[0], g.attrs[1]);
@@ -157,8 +158,6 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
             sums[u"NOWQTY"_s] += stock;
         }
     }
-    for (const char *f : {"CKJHQTY", "CKJHMONEY", "SXCHQTY", "SXCHMONEY", "THISQTY", "NOWQTY"})
-        sums.insert(QString::fromLatin1(f), sums.value(QString::fromLatin1(f)));
     out.first();
     return sums;
 }

@@ -216,11 +216,7 @@ void TfrmViewStock::load(const StockView::Input &in)
     m_rows.close();
     DBGrid->setFooterTotals({});
     m_query = StockView::Build(in);
-    m_rows.setFetchAll(false);
-    m_rows.setSql(m_query.sql);
-    m_rows.params() = m_query.params;
-    m_rows.open();
-    Reports::ApplyFormats(Reports::ViewStock(), m_rows);
+    Reports::OpenRows(Reports::ViewStock(), m_query, m_rows);
     // The rows show at once; the totals over every row (a whole pass of the engine over a
     // large stock table) follow as soon as the grid has been drawn. Meanwhile, and when they
     // cannot be read, the footer stays empty rather than show the sum of the first rows.
@@ -435,36 +431,35 @@ void TfrmViewStock::N5Click()
     }
 }
 
-void TfrmViewStock::N7Click()
+void TfrmViewStock::batchCost(const QString &question, const std::function<void(const QList<StockView::Key> &)> &set,
+                              const QString &done)
 {
     if (refuseEmpty(u"没有库存数据。"_s, u"系统警告"_s))
         return;
-    if (!AskYesNo(u"是否批量设置库存成本价为商品资料中的预设进价？"_s, u"系统询问"_s))
+    if (!AskYesNo(question, u"系统询问"_s))
         return;
     try {
         ProgressScope busy(u"正在设置库存成本，请稍后..."_s);
-        StockView::SetCostToPreset(allKeys());
+        set(allKeys());
     } catch (const std::exception &e) {
         costFailed(e);
         return;
     }
-    ShowInfo(u"成本价修改成功，点刷新按钮获取最新数据。"_s, u"友情提示"_s);
+    ShowInfo(done, u"友情提示"_s);
+}
+
+void TfrmViewStock::N7Click()
+{
+    batchCost(u"是否批量设置库存成本价为商品资料中的预设进价？"_s,
+              [](const QList<StockView::Key> &rows) { StockView::SetCostToPreset(rows); },
+              u"成本价修改成功，点刷新按钮获取最新数据。"_s);
 }
 
 void TfrmViewStock::N8Click()
 {
-    if (refuseEmpty(u"没有库存数据。"_s, u"系统警告"_s))
-        return;
-    if (!AskYesNo(u"确定要批量修改成本价为最后一次入库价吗？"_s, u"系统询问"_s))
-        return;
-    try {
-        ProgressScope busy(u"正在设置库存成本，请稍后..."_s);
-        StockView::SetCostToLastIn(allKeys());
-    } catch (const std::exception &e) {
-        costFailed(e);
-        return;
-    }
-    ShowInfo(u"批量修改成本价成功。点击刷新按钮获取最新数据"_s, u"友情提示"_s);
+    batchCost(u"确定要批量修改成本价为最后一次入库价吗？"_s,
+              [](const QList<StockView::Key> &rows) { StockView::SetCostToLastIn(rows); },
+              u"批量修改成本价成功。点击刷新按钮获取最新数据"_s);
 }
 
 void TfrmViewStock::N10Click()

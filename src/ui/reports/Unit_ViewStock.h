@@ -6,6 +6,7 @@
 #include "ui/queries/UnitBaseQueryManagerForm.h"
 
 #include <QPointer>
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -70,6 +71,9 @@ private:
     StockView::Key currentKey();
     QList<StockView::Key> allKeys();
     void costFailed(const std::exception &e);
+    // 批量设置库存成本: asks, sets the cost of every row the view found, says it is done.
+    void batchCost(const QString &question, const std::function<void(const QList<StockView::Key> &)> &set,
+                   const QString &done);
     void showSumFooters(bool on);
 
     Dataset m_rows;
