@@ -19,18 +19,23 @@ const Column *Definition::column(const QString &field) const
     return nullptr;
 }
 
-Conditions FilterConditions(const Definition &def, const Input &in)
+void AddFilterConditions(Conditions &c, const QList<Filter> &filters, const QHash<QString, QString> &values)
 {
-    Conditions c;
-    for (const Filter &f : def.filters) {
+    for (const Filter &f : filters) {
         if (f.column.isEmpty())
             continue;
-        const QString value = in.values.value(f.name);
+        const QString value = values.value(f.name);
         if (f.picker == ReportPicker::ProductClass)
             c.productClass(f.column, value);
         else
             c.equals(f.column, value, f.trimmed);
     }
+}
+
+Conditions FilterConditions(const Definition &def, const Input &in)
+{
+    Conditions c;
+    AddFilterConditions(c, def.filters, in.values);
     return c;
 }
 

@@ -97,6 +97,8 @@ struct Definition
 // The conditions of the ticked filters, in declaration order, with bound values. Throws SqlError
 // for a class text that is not a class.
 Conditions FilterConditions(const Definition &def, const Input &in);
+// The same, appended to conditions already made (values: filter name → text as typed).
+void AddFilterConditions(Conditions &c, const QList<Filter> &filters, const QHash<QString, QString> &values);
 
 // Opens `rows` on the report for the input (display formats set from the settings) and returns
 // the footer totals over every row found, exact. Throws SqlError with nothing opened.

@@ -357,14 +357,10 @@ Conditions TfrmBaseQueryLeftManager::conditions(const QString &dateColumn, const
     Conditions c;
     if (!dateColumn.isEmpty())
         c.dateRange(dateColumn, dDate1->date(), dDate2->date());
-    for (const Filter &f : m_filterList) {
-        if (f.column.isEmpty())
-            continue;
-        if (f.picker == Picker::ProductClass)
-            c.productClass(f.column, filterValue(f.name));
-        else
-            c.equals(f.column, filterValue(f.name, f.trimmed), f.trimmed);
-    }
+    QHash<QString, QString> values;
+    for (const Filter &f : m_filterList)
+        values.insert(f.name, filterValue(f.name, false));
+    Reports::AddFilterConditions(c, m_filterList, values);
     c.approval(stateColumn, RadioButton1 && RadioButton1->isChecked()   ? 1
                             : RadioButton2 && RadioButton2->isChecked() ? 2
                                                                         : 0);
