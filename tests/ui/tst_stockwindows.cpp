@@ -274,6 +274,27 @@ private Q_SLOTS:
             Report::RenderImage(doc, 0, 96).save(dir + u"/inoutdetail-print.png"_s);
     }
 
+    // The connection gone under an open report: the report's own words and the driver's text,
+    // the page keeps working.
+    void databaseGoneUnderAReport()
+    {
+        ScriptedPrompter prompter;
+        TfrmInOutDetail ledger;
+        ledger.show();
+        QCOMPARE(ledger.DBGrid->model()->rowCount(), 1);
+        QSqlDatabase db = m_dm->fdCon();
+        db.close();
+        ledger.btnCount->click();
+        QCOMPARE(prompter.last().title, u"错误提示"_s);
+        QCOMPARE(prompter.last().text, u"生成商品出入库明细报表错误,请重试：数据库没有回应，与数据库的连接可能已经断开。"_s);
+        QCOMPARE(ledger.DBGrid->model()->rowCount(), 0);
+        QCOMPARE(prompter.progressDepth, 0);
+        QVERIFY(ledger.isVisible());
+        QVERIFY(db.open());
+        ledger.btnCount->click();
+        QCOMPARE(ledger.DBGrid->model()->rowCount(), 1);
+    }
+
     // The summary takes the rights of its menu command.
     void summaryRights()
     {

@@ -27,4 +27,13 @@ inline QString ErrorText(const std::exception &e)
 }
 
 // The driver's own text of a database error (the engine's message when there is one).
-inline QString DriverText(const QSqlError &e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
+// A failure the driver gives no words for (a statement on a connection that is gone: Qt then
+// sets no error) still says what happened.
+inline QString DriverText(const QSqlError &e)
+{
+    if (!e.databaseText().trimmed().isEmpty())
+        return e.databaseText();
+    if (!e.text().trimmed().isEmpty())
+        return e.text();
+    return QStringLiteral("数据库没有回应，与数据库的连接可能已经断开。");
+}
