@@ -9,7 +9,7 @@ add_library(vncore STATIC
   src/core/sql/FieldNames.h src/core/sql/FieldNames.cpp
   src/core/base/LineClient.h src/core/base/LineClient.cpp
   src/core/base/XlsWriter.h src/core/base/XlsWriter.cpp
-  src/core/base/XlsReader.h src/core/base/XlsReader.cpp src/core/base/XlsxReader.cpp
+  src/core/base/XlsReader.h src/core/base/XlsReader.cpp src/core/base/XlsxReader.cpp src/core/base/XlsFormulaResults.cpp
   src/core/sql/SqlError.h
   src/core/sql/SqlText.h src/core/sql/SqlText.cpp
   src/core/sql/Transaction.h src/core/sql/Transaction.cpp

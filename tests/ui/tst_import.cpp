@@ -159,7 +159,7 @@ private Q_SLOTS:
         dlg.show();
         Shot(&dlg, u"frmExcelToSp"_s);
         dlg.btnYesClick();
-        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。\n共导入 2 条记录。"_s);
         QCOMPARE(prompter.last().title, u"友情提示"_s);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(one(u"SELECT SPCODE || '|' || SPNAME || '|' || SPINPRICE || '|' || SPOUTPRICE || '|' || SPLOW || '|' || "
@@ -203,7 +203,7 @@ private Q_SLOTS:
         prepare(dlg, file, kProductMap);
         dlg.setClass(3, u"五金"_s);
         dlg.btnYesClick();
-        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。\n共导入 3 条记录。"_s);
         QCOMPARE(one(u"SELECT LIST(SPCODE || '=' || SPINPRICE, ' ') FROM (SELECT SPCODE, SPINPRICE FROM ZLSPINFO "
                      u"ORDER BY SPCODE)"_s),
                  u"A1=12.3450 A2=12.3450 A3=2.0010"_s);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         dlg.setClass(2, u"仓管"_s);
         dlg.cbbSexBox->setCurrentText(u"女性"_s);
         dlg.btnYesClick();
-        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。\n共导入 4 条记录。"_s);
         QCOMPARE(one(u"SELECT LIST(EMPCODE || '|' || EMPNAME || '|' || COALESCE(EMPPHONE, '') || '|' || EMPINDATE || '|' || "
                      u"EMPSEX || '|' || EMPSTATE || '|' || CLASSID, ';') FROM (SELECT * FROM ZLEMPLOYEE WHERE EMPCODE IN "
                      u"('007', '8') ORDER BY EMPCODE)"_s),
@@ -256,6 +256,57 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT EMPINDATE FROM ZLEMPLOYEE WHERE EMPCODE = '10'"_s), u"2023-03-15"_s);
         QCOMPARE(one(u"SELECT EMPINDATE FROM ZLEMPLOYEE WHERE EMPCODE = '9'"_s),
                  QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+    }
+
+    // Formula cells import the results the file stores beside them (=C2*1.2 in a price
+    // column, a text formula in the name column); a formula the file holds no result for
+    // refuses its row, naming the row and the column.
+    void formulaCells()
+    {
+        ScriptedPrompter prompter;
+        QByteArray times12 = QByteArray::fromHex("24010002c0") + QByteArray(1, char(0x1F));
+        const double factor = 1.2;
+        times12.append(reinterpret_cast<const char *>(&factor), 8);
+        times12.append(char(0x05));
+        auto formula = [](const QVariant &result, const QByteArray &tokens = {}) {
+            return QVariant::fromValue(XlsFormula{result, -1, tokens});
+        };
+        const QString file = productSheet({{u"F1"_s, formula(u"螺丝 M3"_s), formula(12.6, times12), 5, QVariant()},
+                                           {u"F2"_s, u"螺母"_s, formula(0.5), QVariant(), QVariant()}});
+        TfrmExcelToSp dlg;
+        prepare(dlg, file, kProductMap);
+        QCOMPARE(dlg.DBGrid->model()->index(0, 2).data().toString(), u"12.6"_s);
+        dlg.setClass(3, u"五金"_s);
+        dlg.btnYesClick();
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。\n共导入 2 条记录。"_s);
+        QCOMPARE(one(u"SELECT LIST(SPCODE || '|' || SPNAME || '|' || SPINPRICE, ';') FROM (SELECT * FROM ZLSPINFO "
+                     u"ORDER BY SPCODE)"_s),
+                 u"F1|螺丝 M3|12.6000;F2|螺母|0.5000"_s);
+
+        // An error result is not a number; an .xlsx formula without a value is refused.
+        const QString errors = productSheet({{u"G1"_s, u"甲"_s, QVariant::fromValue(XlsFormula{{}, 0x07, {}})}});
+        TfrmExcelToSp second;
+        prepare(second, errors, kProductMap);
+        second.setClass(3, u"五金"_s);
+        second.btnYesClick();
+        QCOMPARE(prompter.last().text, u"导入商品资料失败：第2行“成本单价”列的内容“#DIV/0!”不是数字。"_s);
+        const QString xlsx = m_dir.filePath(u"nores.xlsx"_s);
+        QVERIFY(WriteXlsx(xlsx, {{u"S"_s,
+                                  "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                                  "<c r=\"C1\" t=\"s\"><v>2</v></c></row>"
+                                  "<row r=\"2\"><c r=\"A2\"><v>7</v></c><c r=\"B2\" t=\"s\"><v>3</v></c>"
+                                  "<c r=\"C2\"><v>1</v></c></row>"
+                                  "<row r=\"3\"><c r=\"A3\"><v>8</v></c><c r=\"B3\" t=\"s\"><v>3</v></c>"
+                                  "<c r=\"C3\"><f>C2*1.2</f></c></row>"}},
+                          {u"编码"_s, u"名称"_s, u"进价"_s, u"乙"_s}));
+        TfrmExcelToSp third;
+        prepare(third, xlsx, {{u"spcode"_s, u"编码"_s}, {u"spname"_s, u"名称"_s}, {u"spinprice"_s, u"进价"_s}});
+        third.setClass(3, u"五金"_s);
+        third.btnYesClick();
+        QCOMPARE(prompter.last().kind, u"error"_s);
+        QCOMPARE(prompter.last().text, u"导入商品资料失败：第3行“成本单价”列是公式，文件中没有保存它的计算结果。"
+                                       u"请在表格程序中打开并保存该文件后再导入。"_s);
+        QCOMPARE(count("ZLSPINFO"), 2);
     }
 
     void unitsFromXls()
@@ -267,7 +318,7 @@ private Q_SLOTS:
         prepare(dlg, file, {{u"cuscode"_s, u"编号"_s}, {u"cusname"_s, u"单位"_s}, {u"cusman"_s, u"联系人"_s}});
         dlg.setClass(4, u"供应商"_s);
         dlg.btnYesClick();
-        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。\n共导入 1 条记录。"_s);
         QCOMPARE(one(u"SELECT CUSNAME || '|' || CUSMAN || '|' || YSMONEY || '|' || YFMONEY || '|' || CLASSID || '|' || "
                      u"CUSSTATE FROM ZLCUSTOM WHERE CUSCODE = 'K1'"_s),
                  u"东方五金|王经理|0.0000|0.0000|4|TRUE"_s);
@@ -335,7 +386,7 @@ private Q_SLOTS:
         prepare(dlg, productSheet({}), kProductMap);
         dlg.setClass(1, u"类"_s);
         dlg.btnYesClick();
-        QCOMPARE(prompter.last().text, u"本次导入操作已完成。"_s);
+        QCOMPARE(prompter.last().text, u"本次导入操作已完成。\n共导入 0 条记录。"_s);
         QCOMPARE(count("ZLSPINFO"), 0);
     }
 

@@ -3,6 +3,7 @@
 #include "core/base/XlsWriter.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +48,62 @@ private Q_SLOTS:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.read(8).toHex(), QByteArray("d0cf11e0a1b11ae1"));
+    }
+
+    // Formula cells come back as the results stored beside them: a number (here =C2*1.2, the
+    // tokens a spreadsheet program writes), a text, an error and an empty text.
+    void formulaResults()
+    {
+        QByteArray times12;
+        times12.append(char(0x24));                       // tRef C2, relative
+        times12.append(QByteArray::fromHex("0100"));      // row 1
+        times12.append(QByteArray::fromHex("02c0"));      // column 2
+        times12.append(char(0x1F));                       // tNum 1.2
+        double twelve = 1.2;
+        times12.append(reinterpret_cast<const char *>(&twelve), 8);
+        times12.append(char(0x05));                       // tMul
+        XlsWriter w;
+        w.setTitles({u"编码"_s, u"名称"_s, u"进价"_s, u"售价"_s});
+        w.addRow({u"A1"_s, QVariant::fromValue(XlsFormula{u"螺丝 M3×8"_s, -1, {}}), 10.5,
+                  QVariant::fromValue(XlsFormula{12.6, -1, times12})});
+        w.addRow({u"A2"_s, QVariant::fromValue(XlsFormula{QString(), -1, {}}), 0,
+                  QVariant::fromValue(XlsFormula{{}, 0x07, {}})});
+        const QString file = m_dir.filePath(u"f.xls"_s);
+        QVERIFY(w.save(file));
+        XlsReader r;
+        QVERIFY2(r.read(file), qPrintable(r.errorString()));
+        const XlsSheet &s = r.sheets().at(0);
+        QCOMPARE(s.rows.size(), 3);
+        QCOMPARE(s.rows[1][1], QVariant(u"螺丝 M3×8"_s));
+        QCOMPARE(s.rows[1][3].typeId(), QMetaType::Double);
+        QCOMPARE(s.rows[1][3].toDouble(), 12.6);
+        QCOMPARE(s.rows[2][1].toString(), QString());
+        QCOMPARE(s.rows[2][3], QVariant(u"#DIV/0!"_s));
+    }
+
+    // Damaged compound documents are refused with a reason, never read as empty sheets.
+    void brokenCompoundDocuments()
+    {
+        XlsWriter w;
+        w.setTitles({u"编码"_s});
+        w.addRow({QVariant::fromValue(XlsFormula{1.0, -1, {}})});
+        QByteArray doc = XlsWriter::compoundDocument(w.workbookStream());
+        XlsCellValues cells;
+        QString why;
+        QVERIFY(ReadXlsFormulaResults(doc, &cells, &why));
+        QCOMPARE(cells.value(u"Sheet1"_s).value(1u << 16).toDouble(), 1.0);
+        // The directory's start sector points past the end of the file.
+        QByteArray outside = doc;
+        qToLittleEndian<quint32>(0x00FFFFFF, outside.data() + 0x30);
+        QVERIFY(!ReadXlsFormulaResults(outside, &cells, &why));
+        QCOMPARE(why, u"扇区链无效。"_s);
+        // The workbook's chain loops back on itself.
+        QByteArray loop = doc;
+        const qsizetype fatAt = (qsizetype(qFromLittleEndian<quint32>(loop.constData() + 0x4C)) + 1) * 512;
+        qToLittleEndian<quint32>(0, loop.data() + fatAt + 4 * 3);
+        QVERIFY(!ReadXlsFormulaResults(loop, &cells, &why));
+        QVERIFY(!ReadXlsFormulaResults(QByteArray("PK\x03\x04"), &cells, &why));
+        QCOMPARE(why, u"不是复合文档。"_s);
     }
 
     void manyStringsSpanContinueRecords()

@@ -80,5 +80,33 @@ bool XlsReader::read(const QString &fileName)
         m_sheets.append(sheet);
     }
     freexl_close(handle);
+
+    // Formula cells: FreeXL leaves them empty; their stored results are read separately.
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_error = u"无法读取文件：%1"_s.arg(f.errorString());
+        m_sheets.clear();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    XlsCellValues results;
+    QString why;
+    if (!ReadXlsFormulaResults(bytes, &results, &why)) {
+        m_error = u"无法读取文件中公式的计算结果：%1"_s.arg(why);
+        m_sheets.clear();
+        return false;
+    }
+    for (XlsSheet &sheet : m_sheets) {
+        const QHash<quint32, QVariant> cells = results.value(sheet.name);
+        for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+            const int row = int(it.key() >> 16), col = int(it.key() & 0xFFFF);
+            if (sheet.rows.size() <= row)
+                sheet.rows.resize(row + 1);
+            QVector<QVariant> &cells = sheet.rows[row];
+            if (cells.size() <= col)
+                cells.resize(col + 1);
+            cells[col] = it.value();
+        }
+    }
     return true;
 }

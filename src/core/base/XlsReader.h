@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -13,8 +14,25 @@ struct XlsSheet
     QVector<QVector<QVariant>> rows;
 };
 
+// A formula cell whose file holds no result for it (an .xlsx written without values): the
+// import refuses such a cell rather than reading it as empty.
+struct XlsFormulaWithoutResult
+{
+    bool operator==(const XlsFormulaWithoutResult &) const { return true; }
+};
+Q_DECLARE_METATYPE(XlsFormulaWithoutResult)
+
+inline bool IsFormulaWithoutResult(const QVariant &cell)
+{
+    return cell.typeId() == qMetaTypeId<XlsFormulaWithoutResult>();
+}
+
 // The .xlsx part of the reader.
 bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error);
+
+// The stored results of an .xls file's formula cells, per sheet name and (row << 16 | column).
+using XlsCellValues = QHash<QString, QHash<quint32, QVariant>>;
+bool ReadXlsFormulaResults(const QByteArray &file, XlsCellValues *out, QString *error);
 
 class XlsReader
 {

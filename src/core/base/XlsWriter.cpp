@@ -188,6 +188,46 @@ QByteArray XlsWriter::workbookStream() const
             Buf b;
             b.u16(row);
             b.u16(col);
+            if (v.typeId() == qMetaTypeId<XlsFormula>()) {
+                const XlsFormula f = v.value<XlsFormula>();
+                const bool text = f.error < 0 && f.result.typeId() == QMetaType::QString;
+                QByteArray tokens = f.tokens;
+                b.u16(kCellXf);
+                Buf t;
+                if (f.error >= 0) {
+                    b.u8(2);
+                    b.u8(0);
+                    b.u8(quint8(f.error));
+                    b.zeros(3);
+                    b.u16(0xFFFF);
+                    t.u8(0x1C);   // tErr
+                    t.u8(quint8(f.error));
+                } else if (text) {
+                    b.u8(0);
+                    b.zeros(5);
+                    b.u16(0xFFFF);
+                    const QString str = f.result.toString().left(255);
+                    t.u8(0x17);   // tStr
+                    t.bytes(unicodeString8(str));
+                } else {
+                    b.f64(f.result.toDouble());
+                    t.u8(0x1F);   // tNum
+                    t.f64(f.result.toDouble());
+                }
+                if (tokens.isEmpty())
+                    tokens = t.d;
+                b.u16(0);   // flags
+                b.u32(0);
+                b.u16(quint16(tokens.size()));
+                b.bytes(tokens);
+                record(s, 0x0006, b.d);
+                if (text) {
+                    Buf str;
+                    str.bytes(unicodeString16(f.result.toString().left(4000)));
+                    record(s, 0x0207, str.d);
+                }
+                return;
+            }
             switch (v.typeId()) {
             case QMetaType::QDate:
                 b.u16(kDateXf);

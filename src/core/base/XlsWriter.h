@@ -6,6 +6,18 @@
 #include <QVariant>
 #include <QVector>
 
+// A formula cell: the result stored beside it (a number, a text, or an error when `error` is
+// one of the BIFF error codes such as 0x07 for #DIV/0!) and its parsed tokens; without
+// tokens the formula is the constant of its result. The exports write none; the tests write
+// workbooks as a spreadsheet program saves them.
+struct XlsFormula
+{
+    QVariant result;
+    int error = -1;
+    QByteArray tokens;
+};
+Q_DECLARE_METATYPE(XlsFormula)
+
 // Writes .xls files (BIFF8 in a compound document), the spreadsheet format before .xlsx.
 // Text cells go to the shared string table, numbers are numbers and dates are dates
 // (yyyy-mm-dd). A sheet holds at most 65,536 rows; longer exports continue on further sheets
@@ -16,7 +28,7 @@ public:
     static constexpr int kMaxRows = 65536;
 
     // Column titles and, per row, one value per column: QString, double/int/Money-as-double,
-    // QDate or an invalid QVariant for an empty cell.
+    // QDate, XlsFormula or an invalid QVariant for an empty cell.
     void setSheetName(const QString &name);
     void setTitles(const QStringList &titles) { m_titles = titles; }
     void addRow(QVector<QVariant> values) { m_rows.append(std::move(values)); }

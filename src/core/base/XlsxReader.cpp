@@ -236,11 +236,15 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
             const QString type = a.value(u"t"_s).toString();
             const int style = a.value(u"s"_s).toInt();
             QString raw;
-            bool inlineText = false;
+            bool inlineText = false, formula = false, hasValue = false;
             while (!x.atEnd()) {
                 x.readNext();
-                if (x.isStartElement() && x.name() == u"v"_s)
+                if (x.isStartElement() && x.name() == u"f"_s)
+                    formula = true;
+                if (x.isStartElement() && x.name() == u"v"_s) {
                     raw = x.readElementText();
+                    hasValue = true;
+                }
                 else if (x.isStartElement() && x.name() == u"is"_s) {
                     raw = textOf(x);
                     inlineText = true;
@@ -248,7 +252,9 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
                     break;
             }
             QVariant value;
-            if (type == u"s"_s) {
+            if (formula && !hasValue) {
+                value = QVariant::fromValue(XlsFormulaWithoutResult{});
+            } else if (type == u"s"_s) {
                 bool ok = false;
                 const int i = raw.toInt(&ok);
                 if (ok && i >= 0 && i < strings.size())

@@ -221,6 +221,8 @@ QString CellText(const QVariant &cell)
     case QMetaType::QDateTime:
         return cell.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
     default:
+        if (IsFormulaWithoutResult(cell))
+            return u"（公式，无计算结果）"_s;
         return cell.toString();
     }
 }
@@ -256,6 +258,16 @@ Result Import(const XlsSheet &sheet, const Options &o, const std::function<void(
             const int c = o.columns.value(f.column, -1);
             return c >= 0 && c < cells.size() ? cells.at(c) : QVariant();
         };
+        // A formula whose result the file does not hold is refused, never read as empty.
+        for (const Field &f : fields)
+            if (IsFormulaWithoutResult(cellOf(f))) {
+                r.outcome = Result::Failed;
+                r.row = sheetRow;
+                r.error = u"第%1行“%2”列是公式，文件中没有保存它的计算结果。请在表格程序中打开并保存该文件后再导入。"_s
+                              .arg(sheetRow)
+                              .arg(f.label);
+                return r;
+            }
         if (emptyCell(cellOf(codeField))) {
             r.outcome = Result::EmptyCode;
             r.row = sheetRow;

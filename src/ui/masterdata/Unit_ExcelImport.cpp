@@ -367,7 +367,7 @@ void TfrmExcelImport::btnYesClick()
     setEnabled(true);
     switch (r.outcome) {
     case MasterImport::Result::Done:
-        ShowNotice(u"本次导入操作已完成。"_s, u"友情提示"_s);
+        ShowNotice(u"本次导入操作已完成。\n共导入 %1 条记录。"_s.arg(r.imported), u"友情提示"_s);
         break;
     case MasterImport::Result::EmptyCode:
         ShowInfo(kEmptyCode, u"友情提示"_s);
