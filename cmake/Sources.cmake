@@ -34,7 +34,7 @@ add_library(vncore STATIC
   src/core/reports/Conditions.h src/core/reports/Conditions.cpp
   src/core/reports/ReportStore.h src/core/reports/ReportStore.cpp
   src/core/reports/ReportDef.h src/core/reports/ReportDef.cpp
-  src/core/reports/StockReports.h src/core/reports/StockReports.cpp
+  src/core/reports/StockReports.h src/core/reports/StockReports.cpp src/core/reports/BillReports.h src/core/reports/BillReports.cpp
   src/core/maintenance/Maintenance.h src/core/maintenance/Maintenance.cpp
   src/core/maintenance/Backup.h src/core/maintenance/Backup.cpp
   src/core/sql/GridColumns.h
@@ -117,7 +117,7 @@ add_library(vnui STATIC
   src/ui/reports/ReportPage.h src/ui/reports/ReportPage.cpp
   src/ui/reports/Unit_ViewStock.h src/ui/reports/Unit_ViewStock.cpp
   src/ui/reports/Unit_InOutSum.h src/ui/reports/Unit_InOutSum.cpp
-  src/ui/reports/Unit_InOutDetail.h
+  src/ui/reports/Unit_InOutDetail.h src/ui/reports/Unit_CKJHDetail.h src/ui/reports/Unit_SXCHDetailCount.h src/ui/reports/Unit_CKCount.h src/ui/reports/Unit_XSCount.h src/ui/reports/Unit_CountNotGetMoney.h src/ui/reports/Unit_CountNotPayMoney.h src/ui/reports/Unit_SpLRSum.h src/ui/reports/Unit_BillLRSUM.h
   src/ui/reports/Unit_InOutDetailByUnit.h
   src/ui/reports/ReportCommands.h src/ui/reports/ReportCommands.cpp
   src/ui/rights/Unit_EditUser.h src/ui/rights/Unit_EditUser.cpp

@@ -179,10 +179,6 @@ private Q_SLOTS:
             << 2 << kMarch1 << kMarch31 << QStringList{u"Unit=O'Neil"_s} << 1 << unitFields
             << QStringList{u"CK.1|P1|O'Neil|-5|4|-20"_s, u"RK.1|P1|O'Neil|10|2.5|25"_s, u"RK.1|P2|O'Neil|3|10|30"_s}
             << QStringList{u"SPMONEY=35"_s, u"SPQTY=8"_s};
-        // The unit is compared as typed: a leading blank is kept (trailing ones the engine
-        // ignores in any comparison).
-        QTest::newRow("by unit, untrimmed") << 2 << kMarch1 << kMarch31 << QStringList{u"Unit= O'Neil"_s} << 1
-                                            << unitFields << QStringList() << QStringList{u"SPMONEY=0"_s, u"SPQTY=0"_s};
     }
 
     void reports()

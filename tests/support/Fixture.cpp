@@ -103,20 +103,23 @@ void TestFixture::makeBill(const QString &billCode, const QString &billType, con
                            const QList<BillLine> &lines)
 {
     exec(u"INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, BILLMAN, CUSCODE, CUSNAME, YSMONEY, GETEDMONEY, ISSH, "
-         u"CKNAME) VALUES (:BILLCODE, :BILLTYPE, :DDATE, :BILLMAN, :CUSCODE, :CUSNAME, :YSMONEY, :GETEDMONEY, "
-         u":ISSH, :CKNAME)"_s,
+         u"CKNAME, BILLMONEY, YHMONEY, WLMONEY) VALUES (:BILLCODE, :BILLTYPE, :DDATE, :BILLMAN, :CUSCODE, :CUSNAME, "
+         u":YSMONEY, :GETEDMONEY, :ISSH, :CKNAME, :BILLMONEY, :YHMONEY, :WLMONEY)"_s,
          byColumn({{"BILLCODE", billCode}, {"BILLTYPE", orNull(billType)}, {"DDATE", orNull(v.date)},
                    {"BILLMAN", orNull(v.billMan)}, {"CUSCODE", orNull(v.cusCode)}, {"CUSNAME", orNull(v.cusName)},
                    {"YSMONEY", orNull(v.ysMoney)}, {"GETEDMONEY", orNull(v.getedMoney)}, {"ISSH", orNull(v.isSh)},
-                   {"CKNAME", orNull(v.ckName)}}));
+                   {"CKNAME", orNull(v.ckName)}, {"BILLMONEY", orNull(v.billMoney)}, {"YHMONEY", orNull(v.yhMoney)},
+                   {"WLMONEY", orNull(v.wlMoney)}}));
     int sh = 0;
     for (const BillLine &line : lines) {
         ++sh;
-        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPNAME, SPPRICE, SPQTY, SH, JKPRICE, SPMONEY) "
-             u"VALUES (:BILLCODE, :SPCODE, :SPNAME, :SPPRICE, :SPQTY, :SH, :JKPRICE, :SPMONEY)"_s,
+        exec(u"INSERT INTO BUSBILL_2 (BILLCODE, SPCODE, SPNAME, SPPRICE, SPQTY, SH, JKPRICE, SPMONEY, SPINPRICE, "
+             u"SPINMONEY) VALUES (:BILLCODE, :SPCODE, :SPNAME, :SPPRICE, :SPQTY, :SH, :JKPRICE, :SPMONEY, :SPINPRICE, "
+             u":SPINMONEY)"_s,
              byColumn({{"BILLCODE", billCode}, {"SPCODE", line.code}, {"SPNAME", orNull(line.name)},
                        {"SPPRICE", orNull(line.price)}, {"SPQTY", orNull(line.qty)}, {"SH", line.sh.value_or(sh)},
-                       {"JKPRICE", orNull(line.jkPrice)}, {"SPMONEY", orNull(line.money)}}));
+                       {"JKPRICE", orNull(line.jkPrice)}, {"SPMONEY", orNull(line.money)},
+                       {"SPINPRICE", orNull(line.inPrice)}, {"SPINMONEY", orNull(line.inMoney)}}));
     }
 }
 

@@ -73,6 +73,7 @@ struct BillValues
     std::optional<Money> ysMoney {}, getedMoney {};
     std::optional<bool> isSh {};
     std::optional<QString> ckName {};
+    std::optional<Money> billMoney {}, yhMoney {}, wlMoney {};
 };
 
 // Lines are numbered (SH) in the order given unless a number is given.
@@ -83,6 +84,7 @@ struct BillLine
     std::optional<Money> price {}, qty {};
     std::optional<int> sh {};
     std::optional<Money> jkPrice {}, money {};   // discounted price and amount
+    std::optional<Money> inPrice {}, inMoney {}; // the cost stored on a stock-out line
 };
 
 // A fresh account set with a connected data module, and the rows a test needs written in

@@ -1,6 +1,6 @@
 // Puts the default print templates into a template account set (run by the build after the
 // schema is created).
-#include "core/reports/StockReports.h"
+#include "core/reports/BillReports.h"
 #include "print/DefaultTemplates.h"
 
 #include <QCoreApplication>

@@ -6,6 +6,8 @@
 #include "core/store/UnitDm.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -32,11 +34,171 @@ void AddFilterConditions(Conditions &c, const QList<Filter> &filters, const QHas
     }
 }
 
+namespace {
+
+// Whether a typed trading unit, employee or class is a real choice.
+void checkChoice(const Filter &f, const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return;
+    QString sql, message;
+    SqlParams p;
+    switch (f.picker) {
+    case ReportPicker::Unit:
+        sql = u"SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM ZLCUSTOM WHERE CUSNAME = :v) "
+              u"OR EXISTS (SELECT 1 FROM BUSBILL WHERE CUSNAME = :v)"_s;
+        message = u"往来单位“%1”不存在，请点击下拉按钮选择往来单位。"_s;
+        p.set(u"v"_s, f.trimmed ? value.trimmed() : value);
+        break;
+    case ReportPicker::Employee:
+        sql = u"SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM ZLEMPLOYEE WHERE EMPNAME = :v) "
+              u"OR EXISTS (SELECT 1 FROM BUSBILL WHERE BILLMAN = :v)"_s;
+        message = u"经手人“%1”不存在，请点击下拉按钮选择经手人。"_s;
+        p.set(u"v"_s, f.trimmed ? value.trimmed() : value);
+        break;
+    case ReportPicker::ProductClass: {
+        bool ok = false;
+        const int id = value.section(u')', 0, 0).trimmed().toInt(&ok);
+        if (!ok)
+            return;   // the condition says what is wrong with it
+        sql = u"SELECT 1 FROM ZLSPCLASS WHERE ID = :v"_s;
+        message = u"商品分类“%1”不正确，请点击下拉按钮选择分类。"_s;
+        p.set(u"v"_s, id);
+        break;
+    }
+    default:
+        return;
+    }
+    QSqlQuery q = RunQuery(Tdm::instance()->fdCon(), sql, p);
+    if (!NextRow(q))
+        throw ChoiceError(f.name, message.arg(f.trimmed || f.picker == ReportPicker::ProductClass ? value.trimmed() : value));
+}
+
+} // namespace
+
 Conditions FilterConditions(const Definition &def, const Input &in)
 {
+    for (const Filter &f : def.filters)
+        checkChoice(f, in.values.value(f.name));
     Conditions c;
-    AddFilterConditions(c, def.filters, in.values);
+    try {
+        AddFilterConditions(c, def.filters, in.values);
+    } catch (const ChoiceError &) {
+        throw;
+    } catch (const SqlError &e) {
+        // A class text that is no class: the class filter's own error.
+        for (const Filter &f : def.filters)
+            if (f.picker == ReportPicker::ProductClass && in.values.contains(f.name))
+                throw ChoiceError(f.name, e.message());
+        throw;
+    }
     return c;
+}
+
+QString AsCompared(const QVariant &v)
+{
+    QString t = v.toString();
+    qsizetype n = t.size();
+    while (n > 0 && t.at(n - 1) == u' ')
+        --n;
+    t.truncate(n);
+    return t;
+}
+
+QString NarrowColumns(const QStringList &columns, bool narrow)
+{
+    QStringList out;
+    for (const QString &c : columns) {
+        if (!narrow) {
+            out << c;
+            continue;
+        }
+        const QString name = c.contains(u'.') ? c.section(u'.', 1) : c;
+        out << u"CAST("_s + c + u" AS VARCHAR(100)) AS "_s + name;
+    }
+    return out.join(u", "_s);
+}
+
+QHash<QString, Money> GroupRows(const Query &query, const QStringList &keys, const QStringList &sums, Dataset &out)
+{
+    struct Group
+    {
+        QVariantList attrs;
+        std::vector<Money> sums;
+    };
+    QHash<QString, qsizetype> index;
+    std::vector<Group> groups;
+    const int nk = int(keys.size()), ns = int(sums.size());
+    auto read = [&](const QString &sql) {
+        index.clear();
+        groups.clear();
+        QSqlQuery q = RunQuery(Tdm::instance()->fdCon(), sql, query.params);
+        QString key;
+        QVariantList v(nk);
+        while (NextRow(q)) {
+            key.clear();
+            for (int i = 0; i < nk; ++i) {
+                v[i] = q.value(i);
+                if (v[i].isNull())
+                    key += QChar(1);
+                else
+                    key += AsCompared(v[i]);
+                key += QChar(0);
+            }
+            auto it = index.constFind(key);
+            qsizetype g;
+            if (it == index.constEnd()) {
+                g = qsizetype(groups.size());
+                index.insert(key, g);
+                groups.push_back(Group{v, std::vector<Money>(ns)});
+            } else {
+                g = it.value();
+            }
+            Group &grp = groups[g];
+            for (int i = 0; i < ns; ++i)
+                grp.sums[i] += Money::fromVariant(q.value(nk + i));
+        }
+    };
+    try {
+        read(query.sql);
+    } catch (const SqlError &e) {
+        if (query.fullWidthSql.isEmpty() || !e.message().contains(u"truncation"_s, Qt::CaseInsensitive))
+            throw;
+        read(query.fullWidthSql);
+    }
+    std::sort(groups.begin(), groups.end(), [nk](const Group &a, const Group &b) {
+        for (int i = 0; i < nk; ++i) {
+            // NULL first, as the engine sorts it.
+            if (a.attrs[i].isNull() != b.attrs[i].isNull())
+                return a.attrs[i].isNull();
+            const int c = QString::compare(AsCompared(a.attrs[i]), AsCompared(b.attrs[i]));
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    out.close();
+    out.clearFieldDefs();
+    for (const QString &k : keys)
+        out.addField(k, FieldType::String);
+    for (const QString &f : sums)
+        out.addField(f, FieldType::Money);
+    out.createDataSet();
+    QHash<QString, Money> totals;
+    for (const QString &f : sums)
+        totals.insert(f.toUpper(), Money());
+    QVariantList row(nk + ns);
+    for (const Group &g : groups) {
+        for (int i = 0; i < nk; ++i)
+            row[i] = g.attrs[i];
+        for (int i = 0; i < ns; ++i) {
+            row[nk + i] = QVariant::fromValue(g.sums[i]);
+            totals[sums[i].toUpper()] += g.sums[i];
+        }
+        out.appendRecord(row);
+    }
+    out.first();
+    return totals;
 }
 
 QString FormatPattern(Format format)

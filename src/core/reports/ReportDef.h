@@ -2,6 +2,7 @@
 
 #include "core/base/Money.h"
 #include "core/reports/Conditions.h"
+#include "core/sql/SqlError.h"
 #include "core/sql/SqlText.h"
 
 #include <QDate>
@@ -45,6 +46,19 @@ struct Filter
     bool trimmed = true;
     bool readOnly = false;
     bool checked = false;
+    QString comboName = {};   // the drop-down's name when it is not "cbb" + name
+};
+
+// A filter value that is no real choice: a trading unit, employee or class that does not exist.
+// Its message says so; `filter` names the filter.
+class ChoiceError : public SqlError
+{
+public:
+    ChoiceError(const QString &filter, const QString &message) : SqlError(message), m_filter(filter) {}
+    QString filter() const { return m_filter; }
+
+private:
+    QString m_filter;
 };
 
 // What the clerk chose.
@@ -80,6 +94,11 @@ struct Definition
     bool statusButtons = false;
     int defaultStatus = 0;
     bool packets = true;      // rows read as they are shown
+    bool printButton = true;  // false: the print button is hidden (the kind still has templates)
+    QString viewBillType;     // "RK" or "CK": a row's bill opens read-only in its editor
+    QString variant;          // one of several groupings of one window ("按商品统计")
+    QString variantCaption;   // the caption of the grouping's drop-down ("统计类型")
+    QStringList panelNotes;   // lines of text under the filters
     QList<Column> columns;
     QList<Filter> filters;
     QStringList printColumns;       // the columns of its default print template, in order
@@ -94,8 +113,9 @@ struct Definition
     const Column *column(const QString &field) const;
 };
 
-// The conditions of the ticked filters, in declaration order, with bound values. Throws SqlError
-// for a class text that is not a class.
+// The conditions of the ticked filters, in declaration order, with bound values. Throws
+// ChoiceError for a trading unit, employee or class that does not exist (a unit or employee
+// counts when a bill names it, so a former name still finds its bills).
 Conditions FilterConditions(const Definition &def, const Input &in);
 // The same, appended to conditions already made (values: filter name → text as typed).
 void AddFilterConditions(Conditions &c, const QList<Filter> &filters, const QHash<QString, QString> &values);
@@ -105,6 +125,18 @@ void AddFilterConditions(Conditions &c, const QList<Filter> &filters, const QHas
 QHash<QString, Money> Run(const Definition &def, const Input &in, Dataset &rows);
 // Opens `rows` on a query of the definition (in packets when it says so), formats set.
 void OpenRows(const Definition &def, const Query &query, Dataset &rows);
+// Groups a query's rows here instead of in the engine: its first columns are the group (texts
+// compared as the engine compares them: trailing blanks do not count, NULL apart from empty),
+// the rest are summed exactly. `out` gets the fields `keys` + `sums`, rows in key order; returns
+// the sums over every row. With a `fullWidthSql`, a narrow statement the engine refuses for a
+// truncated value is read again at full width.
+QHash<QString, Money> GroupRows(const Query &query, const QStringList &keys, const QStringList &sums, Dataset &out);
+// "CAST(col AS VARCHAR(100)) AS name" for each column (a qualified "a.X" is named X), or the
+// plain columns when `narrow` is false: the two forms of a statement with `fullWidthSql`.
+QString NarrowColumns(const QStringList &columns, bool narrow);
+// A text as the engine compares it: trailing blanks cut.
+QString AsCompared(const QVariant &v);
+
 // The footer totals alone.
 QHash<QString, Money> Totals(const Definition &def, const Query &query);
 // Display formats of the definition's columns on an open data set.

@@ -47,16 +47,6 @@ Query withDates(const Definition &def, const Input &in, const QString &sql)
     return q;
 }
 
-// A text as the engine compares it: trailing blanks do not count.
-QString asCompared(const QVariant &v)
-{
-    QString t = v.toString();
-    qsizetype n = t.size();
-    while (n > 0 && t.at(n - 1) == u' ')
-        --n;
-    t.truncate(n);
-    return t;
-}
 
 // The summary's rows: per warehouse and distinct set of line attributes, the approved receipts
 // and issues, their difference and the quantity in stock now. The engine would sort every line
@@ -88,7 +78,7 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
                 if (v[i].isNull())
                     key += QChar(1);
                 else
-                    key += asCompared(v[i]);
+                    key += AsCompared(v[i]);
                 key += QChar(0);
             }
             auto it = index.constFind(key);
@@ -123,7 +113,7 @@ QHash<QString, Money> groupInOut(const Query &query, Dataset &out)
         read(query.fullWidthSql);
     }
     // A warehouse and product, as the engine joins them.
-    auto pairKey = [](const QVariant &ck, const QVariant &code) { return asCompared(ck) + QChar(0) + asCompared(code); };
+    auto pairKey = [](const QVariant &ck, const QVariant &code) { return AsCompared(ck) + QChar(0) + AsCompared(code); };
 
     std::sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
         const int ck = QString::compare(a.attrs[0].toString(), b.attrs[0].toString());
@@ -390,7 +380,6 @@ const Definition &ViewStock()
     return d;
 }
 
-QList<const Definition *> PrintedReports() { return {&ViewStock(), &InOutDetail(), &InOutDetailByUnit()}; }
 
 } // namespace Reports
 

@@ -21,8 +21,6 @@ const Definition &InOutDetailByUnit();
 // "库存查看" (mmViewStock): the columns, footers and print kind of the stock view.
 const Definition &ViewStock();
 
-// Every report that prints, for the default templates.
-QList<const Definition *> PrintedReports();
 
 } // namespace Reports
 

@@ -249,7 +249,7 @@ PickerCombo *TfrmBaseQueryLeftManager::addFilter(const Filter &filter)
     check->setObjectName(u"btn"_s + name);
     check->setChecked(checked);
     auto *combo = new PickerCombo(tsLeft);
-    combo->setObjectName(u"cbb"_s + name);
+    combo->setObjectName(filter.comboName.isEmpty() ? u"cbb"_s + name : filter.comboName);
     // The warehouse list is always chosen, never typed; so is every read-only filter.
     combo->setEditable(!(readOnly || picker == Picker::Warehouse));
     if (combo->lineEdit())
@@ -326,6 +326,12 @@ void TfrmBaseQueryLeftManager::runPicker(PickerCombo *combo, Picker picker, cons
         if (!chosen.isEmpty())
             combo->setEditText(chosen);
     }, u"选择失败："_s);
+}
+
+QString TfrmBaseQueryLeftManager::filterComboName(const QString &name) const
+{
+    PickerCombo *combo = m_combos.value(name);
+    return combo ? combo->objectName() : QString();
 }
 
 QString TfrmBaseQueryLeftManager::filterValue(const QString &name, bool trimmed) const

@@ -96,6 +96,8 @@ public:
     void addFilters(std::initializer_list<Filter> filters);
     QCheckBox *filterCheck(const QString &name) const { return m_checks.value(name); }
     PickerCombo *filterCombo(const QString &name) const { return m_combos.value(name); }
+    // The object name of a filter's drop-down.
+    QString filterComboName(const QString &name) const;
     // The filter's value: empty while its box is not ticked or its text is blank.
     QString filterValue(const QString &name, bool trimmed = true) const;
     // The three status buttons ("统计已审核单据", "统计未审核单据", "统计全部单据"); each click

@@ -1,6 +1,14 @@
 #include "ui/reports/ReportCommands.h"
 
 #include "core/system/Commands.h"
+#include "ui/reports/Unit_CKJHDetail.h"
+#include "ui/reports/Unit_SXCHDetailCount.h"
+#include "ui/reports/Unit_CKCount.h"
+#include "ui/reports/Unit_XSCount.h"
+#include "ui/reports/Unit_CountNotGetMoney.h"
+#include "ui/reports/Unit_CountNotPayMoney.h"
+#include "ui/reports/Unit_SpLRSum.h"
+#include "ui/reports/Unit_BillLRSUM.h"
 #include "ui/reports/Unit_InOutDetail.h"
 #include "ui/reports/Unit_InOutDetailByUnit.h"
 #include "ui/reports/Unit_InOutSum.h"
@@ -15,4 +23,12 @@ void RegisterReportCommands()
     Commands::Register(u"mmJXCSUM"_s, [] { ShowPage(TfrmInOutSum::frmInOutSum); });
     Commands::Register(u"mmJXCDetail"_s, [] { ShowPage(TfrmInOutDetail::frmInOutDetail); });
     Commands::Register(u"mmInOutDetailByUnit"_s, [] { ShowPage(TfrmInOutDetailByUnit::frmInOutDetailByUnit); });
+    Commands::Register(u"mmCKJHDetail"_s, [] { ShowPage(TfrmCKJHDetail::frmCKJHDetail); });
+    Commands::Register(u"mmSXCHDetail"_s, [] { ShowPage(TfrmSXCHDetail::frmSXCHDetail); });
+    Commands::Register(u"mmCKCount"_s, [] { ShowPage(TfrmCKCount::frmCKCount); });
+    Commands::Register(u"mmXSCount"_s, [] { ShowPage(TfrmXSCount::frmXSCount); });
+    Commands::Register(u"mmYs"_s, [] { ShowPage(TfrmYsGetCount::frmYsGetCount); });
+    Commands::Register(u"mmYf"_s, [] { ShowPage(TfrmYfGetCount::frmYfGetCount); });
+    Commands::Register(u"mmSpLR"_s, [] { ShowPage(TfrmSpLR::frmSpLR); });
+    Commands::Register(u"mmBillLR"_s, [] { ShowPage(TfrmBillLRSum::frmBillLRSum); });
 }

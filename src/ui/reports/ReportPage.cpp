@@ -3,11 +3,17 @@
 #include "core/base/Prompter.h"
 #include "core/sql/SqlError.h"
 #include "core/store/UnitDm.h"
+#include "ui/bills/Unit_StockBill.h"
 #include "ui/print/Unit_BillReport.h"
+#include "ui/widgets/Guard.h"
+#include "ui/widgets/ListParts.h"
+#include "ui/widgets/Named.h"
 #include "ui/widgets/DataGrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -53,18 +59,44 @@ void PrintReportRows(QWidget *parent, const Reports::Definition &def, Dataset &r
 }
 
 TfrmReportPage::TfrmReportPage(const Reports::Definition &def, QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent)
-    , m_def(def)
-    , m_rows(this, def.windowName)
+    : TfrmReportPage(QList<const Reports::Definition *>{&def}, parent)
 {
+}
+
+TfrmReportPage::TfrmReportPage(const QList<const Reports::Definition *> &variants, QWidget *parent)
+    : TfrmBaseQueryLeftManager(parent)
+    , m_variants(variants)
+    , m_def(variants.first())
+    , m_rows(this, variants.first()->windowName)
+{
+    const Reports::Definition &def = *m_def;
     setObjectName(def.windowName);
     setWindowTitle(def.caption);
     m_rows.setConnectionName(QString::fromLatin1(Tdm::kConnectionName));
-    setToolVisible(btnView, false);
-    if (def.printKind < 0)
+    setToolVisible(btnView, !def.viewBillType.isEmpty());
+    if (def.printKind < 0 || !def.printButton)
         setToolVisible(btnPrint, false);
     for (const Reports::Filter &f : def.filters)
         addFilter(f);
+    if (variants.size() > 1) {
+        Label3 = Named(new QLabel(def.variantCaption, tsLeft), "Label3");
+        cbbType = Named(new QComboBox(tsLeft), "cbbType");
+        for (const Reports::Definition *v : variants)
+            cbbType->addItem(v->variant);
+        auto *row = new QHBoxLayout;
+        row->addWidget(Label3);
+        row->addWidget(cbbType, 1);
+        m_filters->insertLayout(0, row);
+        connect(cbbType, &QComboBox::activated, this, [this](int i) { chooseVariant(i); });
+    }
+    if (!def.panelNotes.isEmpty()) {
+        auto *note = new QLabel(def.panelNotes.join(u'\n'), tsLeft);
+        note->setObjectName(Label3 ? u"lbNote"_s : u"Label3"_s);
+        note->setWordWrap(true);
+        if (!Label3)
+            Label3 = note;
+        m_filters->addWidget(note);
+    }
     if (def.statusButtons) {
         addStatusButtons();
         QRadioButton *start = def.defaultStatus == 1 ? RadioButton1 : def.defaultStatus == 2 ? RadioButton2 : RadioButton3;
@@ -79,12 +111,42 @@ TfrmReportPage::TfrmReportPage(const Reports::Definition &def, QWidget *parent)
     ShowColumns(DBGrid, def);
 }
 
+void TfrmReportPage::chooseVariant(int index)
+{
+    if (index < 0 || index >= m_variants.size() || m_variants.at(index) == m_def)
+        return;
+    m_def = m_variants.at(index);
+    m_rows.close();
+    ShowColumns(DBGrid, *m_def);
+    Guarded([this] { RefreshRecord(); });
+}
+
+void TfrmReportPage::ViewRecord()
+{
+    if (m_def->viewBillType.isEmpty())
+        return;
+    const Field f = m_rows.findField(u"BILLCODE"_s);
+    const QString code = f.isValid() ? f.asString().trimmed() : QString();
+    if (code.isEmpty())
+        return;
+    try {
+        std::unique_ptr<TfrmStockBill> ed;
+        if (m_def->viewBillType == u"RK"_s)
+            ed = std::make_unique<TfrmCKJHBill>(this);
+        else
+            ed = std::make_unique<TfrmSXCHBill>(this);
+        ed->ViewRecord(code);
+    } catch (const std::exception &e) {
+        ShowError(u"打开窗体失败。"_s + ErrorText(e), u"错误提示"_s);
+    }
+}
+
 Reports::Input TfrmReportPage::input() const
 {
     Reports::Input in;
     in.from = dDate1->date();
     in.to = dDate2->date();
-    for (const Reports::Filter &f : m_def.filters) {
+    for (const Reports::Filter &f : m_def->filters) {
         const QString v = filterValue(f.name, false);
         if (!v.isEmpty())
             in.values.insert(f.name, v);
@@ -97,23 +159,33 @@ Reports::Input TfrmReportPage::input() const
 
 void TfrmReportPage::RefreshRecord()
 {
-    if (m_def.dateRange && dDate1->date() > dDate2->date()) {
+    if (m_def->dateRange && dDate1->date() > dDate2->date()) {
         ShowWarning(u"开始日期不能晚于结束日期。"_s, u"系统警告"_s);
         dDate1->setFocus();
         return;
     }
     ProgressScope busy(u"正在获取数据…请稍后！"_s);
     try {
-        const QHash<QString, Money> sums = Reports::Run(m_def, input(), m_rows);
+        const QHash<QString, Money> sums = Reports::Run(*m_def, input(), m_rows);
         DBGrid->setFooterTotals(sums);
+        // A grouping's columns fit what they show.
+        if (cbbType)
+            AutoFitGridColumns(DBGrid);
+    } catch (const Reports::ChoiceError &e) {
+        // A typed unit, handler or class that does not exist: said plainly, the filter focused.
+        m_rows.close();
+        DBGrid->setFooterTotals({});
+        ShowWarning(e.message(), u"系统警告"_s);
+        if (QWidget *box = findChild<QWidget *>(filterComboName(e.filter())))
+            box->setFocus();
     } catch (const std::exception &e) {
         m_rows.close();
         DBGrid->setFooterTotals({});
-        ShowTitled(m_def.errorTitle, m_def.errorText + ErrorText(e));
+        ShowTitled(m_def->errorTitle, m_def->errorText + ErrorText(e));
     }
 }
 
 void TfrmReportPage::PrintRecord()
 {
-    PrintReportRows(this, m_def, m_rows, dDate1->date(), dDate2->date());
+    PrintReportRows(this, *m_def, m_rows, dDate1->date(), dDate2->date());
 }

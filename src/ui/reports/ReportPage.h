@@ -13,19 +13,27 @@ class TfrmReportPage : public TfrmBaseQueryLeftManager
     Q_OBJECT
 public:
     explicit TfrmReportPage(const Reports::Definition &def, QWidget *parent = nullptr);
+    // One window, several groupings: the first is shown at start, "cbbType" chooses.
+    explicit TfrmReportPage(const QList<const Reports::Definition *> &variants, QWidget *parent = nullptr);
 
+    void ViewRecord() override;
     void RefreshRecord() override;
     void PrintRecord() override;
-    QString moduleName() const override { return m_def.rightsModule; }
-    QStringList fieldInfoFilters() const override { return m_def.fieldInfoFilters; }
+    QString moduleName() const override { return m_def->rightsModule; }
+    QStringList fieldInfoFilters() const override { return m_def->fieldInfoFilters; }
 
     // What the panel holds now.
     Reports::Input input() const;
-    const Reports::Definition &definition() const { return m_def; }
+    const Reports::Definition &definition() const { return *m_def; }
     Dataset &rows() { return m_rows; }
 
+    QLabel *Label3 = nullptr;      // the grouping's caption, or the panel's note
+    QComboBox *cbbType = nullptr;  // the groupings, where there are several
+
 private:
-    const Reports::Definition &m_def;
+    void chooseVariant(int index);
+    QList<const Reports::Definition *> m_variants;
+    const Reports::Definition *m_def;
     Dataset m_rows;
 };
 
