@@ -168,9 +168,14 @@ void TfrmReportPage::RefreshRecord()
     try {
         const QHash<QString, Money> sums = Reports::Run(*m_def, input(), m_rows);
         DBGrid->setFooterTotals(sums);
-        // A grouping's columns fit what they show.
-        if (cbbType)
+        // Without a layout of the user's own the columns fit what they show: a grouping's at
+        // every computation, the others once there are rows to fit.
+        Tdm *dm = Tdm::instance();
+        const bool ownLayout = dm && dm->HasDBGridLayout(objectName());
+        if (cbbType || (!ownLayout && !m_fitted && m_rows.isActive() && !m_rows.isEmpty())) {
             AutoFitGridColumns(DBGrid);
+            m_fitted = !m_rows.isEmpty();
+        }
     } catch (const Reports::ChoiceError &e) {
         // A typed unit, handler or class that does not exist: said plainly, the filter focused.
         m_rows.close();

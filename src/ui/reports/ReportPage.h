@@ -35,6 +35,7 @@ private:
     QList<const Reports::Definition *> m_variants;
     const Reports::Definition *m_def;
     Dataset m_rows;
+    bool m_fitted = false;
 };
 
 // Sets a grid's columns from a definition: captions, footers, red columns.

@@ -1,0 +1,269 @@
+#include "Fixture.h"
+#include "ModalDriver.h"
+#include "ScriptedPrompter.h"
+#include "core/reports/ReportStore.h"
+#include "core/store/AppState.h"
+#include "core/store/UnitDm.h"
+#include "core/system/Commands.h"
+#include "ui/bills/Unit_StockBill.h"
+#include "ui/reports/ReportCommands.h"
+#include "ui/reports/Unit_BillLRSUM.h"
+#include "ui/reports/Unit_CKCount.h"
+#include "ui/reports/Unit_CKJHDetail.h"
+#include "ui/reports/Unit_CountNotGetMoney.h"
+#include "ui/reports/Unit_CountNotPayMoney.h"
+#include "ui/reports/Unit_SXCHDetailCount.h"
+#include "ui/reports/Unit_SpLRSum.h"
+#include "ui/reports/Unit_XSCount.h"
+#include "ui/widgets/DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The line lists, statistics, receivables, payables and profit windows as a clerk uses them.
+class TestBillReportWindows : public QObject, public TestFixture
+{
+    Q_OBJECT
+
+    static QString footer(DataGrid *g, const QString &field)
+    {
+        return g->footerText(g->displayColumnOfField(field));
+    }
+    static QString title(DataGrid *g, const QString &field)
+    {
+        return g->model()->headerData(g->displayColumnOfField(field) + 1, Qt::Horizontal).toString();
+    }
+    // The page on March 2026, shown and computed.
+    static void showMarch(TfrmReportPage &page, const QString &shot)
+    {
+        page.resize(1280, 700);
+        page.show();
+        page.dDate1->setDate(QDate(2026, 3, 1));
+        page.dDate2->setDate(QDate(2026, 3, 31));
+        page.btnCount->click();
+        Shot(&page, shot);
+    }
+    static bool visibleTool(TfrmReportPage &page, QToolButton *b) { return b->isVisibleTo(&page); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(setUp());
+        G().CountSet = u"0.00"_s;
+        G().MoneySet = u"0.00"_s;
+        G().PriceSet = u"0.00"_s;
+        makeProduct(u"P1"_s, u"螺丝钉"_s);
+        makeUnit(u"K1"_s, u"O'Neil"_s);
+        makeEmployee(u"E1"_s, u"张三"_s);
+        makeWarehouse(u"总仓"_s);
+        makeBill(u"RK.1"_s, u"RK"_s, {.date = QDate(2026, 3, 2), .billMan = u"张三"_s, .cusCode = u"K1"_s,
+                                      .cusName = u"O'Neil"_s, .ysMoney = 25_m, .isSh = true, .ckName = u"总仓"_s,
+                                      .billMoney = 25_m},
+                 {{u"P1"_s, u"螺丝钉"_s, 2.5_m, 10_m, {}, 2.5_m, 25_m}});
+        makeBill(u"CK.1"_s, u"CK"_s, {.date = QDate(2026, 3, 5), .billMan = u"张三"_s, .cusCode = u"K1"_s,
+                                      .cusName = u"O'Neil"_s, .ysMoney = 36_m, .getedMoney = 10_m, .isSh = true,
+                                      .ckName = u"总仓"_s, .billMoney = 40_m, .yhMoney = 4_m},
+                 {{u"P1"_s, u"螺丝钉"_s, 4_m, 10_m, {}, 4_m, 40_m, 2.5_m, 25_m}});
+        makeBill(u"CK.2"_s, u"CK"_s, {.date = QDate(2026, 3, 6), .billMan = u"张三"_s, .cusCode = u"K1"_s,
+                                      .cusName = u"O'Neil"_s, .ysMoney = 4_m, .isSh = false, .ckName = u"总仓"_s,
+                                      .billMoney = 4_m},
+                 {{u"P1"_s, u"螺丝钉"_s, 4_m, 1_m, {}, 4_m, 4_m, 2.5_m, 2.5_m}});
+    }
+    void cleanup() { tearDown(); }
+
+    // Every command of the reports menu opens its page (no main window here: nothing opens,
+    // nothing fails).
+    void commandsAreRegistered()
+    {
+        RegisterReportCommands();
+        for (const char *c : {"mmCKJHDetail", "mmSXCHDetail", "mmCKCount", "mmXSCount", "mmYs", "mmYf", "mmSpLR", "mmBillLR"})
+            QVERIFY2(Commands::Run(QString::fromLatin1(c)), c);
+    }
+
+    // The line lists: their filters, red unapproved lines, footers, and a line's bill opened
+    // read-only by double-click or Enter.
+    void lineLists()
+    {
+        ScriptedPrompter prompter;
+        TfrmSXCHDetail out;
+        QCOMPARE(out.windowTitle(), u"出库单明细表"_s);
+        for (const char *name : {"btnUnit", "cbbUnit", "btnMan", "btnSpKg", "cbbkg", "btnMoneyType", "cbbShType", "cbbCK",
+                                 "cbbClass"})
+            QVERIFY2(out.findChild<QWidget *>(QLatin1StringView(name)), name);
+        QCOMPARE(out.filterCheck(u"Unit"_s)->text(), u"单位名称"_s);
+        QCOMPARE(out.filterCheck(u"ShType"_s)->text(), u"出库类型"_s);
+        QVERIFY(!out.filterCombo(u"Class"_s)->isEditable());
+        QVERIFY(out.filterCombo(u"Unit"_s)->isEditable());
+        showMarch(out, u"sxchdetail"_s);
+        QVERIFY(visibleTool(out, out.btnView));
+        QVERIFY(!visibleTool(out, out.btnPrint));
+        QCOMPARE(out.DBGrid->model()->rowCount(), 1);
+        out.RadioButton3->click();
+        QCOMPARE(out.DBGrid->model()->rowCount(), 2);
+        QCOMPARE(footer(out.DBGrid, u"SPQTY"_s), u"11.00"_s);
+        QCOMPARE(footer(out.DBGrid, u"SPMONEY"_s), u"44.00"_s);
+        QCOMPARE(footer(out.DBGrid, u"SPPRICE"_s), u"8.00"_s);
+        QCOMPARE(title(out.DBGrid, u"SPINPRICE"_s), u"成本价"_s);
+        QCOMPARE(title(out.DBGrid, u"WLMONEY"_s), u"运输费用"_s);
+        out.DBGrid->setCurrentIndex(out.DBGrid->model()->index(0, 1));
+        const QString code = out.rows().fieldByName(u"BILLCODE"_s).asString();
+        bool opened = false;
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmSXCHBill *>(w);
+            QVERIFY(ed);
+            QCOMPARE(ed->windowTitle(), u"查看出库单"_s);
+            QCOMPARE(ed->edtCode->text(), code);
+            QVERIFY(!ed->btnSave->isEnabled());
+            opened = true;
+            ed->close();
+        });
+        out.btnView->click();
+        QVERIFY(opened);
+
+        TfrmCKJHDetail in;
+        QCOMPARE(in.filterCheck(u"Unit"_s)->text(), u"对方单位"_s);
+        showMarch(in, u"ckjhdetail"_s);
+        QCOMPARE(in.DBGrid->model()->rowCount(), 1);
+        QCOMPARE(title(in.DBGrid, u"YSMONEY"_s), u"应付金额"_s);
+        QCOMPARE(footer(in.DBGrid, u"SPMONEY"_s), u"25.00"_s);
+        // An empty list: nothing to view.
+        in.dDate1->setDate(QDate(2000, 1, 1));
+        in.dDate2->setDate(QDate(2000, 1, 2));
+        in.btnCount->click();
+        in.btnView->click();
+        QCOMPARE(prompter.last().text, u"没有数据可查看。"_s);
+    }
+
+    // A unit typed that is no trading unit is said so and the box takes the focus; the grid
+    // shows nothing rather than a wrong answer.
+    void typedChoiceThatDoesNotExist()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJHDetail in;
+        showMarch(in, QString());
+        in.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&in));
+        in.filterCheck(u"Unit"_s)->setChecked(true);
+        in.filterCombo(u"Unit"_s)->setEditText(u"乙"_s);
+        in.btnCount->click();
+        QCOMPARE(prompter.last().kind, u"warning"_s);
+        QCOMPARE(prompter.last().title, u"系统警告"_s);
+        QCOMPARE(prompter.last().text, u"往来单位“乙”不存在，请点击下拉按钮选择往来单位。"_s);
+        QCOMPARE(in.DBGrid->model()->rowCount(), 0);
+        QCOMPARE(QApplication::focusWidget(), in.filterCombo(u"Unit"_s));
+        in.filterCombo(u"Unit"_s)->setEditText(u"O'Neil"_s);
+        in.btnCount->click();
+        QCOMPARE(in.DBGrid->model()->rowCount(), 1);
+    }
+
+    // The statistics: one window, three groupings, the columns titled by the grouping.
+    void statistics()
+    {
+        ScriptedPrompter prompter;
+        TfrmXSCount count;
+        QCOMPARE(count.windowTitle(), u"出库单统计报表"_s);
+        QVERIFY(count.cbbType);
+        QCOMPARE(count.Label3->text(), u"统计类型"_s);
+        QCOMPARE(count.cbbType->count(), 3);
+        QCOMPARE(count.cbbType->itemText(0), u"按往来单位统计"_s);
+        QCOMPARE(count.cbbType->itemText(2), u"按商品统计"_s);
+        QVERIFY(!count.filterCheck(u"MoneyType"_s));
+        showMarch(count, u"xscount"_s);
+        QVERIFY(!visibleTool(count, count.btnView));
+        QVERIFY(!visibleTool(count, count.btnPrint));
+        QCOMPARE(count.DBGrid->model()->rowCount(), 1);
+        QCOMPARE(title(count.DBGrid, u"单位名称"_s), u"单位名称"_s);
+        QCOMPARE(footer(count.DBGrid, u"出库金额"_s), u"40.00"_s);
+        count.cbbType->setCurrentIndex(1);
+        Q_EMIT count.cbbType->activated(1);
+        QCOMPARE(count.DBGrid->displayColumnOfField(u"单位名称"_s), -1);
+        QCOMPARE(title(count.DBGrid, u"经手人"_s), u"经手人"_s);
+        QCOMPARE(footer(count.DBGrid, u"出库数量"_s), u"10.00"_s);
+        Shot(&count, u"xscount-handler"_s);
+
+        TfrmCKCount in;
+        QCOMPARE(in.windowTitle(), u"入库单统计表"_s);
+        showMarch(in, u"ckcount"_s);
+        QCOMPARE(footer(in.DBGrid, u"入库金额"_s), u"25.00"_s);
+    }
+
+    // Receivables and payables: the note, the unit chosen only, footers, and printing with
+    // the default template of their kind.
+    void owedAndOwing()
+    {
+        ScriptedPrompter prompter;
+        TfrmYsGetCount ys;
+        QCOMPARE(ys.windowTitle(), u"应收款统计"_s);
+        QCOMPARE(ys.Label3->text(), u"提醒：未审核单据不在统计范围内"_s);
+        QVERIFY(!ys.filterCombo(u"Unit"_s)->isEditable());
+        QVERIFY(!ys.RadioButton1);
+        showMarch(ys, u"ysgetcount"_s);
+        QVERIFY(visibleTool(ys, ys.btnPrint));
+        QCOMPARE(ys.DBGrid->model()->rowCount(), 1);
+        QCOMPARE(title(ys.DBGrid, u"NOGETMONEY"_s), u"未收总金额"_s);
+        QCOMPARE(footer(ys.DBGrid, u"NOGETMONEY"_s), u"26.00"_s);
+        QCOMPARE(footer(ys.DBGrid, u"YHMONEY"_s), u"4.00"_s);
+
+        TfrmYfGetCount yf;
+        showMarch(yf, u"yfgetcount"_s);
+        QCOMPARE(title(yf.DBGrid, u"NOGETMONEY"_s), u"未付总金额"_s);
+        QCOMPARE(footer(yf.DBGrid, u"NOGETMONEY"_s), u"25.00"_s);
+        for (int kind : {int(ReportStore::btNotGetMoney), int(ReportStore::btNotPayMoney), int(ReportStore::btSpLRSum),
+                         int(ReportStore::btBillLRSum)})
+            QVERIFY2(one(u"SELECT COUNT(*) FROM REPORTS WHERE TYPE = %1"_s.arg(kind)).toInt() > 0,
+                     qPrintable(QString::number(kind)));
+    }
+
+    // The profit windows: their panel texts, no view or print button, footers.
+    void profit()
+    {
+        ScriptedPrompter prompter;
+        TfrmSpLR line;
+        QCOMPARE(line.windowTitle(), u"商品利润明细"_s);
+        QCOMPARE(line.Label3->text(), u"未审核单据不在统计范围内"_s);
+        QCOMPARE(line.filterCheck(u"SpKg"_s)->text(), u"货品规格"_s);
+        showMarch(line, u"splr"_s);
+        QVERIFY(!visibleTool(line, line.btnView));
+        QVERIFY(!visibleTool(line, line.btnPrint));
+        QCOMPARE(line.DBGrid->model()->rowCount(), 1);
+        QCOMPARE(footer(line.DBGrid, u"MYMONEY"_s), u"15.00"_s);
+
+        TfrmBillLRSum bill;
+        QCOMPARE(bill.Label3->text(), u"提醒：未审核单据不在统计范围内\n\n    利润=应收金额-成本金额"_s);
+        showMarch(bill, u"billlrsum"_s);
+        QCOMPARE(footer(bill.DBGrid, u"MYMONEY"_s), u"11.00"_s);
+        QCOMPARE(title(bill.DBGrid, u"MYMONEY"_s), u"整单利润"_s);
+    }
+
+    // Rights of the windows' own controls.
+    void rights()
+    {
+        ScriptedPrompter prompter;
+        exec(u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+             u"SELECT 'E00001', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
+             u"IIF(MAINKEY IN (3001, 3402), 0, 1) FROM ZLFUNMODULE"_s);
+        G().UserCode = u"E00001"_s;
+        QObject bar;
+        m_dm->MenuPop(&bar);
+        TfrmCKJHDetail in;
+        in.show();
+        QVERIFY(!in.btnView->isEnabled());
+        QVERIFY(in.btnExcel->isEnabled());
+        TfrmYsGetCount ys;
+        ys.show();
+        QVERIFY(!ys.btnPrint->isEnabled());
+        QVERIFY(ys.btnExcel->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestBillReportWindows)
+#include "tst_billreportwindows.moc"
