@@ -1,8 +1,9 @@
-// The stock view and the stock reports on a large account set (see tools/datagen, whose bills
+// The stock view and the reports on a large account set (see tools/datagen, whose bills
 // lie in 2023 and 2024):
 //   bench_reports LARGE.FDB
 // For each: the footer totals and the first screen of rows (what the clerk waits for), then the
 // same two statements fetched whole by isql-fb, the engine's own client.
+#include "core/reports/BillReports.h"
 #include "core/reports/ReportDef.h"
 #include "core/reports/StockReports.h"
 #include "core/sql/Dataset.h"
@@ -80,12 +81,27 @@ int main(int argc, char *argv[])
     };
     const QDate m1(2024, 3, 1), m2(2024, 3, 31), y1(2024, 1, 1), y2(2024, 12, 31);
     QList<Case> cases{{"stock view", StockView::Build({}), &Reports::ViewStock(), {}}};
-    for (const Reports::Definition *def : {&Reports::InOutSum(), &Reports::InOutDetail(), &Reports::InOutDetailByUnit()}) {
+    QStringList names{u"stock view (first screen)"_s, u"stock view (with totals)"_s};
+    const QList<QPair<const char *, const Reports::Definition *>> reports{
+        {"summary", &Reports::InOutSum()},
+        {"ledger", &Reports::InOutDetail()},
+        {"ledger by unit", &Reports::InOutDetailByUnit()},
+        {"stock-in lines", &Reports::InBillLines()},
+        {"stock-out lines", &Reports::OutBillLines()},
+        {"stock-in count by unit", &Reports::InBillCount(Reports::CountBy::Unit)},
+        {"stock-out count by handler", &Reports::OutBillCount(Reports::CountBy::Handler)},
+        {"stock-out count by product", &Reports::OutBillCount(Reports::CountBy::Product)},
+        {"receivables", &Reports::Receivables()},
+        {"payables", &Reports::Payables()},
+        {"line profit", &Reports::LineProfit()},
+        {"bill profit", &Reports::BillProfit()}};
+    QStringList isqlNames{u"stock view"_s};
+    for (const auto &[name, def] : reports) {
         cases << Case{"", def->build(*def, input(m1, m2)), def, input(m1, m2)}
               << Case{"", def->build(*def, input(y1, y2)), def, input(y1, y2)};
+        names << QString::fromLatin1(name) + u", a month"_s << QString::fromLatin1(name) + u", a year"_s;
+        isqlNames << names[names.size() - 2] << names.last();
     }
-    const char *names[] = {"stock view (first screen)", "stock view (with totals)", "summary, a month", "summary, a year", "ledger, a month",
-                           "ledger, a year", "ledger by unit, a month", "ledger by unit, a year"};
 
     QList<double> ours;
     {
@@ -112,22 +128,22 @@ int main(int argc, char *argv[])
         dm.DataModuleDestroy();
     }
     for (int i = 0; i < ours.size(); ++i)
-        std::printf("%-28s %8.0f ms\n", names[i], ours[i]);
+        std::printf("%-36s %8.0f ms\n", qPrintable(names[i]), ours[i]);
     if (qEnvironmentVariableIsSet("VN_BENCH_NO_ISQL"))
         return 0;
-    // The same statements fetched whole by isql-fb; the summary's lines, which it groups itself.
-    std::printf("\n%-28s %16s %16s\n", "isql-fb", "rows (ms)", "totals (ms)");
+    // The same statements fetched whole by isql-fb; for the reports grouped here, their lines.
+    std::printf("\n%-36s %16s %16s\n", "isql-fb", "rows (ms)", "totals (ms)");
     for (int i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
         QStringList sums;
         for (const Reports::Column &col : c.def->columns)
             if (col.sum && !c.def->fill)
                 sums << u"SUM(R."_s + col.field + u')';
-        if (c.def->fill)
-            sums << u"SUM(R.SPQTY), SUM(R.SPMONEY)"_s;
+        if (sums.isEmpty())
+            sums << u"COUNT(*)"_s;
         const double rows = isql(file, literal(c.query) + c.query.orderBy);
         const double totals = isql(file, u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + literal(c.query) + u") R"_s);
-        std::printf("%-28s %16.0f %16.0f\n", names[i == 0 ? 0 : i + 1], rows, totals);
+        std::printf("%-36s %16.0f %16.0f\n", qPrintable(isqlNames[i]), rows, totals);
     }
     return 0;
 }

@@ -9,7 +9,15 @@
 #include "ui/masterdata/Unit_ZlCustom.h"
 #include "ui/masterdata/Unit_ZlEmployee.h"
 #include "ui/masterdata/Unit_ZlSp.h"
+#include "ui/reports/Unit_BillLRSUM.h"
+#include "ui/reports/Unit_CKCount.h"
+#include "ui/reports/Unit_CKJHDetail.h"
+#include "ui/reports/Unit_CountNotGetMoney.h"
+#include "ui/reports/Unit_CountNotPayMoney.h"
 #include "ui/reports/Unit_InOutDetail.h"
+#include "ui/reports/Unit_SXCHDetailCount.h"
+#include "ui/reports/Unit_SpLRSum.h"
+#include "ui/reports/Unit_XSCount.h"
 #include "ui/reports/Unit_InOutDetailByUnit.h"
 #include "ui/reports/Unit_InOutSum.h"
 #include "ui/reports/Unit_ViewStock.h"
@@ -49,6 +57,14 @@ private Q_SLOTS:
             {u"mmJXCSUM"_s, {[] { return std::make_unique<TfrmInOutSum>(); }}},
             {u"mmJXCDetail"_s, {[] { return std::make_unique<TfrmInOutDetail>(); }}},
             {u"mmInOutDetailByUnit"_s, {[] { return std::make_unique<TfrmInOutDetailByUnit>(); }}},
+            {u"mmCKJHDetail"_s, {[] { return std::make_unique<TfrmCKJHDetail>(); }}},
+            {u"mmSXCHDetail"_s, {[] { return std::make_unique<TfrmSXCHDetail>(); }}},
+            {u"mmCKCount"_s, {[] { return std::make_unique<TfrmCKCount>(); }}},
+            {u"mmXSCount"_s, {[] { return std::make_unique<TfrmXSCount>(); }}},
+            {u"mmYs"_s, {[] { return std::make_unique<TfrmYsGetCount>(); }}},
+            {u"mmYf"_s, {[] { return std::make_unique<TfrmYfGetCount>(); }}},
+            {u"mmSpLR"_s, {[] { return std::make_unique<TfrmSpLR>(); }}},
+            {u"mmBillLR"_s, {[] { return std::make_unique<TfrmBillLRSum>(); }}},
         };
         QSqlQuery q = RunQuery(db(), u"SELECT p.MODULEENNAME, c.MODULEENNAME FROM ZLFUNMODULE c "
                                      u"JOIN ZLFUNMODULE p ON p.MAINKEY = c.UPKEY ORDER BY c.MAINKEY"_s);
