@@ -305,6 +305,20 @@ private Q_SLOTS:
         QCOMPARE(render(result, {u"BILLCODE"_s}), QStringList{u"CK.5"_s});
     }
 
+    // Groups longer than the packed form holds, or holding its separators, are read whole.
+    void longGroupsReadWhole()
+    {
+        const QString longName = QString(400, u'长');
+        const QString odd = u"A\u0001B\u0002"_s;
+        makeBill(u"CK.7"_s, u"CK"_s, {.date = kMarch1, .cusCode = u"K2"_s, .cusName = u"甲"_s, .isSh = true},
+                 {{u"P1"_s, longName, 1_m, 1_m, {}, 1_m, 1_m}, {u"P1"_s, odd, 1_m, 2_m, {}, 1_m, 2_m}});
+        Dataset result(nullptr, u"r"_s);
+        Reports::Input in{kMarch1, kMarch1, {}, 1};
+        Totals sums = Reports::Run(Reports::OutBillCount(Reports::CountBy::Product), in, result);
+        QCOMPARE(render(result, {u"商品名称"_s, u"出库数量"_s}), (QStringList{odd + u"|2"_s, longName + u"|1"_s}));
+        QCOMPARE(sums.value(u"出库数量"_s), 3_m);
+    }
+
     // A line's bill on the last day at any time, a bill of the day after, and the bounds of
     // a leap February: the range is by day.
     void dateBounds()

@@ -59,6 +59,14 @@ QList<Filter> lineFilters(const Words &w, bool lineList)
     return f;
 }
 
+// The product table is read for the class filter only (lines of products removed since
+// still count: a LEFT JOIN, and the product columns are the line's own).
+QString classJoin(const Input &in)
+{
+    return in.values.value(u"Class"_s).trimmed().isEmpty() ? QString()
+                                                            : u" LEFT JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE"_s;
+}
+
 // The rows of a report over one bill kind: the dates bound, the filters and the approval state
 // added where "{where}" stands.
 Query rowsOf(const Definition &def, const Input &in, const QString &sql, bool withStatus)
@@ -138,13 +146,10 @@ Definition makeLines(const Words &w)
         QStringList cols;
         for (const Column &c : def.columns)
             cols << (lineFields.contains(c.field) ? u"b."_s : u"a."_s) + c.field;
-        // Lines of products removed since still count: the product table is joined for the
-        // class only, and the product columns are the line's own.
         return rowsOf(def, in,
-                      u"SELECT "_s + cols.join(u", "_s)
-                          + u", c.CLASSID FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE "
-                            u"LEFT JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE WHERE a.BILLTYPE = '"_s
-                          + type + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s,
+                      u"SELECT "_s + cols.join(u", "_s) + u" FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE"_s
+                          + classJoin(in) + u" WHERE a.BILLTYPE = '"_s + type
+                          + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s,
                       true);
     };
     return d;
@@ -197,11 +202,11 @@ Definition makeCount(const Words &w, CountBy by)
     // The engine would sort every line at the columns' full widths to group them; they are
     // grouped here instead, read narrow (see GroupRows).
     d.build = [type, keyColumns](const Definition &def, const Input &in) {
-        const QString sql = u"SELECT %1, b.SPQTY, b.SPMONEY FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE "
-                            u"LEFT JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE WHERE a.BILLTYPE = '"_s
-                            + type + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
-        Query q = rowsOf(def, in, sql.arg(NarrowColumns(keyColumns, true)), true);
-        q.fullWidthSql = rowsOf(def, in, sql.arg(NarrowColumns(keyColumns, false)), true).sql;
+        const QString sql = u"SELECT %1, b.SPQTY, b.SPMONEY FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE"_s
+                            + classJoin(in) + u" WHERE a.BILLTYPE = '"_s + type
+                            + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
+        Query q = rowsOf(def, in, sql.arg(PackedColumns(keyColumns)), true);
+        q.fullWidthSql = rowsOf(def, in, sql.arg(keyColumns.join(u", "_s)), true).sql;
         return q;
     };
     d.fill = [keyTitles, qty, money](const Definition &, const Query &q, Dataset &out) {
@@ -239,11 +244,11 @@ Definition makeOwed(const Words &w)
         // Nothing received yet (NULL) is owed in full.
         const QString sql = u"SELECT %1, a.BILLMONEY, a.YHMONEY, COALESCE(a.YSMONEY, 0), COALESCE(a.GETEDMONEY, 0), "
                             u"COALESCE(a.YSMONEY, 0) - COALESCE(a.GETEDMONEY, 0) FROM BUSBILL a "
-                            u"WHERE a.ISSH IS TRUE AND a.BILLTYPE = '"_s
+                            u"WHERE a.ISSH = TRUE AND a.BILLTYPE = '"_s
                             + type + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
         const QStringList keys{u"a.CUSCODE"_s, u"a.CUSNAME"_s};
-        Query q = rowsOf(def, in, sql.arg(NarrowColumns(keys, true)), false);
-        q.fullWidthSql = rowsOf(def, in, sql.arg(NarrowColumns(keys, false)), false).sql;
+        Query q = rowsOf(def, in, sql.arg(PackedColumns(keys)), false);
+        q.fullWidthSql = rowsOf(def, in, sql.arg(keys.join(u", "_s)), false).sql;
         return q;
     };
     d.fill = [](const Definition &, const Query &q, Dataset &out) {
@@ -299,9 +304,9 @@ Definition makeLineProfit()
                       u"SELECT a.DDATE, b.BILLCODE, a.CUSCODE, a.CUSNAME, a.BILLMAN, b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, "
                       u"b.SPPINPAI, b.SPCOLOR, b.SPSN, b.SPQTY, b.SPPRICE, b.JK, b.JKPRICE, b.SPMONEY, "
                       u"b.SPINPRICE AS MYPRICE, b.SPINMONEY, COALESCE(b.SPMONEY, 0) - COALESCE(b.SPINMONEY, 0) AS MYMONEY "
-                      u"FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE "
-                      u"LEFT JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE "
-                      u"WHERE a.BILLTYPE = 'CK' AND a.ISSH IS TRUE AND a.DDATE BETWEEN :d1 AND :d2{where}"_s,
+                      u"FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE"_s
+                          + classJoin(in)
+                          + u" WHERE a.BILLTYPE = 'CK' AND a.ISSH = TRUE AND a.DDATE BETWEEN :d1 AND :d2{where}"_s,
                       false);
     };
     return d;
@@ -339,7 +344,7 @@ Definition makeBillProfit()
                       u"SELECT T.*, COALESCE(T.YSMONEY, 0) - T.SPINMONEY AS MYMONEY FROM (SELECT a.BILLCODE, a.DDATE, "
                       u"a.CUSCODE, a.CUSNAME, a.BILLMAN, a.BILLMONEY, a.YHMONEY, a.YSMONEY, "
                       u"(SELECT SUM(COALESCE(b.SPINMONEY, 0)) FROM BUSBILL_2 b WHERE b.BILLCODE = a.BILLCODE) AS SPINMONEY "
-                      u"FROM BUSBILL a WHERE a.BILLTYPE = 'CK' AND a.ISSH IS TRUE AND a.DDATE BETWEEN :d1 AND :d2{where} "
+                      u"FROM BUSBILL a WHERE a.BILLTYPE = 'CK' AND a.ISSH = TRUE AND a.DDATE BETWEEN :d1 AND :d2{where} "
                       u"AND EXISTS (SELECT 1 FROM BUSBILL_2 b WHERE b.BILLCODE = a.BILLCODE)) T"_s,
                       false);
     };

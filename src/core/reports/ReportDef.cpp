@@ -6,6 +6,7 @@
 #include "core/store/UnitDm.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <vector>
 
@@ -105,19 +106,20 @@ QString AsCompared(const QVariant &v)
     return t;
 }
 
-QString NarrowColumns(const QStringList &columns, bool narrow)
+QString PackedColumns(const QStringList &columns)
 {
-    QStringList out;
-    for (const QString &c : columns) {
-        if (!narrow) {
-            out << c;
-            continue;
-        }
-        const QString name = c.contains(u'.') ? c.section(u'.', 1) : c;
-        out << u"CAST("_s + c + u" AS VARCHAR(100)) AS "_s + name;
-    }
-    return out.join(u", "_s);
+    QStringList parts;
+    for (const QString &c : columns)
+        parts << u"COALESCE("_s + c + u", ASCII_CHAR(2))"_s;
+    return u"CAST("_s + parts.join(u" || ASCII_CHAR(1) || "_s) + u" AS VARCHAR(300))"_s;
 }
+
+namespace {
+// A packed value that does not unpack into its columns (a text holding the separators).
+struct Unpackable
+{
+};
+} // namespace
 
 QHash<QString, Money> GroupRows(const Query &query, const QStringList &keys, const QStringList &sums, Dataset &out)
 {
@@ -133,21 +135,41 @@ QHash<QString, Money> GroupRows(const Query &query, const QStringList &keys, con
         index.clear();
         groups.clear();
         QSqlQuery q = RunQuery(Tdm::instance()->fdCon(), sql, query.params);
+        const bool packed = nk > 1 && q.record().count() == 1 + ns;
+        const int first = packed ? 1 : nk;   // the first summed column
         QString key;
         QVariantList v(nk);
         while (NextRow(q)) {
-            key.clear();
-            for (int i = 0; i < nk; ++i) {
-                v[i] = q.value(i);
-                if (v[i].isNull())
-                    key += QChar(1);
-                else
-                    key += AsCompared(v[i]);
-                key += QChar(0);
+            if (packed) {
+                // The packed text is the key, once trailing blanks are cut from its values.
+                key = q.value(0).toString();
+                if (key.endsWith(u' ') || key.contains(u" \x01"_s)) {
+                    QStringList parts = key.split(QChar(1));
+                    for (QString &p : parts)
+                        p = AsCompared(p);
+                    key = parts.join(QChar(1));
+                }
+            } else {
+                key.clear();
+                for (int i = 0; i < nk; ++i) {
+                    v[i] = q.value(i);
+                    if (v[i].isNull())
+                        key += QChar(1);
+                    else
+                        key += AsCompared(v[i]);
+                    key += QChar(0);
+                }
             }
             auto it = index.constFind(key);
             qsizetype g;
             if (it == index.constEnd()) {
+                if (packed) {
+                    const QList<QStringView> parts = QStringView(key).split(QChar(1));
+                    if (parts.size() != nk)
+                        throw Unpackable{};
+                    for (int i = 0; i < nk; ++i)
+                        v[i] = parts[i] == QStringView(u"\x02") ? QVariant() : QVariant(parts[i].toString());
+                }
                 g = qsizetype(groups.size());
                 index.insert(key, g);
                 groups.push_back(Group{v, std::vector<Money>(ns)});
@@ -156,7 +178,7 @@ QHash<QString, Money> GroupRows(const Query &query, const QStringList &keys, con
             }
             Group &grp = groups[g];
             for (int i = 0; i < ns; ++i)
-                grp.sums[i] += Money::fromVariant(q.value(nk + i));
+                grp.sums[i] += Money::fromVariant(q.value(first + i));
         }
     };
     try {
@@ -164,6 +186,10 @@ QHash<QString, Money> GroupRows(const Query &query, const QStringList &keys, con
     } catch (const SqlError &e) {
         if (query.fullWidthSql.isEmpty() || !e.message().contains(u"truncation"_s, Qt::CaseInsensitive))
             throw;
+        read(query.fullWidthSql);
+    } catch (const Unpackable &) {
+        if (query.fullWidthSql.isEmpty())
+            throw SqlError(u"统计分组的文字中含有控制字符，无法分组。"_s);
         read(query.fullWidthSql);
     }
     std::sort(groups.begin(), groups.end(), [nk](const Group &a, const Group &b) {

@@ -127,13 +127,15 @@ QHash<QString, Money> Run(const Definition &def, const Input &in, Dataset &rows)
 void OpenRows(const Definition &def, const Query &query, Dataset &rows);
 // Groups a query's rows here instead of in the engine: its first columns are the group (texts
 // compared as the engine compares them: trailing blanks do not count, NULL apart from empty),
-// the rest are summed exactly. `out` gets the fields `keys` + `sums`, rows in key order; returns
+// the rest are summed exactly (the group may also come packed, see PackedColumns). `out` gets the fields `keys` + `sums`, rows in key order; returns
 // the sums over every row. With a `fullWidthSql`, a narrow statement the engine refuses for a
 // truncated value is read again at full width.
 QHash<QString, Money> GroupRows(const Query &query, const QStringList &keys, const QStringList &sums, Dataset &out);
-// "CAST(col AS VARCHAR(100)) AS name" for each column (a qualified "a.X" is named X), or the
-// plain columns when `narrow` is false: the two forms of a statement with `fullWidthSql`.
-QString NarrowColumns(const QStringList &columns, bool narrow);
+// The group's columns packed into one text the engine hands over narrow (what it sends is
+// as wide as the columns' declared widths, not their contents): each value or, for NULL,
+// ASCII 2, separated by ASCII 1, cut to 300 characters. GroupRows unpacks it; a longer
+// group makes the statement fail and `fullWidthSql` is read.
+QString PackedColumns(const QStringList &columns);
 // A text as the engine compares it: trailing blanks cut.
 QString AsCompared(const QVariant &v);
 
