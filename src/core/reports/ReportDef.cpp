@@ -30,6 +30,10 @@ void AddFilterConditions(Conditions &c, const QList<Filter> &filters, const QHas
         const QString value = values.value(f.name);
         if (f.picker == ReportPicker::ProductClass)
             c.productClass(f.column, value);
+        else if (f.picker == ReportPicker::Approval) {
+            if (!value.trimmed().isEmpty())
+                c.approval(f.column, value.trimmed() == u"未审核"_s ? 2 : 1);
+        }
         else
             c.equals(f.column, value, f.trimmed);
     }

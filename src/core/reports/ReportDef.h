@@ -15,7 +15,8 @@
 class Dataset;
 
 // What fills a report's filter drop-down.
-enum class ReportPicker { Warehouse, Product, SimpleList, ProductClass, Unit, Employee };
+// Approval: the fixed items "未审核" and "已审核"; the first is unapproved, anything else approved.
+enum class ReportPicker { Warehouse, Product, SimpleList, ProductClass, Unit, Employee, Approval };
 
 // A report, declared once: its query (typed input → SQL with bound parameters), its columns with
 // captions, formats and footers, its filters, and what the window around it needs to know
@@ -99,6 +100,13 @@ struct Definition
     QString variant;          // one of several groupings of one window ("按商品统计")
     QString variantCaption;   // the caption of the grouping's drop-down ("统计类型")
     QStringList panelNotes;   // lines of text under the filters
+    // A quick choice of the range beside the dates: none, months ("本月", …) or years ("今年",
+    // …); a year window starts on the current year.
+    enum class Range { None, Month, Year } range = Range::None;
+    // The chart beside the rows: the bars' labels and values, and whether the labels are
+    // periods kept in order (else the largest bars first).
+    QString chartLabel, chartValue;
+    bool chartOrdered = false;
     QList<Column> columns;
     QList<Filter> filters;
     QStringList printColumns;       // the columns of its default print template, in order
