@@ -79,7 +79,7 @@ add_library(vnui STATIC
   src/ui/widgets/KeywordBox.h src/ui/widgets/KeywordBox.cpp
   src/ui/widgets/PageHost.h src/ui/widgets/PageHost.cpp
   src/ui/widgets/Named.h
-  src/ui/widgets/Guard.h src/ui/widgets/Guard.cpp
+  src/ui/widgets/Guard.h src/ui/widgets/Guard.cpp src/ui/widgets/BarChart.h src/ui/widgets/BarChart.cpp
   src/ui/widgets/Application.h src/ui/widgets/Application.cpp
   src/ui/widgets/ProgramStyle.h src/ui/widgets/ProgramStyle.cpp
   src/ui/masterdata/UnitBaseManagerForm.h src/ui/masterdata/UnitBaseManagerForm.cpp
@@ -117,7 +117,7 @@ add_library(vnui STATIC
   src/ui/reports/ReportPage.h src/ui/reports/ReportPage.cpp
   src/ui/reports/Unit_ViewStock.h src/ui/reports/Unit_ViewStock.cpp
   src/ui/reports/Unit_InOutSum.h src/ui/reports/Unit_InOutSum.cpp
-  src/ui/reports/Unit_InOutDetail.h src/ui/reports/Unit_CKJHDetail.h src/ui/reports/Unit_SXCHDetailCount.h src/ui/reports/Unit_CKCount.h src/ui/reports/Unit_XSCount.h src/ui/reports/Unit_CountNotGetMoney.h src/ui/reports/Unit_CountNotPayMoney.h src/ui/reports/Unit_SpLRSum.h src/ui/reports/Unit_BillLRSUM.h
+  src/ui/reports/Unit_InOutDetail.h src/ui/reports/Unit_SaleReport.h src/ui/reports/Unit_KhSum.h src/ui/reports/Unit_EmpSum.h src/ui/reports/Unit_CKJHDetail.h src/ui/reports/Unit_SXCHDetailCount.h src/ui/reports/Unit_CKCount.h src/ui/reports/Unit_XSCount.h src/ui/reports/Unit_CountNotGetMoney.h src/ui/reports/Unit_CountNotPayMoney.h src/ui/reports/Unit_SpLRSum.h src/ui/reports/Unit_BillLRSUM.h
   src/ui/reports/Unit_InOutDetailByUnit.h
   src/ui/reports/ReportCommands.h src/ui/reports/ReportCommands.cpp
   src/ui/rights/Unit_EditUser.h src/ui/rights/Unit_EditUser.cpp

@@ -103,13 +103,13 @@ void TestFixture::makeBill(const QString &billCode, const QString &billType, con
                            const QList<BillLine> &lines)
 {
     exec(u"INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, BILLMAN, CUSCODE, CUSNAME, YSMONEY, GETEDMONEY, ISSH, "
-         u"CKNAME, BILLMONEY, YHMONEY, WLMONEY) VALUES (:BILLCODE, :BILLTYPE, :DDATE, :BILLMAN, :CUSCODE, :CUSNAME, "
-         u":YSMONEY, :GETEDMONEY, :ISSH, :CKNAME, :BILLMONEY, :YHMONEY, :WLMONEY)"_s,
+         u"CKNAME, BILLMONEY, YHMONEY, WLMONEY, BILLQTY) VALUES (:BILLCODE, :BILLTYPE, :DDATE, :BILLMAN, :CUSCODE, "
+         u":CUSNAME, :YSMONEY, :GETEDMONEY, :ISSH, :CKNAME, :BILLMONEY, :YHMONEY, :WLMONEY, :BILLQTY)"_s,
          byColumn({{"BILLCODE", billCode}, {"BILLTYPE", orNull(billType)}, {"DDATE", orNull(v.date)},
                    {"BILLMAN", orNull(v.billMan)}, {"CUSCODE", orNull(v.cusCode)}, {"CUSNAME", orNull(v.cusName)},
                    {"YSMONEY", orNull(v.ysMoney)}, {"GETEDMONEY", orNull(v.getedMoney)}, {"ISSH", orNull(v.isSh)},
                    {"CKNAME", orNull(v.ckName)}, {"BILLMONEY", orNull(v.billMoney)}, {"YHMONEY", orNull(v.yhMoney)},
-                   {"WLMONEY", orNull(v.wlMoney)}}));
+                   {"WLMONEY", orNull(v.wlMoney)}, {"BILLQTY", orNull(v.billQty)}}));
     int sh = 0;
     for (const BillLine &line : lines) {
         ++sh;

@@ -73,7 +73,7 @@ struct BillValues
     std::optional<Money> ysMoney {}, getedMoney {};
     std::optional<bool> isSh {};
     std::optional<QString> ckName {};
-    std::optional<Money> billMoney {}, yhMoney {}, wlMoney {};
+    std::optional<Money> billMoney {}, yhMoney {}, wlMoney {}, billQty {};
 };
 
 // Lines are numbered (SH) in the order given unless a number is given.

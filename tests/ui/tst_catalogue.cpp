@@ -14,7 +14,10 @@
 #include "ui/reports/Unit_CKJHDetail.h"
 #include "ui/reports/Unit_CountNotGetMoney.h"
 #include "ui/reports/Unit_CountNotPayMoney.h"
+#include "ui/reports/Unit_EmpSum.h"
 #include "ui/reports/Unit_InOutDetail.h"
+#include "ui/reports/Unit_KhSum.h"
+#include "ui/reports/Unit_SaleReport.h"
 #include "ui/reports/Unit_SXCHDetailCount.h"
 #include "ui/reports/Unit_SpLRSum.h"
 #include "ui/reports/Unit_XSCount.h"
@@ -65,6 +68,11 @@ private Q_SLOTS:
             {u"mmYf"_s, {[] { return std::make_unique<TfrmYfGetCount>(); }}},
             {u"mmSpLR"_s, {[] { return std::make_unique<TfrmSpLR>(); }}},
             {u"mmBillLR"_s, {[] { return std::make_unique<TfrmBillLRSum>(); }}},
+            {u"mmDaySaleReport"_s, {[] { return std::make_unique<TfrmDaySale>(); }}},
+            {u"mmMonthSaleReport"_s, {[] { return std::make_unique<TfrmMonthSale>(); }}},
+            {u"mmYearSaleReport"_s, {[] { return std::make_unique<TfrmYearSale>(); }}},
+            {u"mmkhsum"_s, {[] { return std::make_unique<TfrmKhSum>(); }}},
+            {u"mmEmpSum"_s, {[] { return std::make_unique<TfrmEmpSum>(); }}},
         };
         QSqlQuery q = RunQuery(db(), u"SELECT p.MODULEENNAME, c.MODULEENNAME FROM ZLFUNMODULE c "
                                      u"JOIN ZLFUNMODULE p ON p.MAINKEY = c.UPKEY ORDER BY c.MAINKEY"_s);

@@ -1,6 +1,7 @@
 #include "core/reports/BillReports.h"
 
 #include "core/reports/ReportStore.h"
+#include "core/reports/SaleReports.h"
 #include "core/reports/StockReports.h"
 
 using namespace Qt::StringLiterals;
@@ -415,8 +416,18 @@ const Definition &BillProfit()
 
 QList<const Definition *> PrintedReports()
 {
-    return {&ViewStock(), &InOutDetail(), &InOutDetailByUnit(), &Receivables(), &Payables(), &LineProfit(),
-            &BillProfit()};
+    return {&ViewStock(),
+            &InOutDetail(),
+            &InOutDetailByUnit(),
+            &Receivables(),
+            &Payables(),
+            &LineProfit(),
+            &BillProfit(),
+            &SaleByProduct(Period::Day),
+            &SaleByProduct(Period::Month),
+            &SaleByProduct(Period::Year),
+            &OutByUnit(),
+            &OutByHandler()};
 }
 
 } // namespace Reports

@@ -258,6 +258,10 @@ PickerCombo *TfrmBaseQueryLeftManager::addFilter(const Filter &filter)
     connect(check, &QCheckBox::toggled, combo, &QWidget::setEnabled);
     if (picker == Picker::Warehouse) {
         combo->beforePopup = [combo] { Guarded([combo] { FillWarehouseNames(combo); }); };
+    } else if (picker == Picker::Approval) {
+        // Fixed items, nothing chosen at start.
+        combo->addItems(detail.split(u';'));
+        combo->setCurrentIndex(-1);
     } else {
         combo->picker = [this, combo, picker, detail] { runPicker(combo, picker, detail); };
     }
@@ -321,6 +325,7 @@ void TfrmBaseQueryLeftManager::runPicker(PickerCombo *combo, Picker picker, cons
             break;
         }
         case Picker::Warehouse:
+        case Picker::Approval:
             break;
         }
         if (!chosen.isEmpty())

@@ -9,7 +9,10 @@
 #include "ui/reports/Unit_CountNotPayMoney.h"
 #include "ui/reports/Unit_SpLRSum.h"
 #include "ui/reports/Unit_BillLRSUM.h"
+#include "ui/reports/Unit_EmpSum.h"
 #include "ui/reports/Unit_InOutDetail.h"
+#include "ui/reports/Unit_KhSum.h"
+#include "ui/reports/Unit_SaleReport.h"
 #include "ui/reports/Unit_InOutDetailByUnit.h"
 #include "ui/reports/Unit_InOutSum.h"
 #include "ui/reports/Unit_ViewStock.h"
@@ -31,4 +34,12 @@ void RegisterReportCommands()
     Commands::Register(u"mmYf"_s, [] { ShowPage(TfrmYfGetCount::frmYfGetCount); });
     Commands::Register(u"mmSpLR"_s, [] { ShowPage(TfrmSpLR::frmSpLR); });
     Commands::Register(u"mmBillLR"_s, [] { ShowPage(TfrmBillLRSum::frmBillLRSum); });
+    Commands::Register(u"N5"_s, [] { ShowPage(TfrmDaySale::frmDaySale); });
+    Commands::Register(u"N10"_s, [] { ShowPage(TfrmMonthSale::frmMonthSale); });
+    Commands::Register(u"N14"_s, [] { ShowPage(TfrmYearSale::frmYearSale); });
+    Commands::Register(u"N2"_s, [] { ShowPage(TfrmDaySaleBill::frmDaySaleBill); });
+    Commands::Register(u"N6"_s, [] { ShowPage(TfrmMonthSaleBill::frmMonthSaleBill); });
+    Commands::Register(u"N13"_s, [] { ShowPage(TfrmYearSaleBill::frmYearSaleBill); });
+    Commands::Register(u"mmkhsum"_s, [] { ShowPage(TfrmKhSum::frmKhSum); });
+    Commands::Register(u"mmEmpSum"_s, [] { ShowPage(TfrmEmpSum::frmEmpSum); });
 }

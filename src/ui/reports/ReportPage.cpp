@@ -1,6 +1,7 @@
 #include "ui/reports/ReportPage.h"
 
 #include "core/base/Prompter.h"
+#include "core/reports/SaleReports.h"
 #include "core/sql/SqlError.h"
 #include "core/store/UnitDm.h"
 #include "ui/bills/Unit_StockBill.h"
@@ -10,6 +11,7 @@
 #include "ui/widgets/Named.h"
 #include "ui/widgets/DataGrid.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -89,6 +91,27 @@ TfrmReportPage::TfrmReportPage(const QList<const Reports::Definition *> &variant
         m_filters->insertLayout(0, row);
         connect(cbbType, &QComboBox::activated, this, [this](int i) { chooseVariant(i); });
     }
+    if (def.range != Reports::Definition::Range::None) {
+        // The range's quick choice only sets the dates; "生成报表" computes.
+        const bool months = def.range == Reports::Definition::Range::Month;
+        Label3 = Named(new QLabel(months ? u"月份选择"_s : u"年份选择"_s, tsLeft), "Label3");
+        QComboBox *box = Named(new QComboBox(tsLeft), months ? "cbbMonth" : "cbbYear");
+        box->addItems(months ? Reports::MonthChoices() : Reports::YearChoices());
+        (months ? cbbMonth : cbbYear) = box;
+        auto *row = new QHBoxLayout;
+        row->addWidget(Label3);
+        row->addWidget(box, 1);
+        m_filters->insertLayout(0, row);
+        connect(box, &QComboBox::activated, this, [this, box, months] {
+            const QPair<QDate, QDate> r = months
+                                              ? Reports::MonthChoiceRange(box->currentText(), QDate::currentDate(), dDate2->date())
+                                              : Reports::YearChoiceRange(box->currentText(), QDate::currentDate());
+            dDate1->setDate(r.first);
+            dDate2->setDate(r.second);
+        });
+        if (!months)
+            useYearRange();
+    }
     if (!def.panelNotes.isEmpty()) {
         auto *note = new QLabel(def.panelNotes.join(u'\n'), tsLeft);
         note->setObjectName(Label3 ? u"lbNote"_s : u"Label3"_s);
@@ -109,6 +132,31 @@ TfrmReportPage::TfrmReportPage(const QList<const Reports::Definition *> &variant
     }
     DBGrid->setDataset(&m_rows);
     ShowColumns(DBGrid, def);
+    if (!def.chartValue.isEmpty()) {
+        // The chart under the grid, following its rows; the clerk may switch it off.
+        chkChart = Named(new QCheckBox(u"显示图表"_s, tsLeft), "chkChart");
+        chkChart->setChecked(true);
+        m_filters->addWidget(chkChart);
+        chart = Named(new BarChart(Panel1), "chart");
+        chart->setMaximumHeight(280);
+        if (auto *box = qobject_cast<QBoxLayout *>(Panel1->layout())) {
+            box->addWidget(chart, 1);
+            box->setStretchFactor(DBGrid, 3);
+        }
+        connect(chkChart, &QCheckBox::toggled, this, [this](bool on) {
+            chart->setVisible(on);
+            if (on)
+                Guarded([this] { updateChart(); });
+        });
+    }
+}
+
+void TfrmReportPage::updateChart()
+{
+    if (!chart || !chart->isVisibleTo(this))
+        return;
+    chart->setBars(m_rows.isActive() ? Reports::ChartBars(m_rows, m_def->chartLabel, m_def->chartValue, m_def->chartOrdered)
+                                     : QList<Reports::ChartBar>());
 }
 
 void TfrmReportPage::chooseVariant(int index)
@@ -176,16 +224,19 @@ void TfrmReportPage::RefreshRecord()
             AutoFitGridColumns(DBGrid);
             m_fitted = !m_rows.isEmpty();
         }
+        updateChart();
     } catch (const Reports::ChoiceError &e) {
         // A typed unit, handler or class that does not exist: said plainly, the filter focused.
         m_rows.close();
         DBGrid->setFooterTotals({});
+        updateChart();
         ShowWarning(e.message(), u"系统警告"_s);
         if (QWidget *box = findChild<QWidget *>(filterComboName(e.filter())))
             box->setFocus();
     } catch (const std::exception &e) {
         m_rows.close();
         DBGrid->setFooterTotals({});
+        updateChart();
         ShowTitled(m_def->errorTitle, m_def->errorText + ErrorText(e));
     }
 }

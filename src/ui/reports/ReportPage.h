@@ -4,6 +4,7 @@
 #include "core/reports/ReportDef.h"
 #include "core/sql/Dataset.h"
 #include "ui/queries/UnitBaseQueryManagerForm.h"
+#include "ui/widgets/BarChart.h"
 
 // Any report of the core, shown: its filters on the left, its columns with their formats and
 // footers (totalled over every row found), export and printing from the page's own rows. A
@@ -27,11 +28,15 @@ public:
     const Reports::Definition &definition() const { return *m_def; }
     Dataset &rows() { return m_rows; }
 
-    QLabel *Label3 = nullptr;      // the grouping's caption, or the panel's note
+    QLabel *Label3 = nullptr;      // the grouping's or the range choice's caption, or the panel's note
     QComboBox *cbbType = nullptr;  // the groupings, where there are several
+    QComboBox *cbbMonth = nullptr, *cbbYear = nullptr;   // quick choices of the range
+    QCheckBox *chkChart = nullptr; // "显示图表", where the report has a chart
+    BarChart *chart = nullptr;
 
 private:
     void chooseVariant(int index);
+    void updateChart();
     QList<const Reports::Definition *> m_variants;
     const Reports::Definition *m_def;
     Dataset m_rows;
