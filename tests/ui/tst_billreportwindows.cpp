@@ -12,6 +12,9 @@
 #include "ui/reports/Unit_CKJHDetail.h"
 #include "ui/reports/Unit_CountNotGetMoney.h"
 #include "ui/reports/Unit_CountNotPayMoney.h"
+#include "ui/reports/Unit_EmpSum.h"
+#include "ui/reports/Unit_KhSum.h"
+#include "ui/reports/Unit_SaleReport.h"
 #include "ui/reports/Unit_SXCHDetailCount.h"
 #include "ui/reports/Unit_SpLRSum.h"
 #include "ui/reports/Unit_XSCount.h"
@@ -85,7 +88,8 @@ private Q_SLOTS:
     void commandsAreRegistered()
     {
         RegisterReportCommands();
-        for (const char *c : {"mmCKJHDetail", "mmSXCHDetail", "mmCKCount", "mmXSCount", "mmYs", "mmYf", "mmSpLR", "mmBillLR"})
+        for (const char *c : {"mmCKJHDetail", "mmSXCHDetail", "mmCKCount", "mmXSCount", "mmYs", "mmYf", "mmSpLR", "mmBillLR",
+                              "N2", "N5", "N6", "N10", "N13", "N14", "mmkhsum", "mmEmpSum"})
             QVERIFY2(Commands::Run(QString::fromLatin1(c)), c);
     }
 
@@ -242,6 +246,62 @@ private Q_SLOTS:
         showMarch(bill, u"billlrsum"_s);
         QCOMPARE(footer(bill.DBGrid, u"MYMONEY"_s), u"11.00"_s);
         QCOMPARE(title(bill.DBGrid, u"MYMONEY"_s), u"整单利润"_s);
+    }
+
+    // The period windows: the range's quick choice sets the dates only, a year window starts on
+    // the year, the chart follows the rows and can be switched off.
+    void periodWindows()
+    {
+        ScriptedPrompter prompter;
+        TfrmMonthSale month;
+        QCOMPARE(month.windowTitle(), u"每月商品出库统计"_s);
+        QCOMPARE(month.Label3->text(), u"月份选择"_s);
+        QVERIFY(month.cbbMonth);
+        QCOMPARE(month.cbbMonth->currentText(), u"本月"_s);
+        QVERIFY(!month.filterCombo(u"Unit"_s)->isEditable());
+        QCOMPARE(month.filterCombo(u"Sh"_s)->count(), 2);
+        QCOMPARE(month.filterCombo(u"Sh"_s)->currentIndex(), -1);
+        showMarch(month, u"monthsale"_s);
+        QCOMPARE(month.DBGrid->model()->rowCount(), 1);   // 2026-03, P1 (both bills, every state)
+        QCOMPARE(footer(month.DBGrid, u"SPMONEY"_s), u"44.00"_s);
+        QCOMPARE(month.chart->bars().size(), 1);
+        QCOMPARE(month.chart->bars().first().label, u"2026-03"_s);
+        QCOMPARE(month.chart->bars().first().value, 44_m);
+        month.cbbMonth->setCurrentIndex(month.cbbMonth->findText(u"上月"_s));
+        Q_EMIT month.cbbMonth->activated(month.cbbMonth->currentIndex());
+        QCOMPARE(month.dDate1->date(), QDate(2026, 2, 1));
+        QCOMPARE(month.dDate2->date(), QDate(2026, 2, 28));
+        QCOMPARE(month.DBGrid->model()->rowCount(), 1);   // not computed until asked
+        month.btnCount->click();
+        QCOMPARE(month.DBGrid->model()->rowCount(), 0);
+        QVERIFY(month.chart->bars().isEmpty());
+        month.chkChart->setChecked(false);
+        QVERIFY(!month.chart->isVisible());
+
+        TfrmYearSaleBill year;
+        year.show();
+        QCOMPARE(year.dDate1->date(), QDate(QDate::currentDate().year(), 1, 1));
+        QCOMPARE(year.cbbYear->currentText(), u"今年"_s);
+        QVERIFY(!visibleTool(year, year.btnPrint));
+        showMarch(year, u"yearsalebill"_s);
+        QCOMPARE(footer(year.DBGrid, u"YSMONEY"_s), u"40.00"_s);
+
+        TfrmDaySale day;
+        QVERIFY(!day.cbbMonth && !day.cbbYear);
+        QVERIFY(day.filterCombo(u"Unit"_s)->isEditable());
+        showMarch(day, u"daysale"_s);
+        QCOMPARE(day.DBGrid->model()->rowCount(), 2);
+        QCOMPARE(day.chart->bars().size(), 2);
+
+        TfrmKhSum unit;
+        showMarch(unit, u"khsum"_s);
+        QCOMPARE(unit.DBGrid->model()->rowCount(), 1);
+        QCOMPARE(footer(unit.DBGrid, u"BILLMONEY"_s), u"40.00"_s);
+        QCOMPARE(unit.chart->bars().first().label, u"O'Neil"_s);
+        TfrmEmpSum man;
+        showMarch(man, u"empsum"_s);
+        man.RadioButton3->click();
+        QCOMPARE(footer(man.DBGrid, u"BILLMONEY"_s), u"44.00"_s);
     }
 
     // Rights of the windows' own controls.

@@ -44,7 +44,7 @@ void BarChart::paintEvent(QPaintEvent *)
     const int zeroY = area.top() + int(area.height() * hi / span);
     const int n = int(m_bars.size());
     const double slot = double(area.width()) / n;
-    const int barW = std::max(1, int(slot * 0.7));
+    const int barW = std::clamp(int(slot * 0.7), 1, 56);
     // Labels and amounts only where there is room for them.
     const int labelEvery = std::max(1, int(std::ceil((fm.horizontalAdvance(u"0000-00-00"_s) + 6) / slot)));
     const bool amounts = slot >= fm.horizontalAdvance(u"00000.00"_s) + 4;
