@@ -4,7 +4,9 @@
 // For each: the footer totals and the first screen of rows (what the clerk waits for), then the
 // same two statements fetched whole by isql-fb, the engine's own client.
 #include "core/reports/BillReports.h"
+#include "core/reports/Glance.h"
 #include "core/reports/ReportDef.h"
+#include "core/reports/SaleReports.h"
 #include "core/reports/StockReports.h"
 #include "core/sql/Dataset.h"
 #include "core/store/AppState.h"
@@ -76,7 +78,7 @@ int main(int argc, char *argv[])
         Reports::Input in;
         in.from = from;
         in.to = to;
-        in.status = 1;
+        in.status = 0;   // every bill: nothing but the date narrows them
         return in;
     };
     const QDate m1(2024, 3, 1), m2(2024, 3, 31), y1(2024, 1, 1), y2(2024, 12, 31);
@@ -94,7 +96,13 @@ int main(int argc, char *argv[])
         {"receivables", &Reports::Receivables()},
         {"payables", &Reports::Payables()},
         {"line profit", &Reports::LineProfit()},
-        {"bill profit", &Reports::BillProfit()}};
+        {"bill profit", &Reports::BillProfit()},
+        {"stock-out per day, by product", &Reports::SaleByProduct(Reports::Period::Day)},
+        {"stock-out per month, by product", &Reports::SaleByProduct(Reports::Period::Month)},
+        {"stock-out per day, by bill", &Reports::SaleByBill(Reports::Period::Day)},
+        {"stock-out per month, by bill", &Reports::SaleByBill(Reports::Period::Month)},
+        {"stock-out by unit", &Reports::OutByUnit()},
+        {"stock-out by handler", &Reports::OutByHandler()}};
     QStringList isqlNames{u"stock view"_s};
     for (const auto &[name, def] : reports) {
         cases << Case{"", def->build(*def, input(m1, m2)), def, input(m1, m2)}
@@ -104,6 +112,7 @@ int main(int argc, char *argv[])
     }
 
     QList<double> ours;
+    double glance = 0;
     {
         Tdm dm;
         if (!dm.DataModuleCreate())
@@ -121,18 +130,27 @@ int main(int argc, char *argv[])
                 Reports::Totals(*c.def, c.query);
             } else {
                 Reports::Run(*c.def, c.input, rows);
+                // The chart under the grid reads every row.
+                if (!c.def->chartValue.isEmpty())
+                    Reports::ChartBars(rows, c.def->chartLabel, c.def->chartValue, c.def->chartOrdered);
             }
             ours << t.nsecsElapsed() / 1e6;
             rows.close();
         }
+        // The home page's figures, read in the background each time the page is shown.
+        QElapsedTimer t;
+        t.start();
+        Glance::ReadInBackground(QDate(2024, 3, 15)).get();
+        glance = t.nsecsElapsed() / 1e6;
         dm.DataModuleDestroy();
     }
+    std::printf("%-44s %8.0f ms\n", "home page figures", glance);
     for (int i = 0; i < ours.size(); ++i)
-        std::printf("%-36s %8.0f ms\n", qPrintable(names[i]), ours[i]);
+        std::printf("%-44s %8.0f ms\n", qPrintable(names[i]), ours[i]);
     if (qEnvironmentVariableIsSet("VN_BENCH_NO_ISQL"))
         return 0;
     // The same statements fetched whole by isql-fb; for the reports grouped here, their lines.
-    std::printf("\n%-36s %16s %16s\n", "isql-fb", "rows (ms)", "totals (ms)");
+    std::printf("\n%-44s %16s %16s\n", "isql-fb", "rows (ms)", "totals (ms)");
     for (int i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
         QStringList sums;
@@ -143,7 +161,7 @@ int main(int argc, char *argv[])
             sums << u"COUNT(*)"_s;
         const double rows = isql(file, literal(c.query) + c.query.orderBy);
         const double totals = isql(file, u"SELECT "_s + sums.join(u", "_s) + u" FROM ("_s + literal(c.query) + u") R"_s);
-        std::printf("%-36s %16.0f %16.0f\n", qPrintable(isqlNames[i]), rows, totals);
+        std::printf("%-44s %16.0f %16.0f\n", qPrintable(isqlNames[i]), rows, totals);
     }
     return 0;
 }

@@ -34,7 +34,7 @@ add_library(vncore STATIC
   src/core/reports/Conditions.h src/core/reports/Conditions.cpp
   src/core/reports/ReportStore.h src/core/reports/ReportStore.cpp
   src/core/reports/ReportDef.h src/core/reports/ReportDef.cpp
-  src/core/reports/StockReports.h src/core/reports/StockReports.cpp src/core/reports/BillReports.h src/core/reports/BillReports.cpp src/core/reports/SaleReports.h src/core/reports/SaleReports.cpp
+  src/core/reports/StockReports.h src/core/reports/StockReports.cpp src/core/reports/BillReports.h src/core/reports/BillReports.cpp src/core/reports/SaleReports.h src/core/reports/SaleReports.cpp src/core/reports/Glance.h src/core/reports/Glance.cpp
   src/core/maintenance/Maintenance.h src/core/maintenance/Maintenance.cpp
   src/core/maintenance/Backup.h src/core/maintenance/Backup.cpp
   src/core/sql/GridColumns.h

@@ -18,6 +18,7 @@
 #include "ui/reports/Unit_SXCHDetailCount.h"
 #include "ui/reports/Unit_SpLRSum.h"
 #include "ui/reports/Unit_XSCount.h"
+#include "ui/shell/UnitUI.h"
 #include "ui/widgets/DataGrid.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -302,6 +304,40 @@ private Q_SLOTS:
         showMarch(man, u"empsum"_s);
         man.RadioButton3->click();
         QCOMPARE(footer(man.DBGrid, u"BILLMONEY"_s), u"44.00"_s);
+    }
+
+    // The home page's figures: today's and this month's approved stock-out, bills waiting for
+    // approval, stock rows below their limit; a dash for what cannot be read, never a box.
+    void homeGlance()
+    {
+        ScriptedPrompter prompter;
+        makeProduct(u"P2"_s, u"锤子"_s, {.low = 5_m});
+        makeStock(u"总仓"_s, u"P2"_s, 2_m);
+        makeBill(u"CK.T1"_s, u"CK"_s, {.isSh = true, .billMoney = 12.5_m}, {{u"P1"_s}});
+        makeBill(u"CK.T2"_s, u"CK"_s, {.isSh = false, .billMoney = 100_m}, {{u"P1"_s}});
+        makeBill(u"RK.T3"_s, u"RK"_s, {.isSh = true, .billMoney = 7_m}, {{u"P1"_s}});
+        const QDate today = QDate::currentDate();
+        const QDate other = today.day() > 1 ? today.addDays(-1) : today.addDays(1);
+        makeBill(u"CK.T4"_s, u"CK"_s, {.date = other, .isSh = true, .billMoney = 2_m}, {{u"P1"_s}});
+        TfrmUI home;
+        home.show();
+        auto plain = [](QLabel *l) { return QTextDocumentFragment::fromHtml(l->text()).toPlainText(); };
+        QTRY_VERIFY(!home.glancePending());
+        QCOMPARE(plain(home.lbTodayOut), u"今日出库金额：12.50"_s);
+        QCOMPARE(plain(home.lbMonthOut), u"本月出库金额：14.50"_s);
+        QCOMPARE(plain(home.lbUnapproved), u"未审核单据：2 张"_s);   // CK.T2 and the fixture's CK.2
+        QCOMPARE(plain(home.lbBelowLower), u"低于库存下限：1 条"_s);
+        home.resize(900, 420);
+        QTest::qWait(20);
+        Shot(&home, u"home-glance"_s);
+        // Without a connection: dashes, and no box.
+        m_dm->fdCon().close();
+        home.refreshGlance();
+        QTRY_VERIFY(!home.glancePending());
+        QCOMPARE(plain(home.lbTodayOut), u"今日出库金额：—"_s);
+        QCOMPARE(plain(home.lbBelowLower), u"低于库存下限：—"_s);
+        QVERIFY(prompter.shown.isEmpty());
+        QVERIFY(m_dm->fdCon().open());
     }
 
     // Rights of the windows' own controls.

@@ -148,7 +148,7 @@ Definition makeLines(const Words &w)
         for (const Column &c : def.columns)
             cols << (lineFields.contains(c.field) ? u"b."_s : u"a."_s) + c.field;
         return rowsOf(def, in,
-                      u"SELECT "_s + cols.join(u", "_s) + u" FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE"_s
+                      u"SELECT "_s + cols.join(u", "_s) + u" "_s + kBillsWithLines
                           + classJoin(in) + u" WHERE a.BILLTYPE = '"_s + type
                           + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s,
                       true);
@@ -203,7 +203,7 @@ Definition makeCount(const Words &w, CountBy by)
     // The engine would sort every line at the columns' full widths to group them; they are
     // grouped here instead, read narrow (see GroupRows).
     d.build = [type, keyColumns](const Definition &def, const Input &in) {
-        const QString sql = u"SELECT %1, b.SPQTY, b.SPMONEY FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE"_s
+        const QString sql = u"SELECT %1, b.SPQTY, b.SPMONEY "_s + kBillsWithLines
                             + classJoin(in) + u" WHERE a.BILLTYPE = '"_s + type
                             + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
         Query q = rowsOf(def, in, sql.arg(PackedColumns(keyColumns)), true);
@@ -304,8 +304,8 @@ Definition makeLineProfit()
         return rowsOf(def, in,
                       u"SELECT a.DDATE, b.BILLCODE, a.CUSCODE, a.CUSNAME, a.BILLMAN, b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, "
                       u"b.SPPINPAI, b.SPCOLOR, b.SPSN, b.SPQTY, b.SPPRICE, b.JK, b.JKPRICE, b.SPMONEY, "
-                      u"b.SPINPRICE AS MYPRICE, b.SPINMONEY, COALESCE(b.SPMONEY, 0) - COALESCE(b.SPINMONEY, 0) AS MYMONEY "
-                      u"FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE"_s
+                      u"b.SPINPRICE AS MYPRICE, b.SPINMONEY, COALESCE(b.SPMONEY, 0) - COALESCE(b.SPINMONEY, 0) AS MYMONEY "_s
+                          + kBillsWithLines
                           + classJoin(in)
                           + u" WHERE a.BILLTYPE = 'CK' AND a.ISSH = TRUE AND a.DDATE BETWEEN :d1 AND :d2{where}"_s,
                       false);

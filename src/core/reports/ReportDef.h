@@ -147,6 +147,11 @@ QString PackedColumns(const QStringList &columns);
 // A text as the engine compares it: trailing blanks cut.
 QString AsCompared(const QVariant &v);
 
+// A period's bills and their lines, "a" and "b", read from the bills by the date index. Joined
+// plainly, the optimizer starts from every line whenever nothing but the date narrows the bills
+// (a year of lines read for a month); the expression on the bill's side keeps it on the bills.
+inline const QString kBillsWithLines = QStringLiteral("FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE || ''");
+
 // The footer totals alone.
 QHash<QString, Money> Totals(const Definition &def, const Query &query);
 // Display formats of the definition's columns on an open data set.

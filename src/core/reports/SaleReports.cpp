@@ -119,7 +119,7 @@ Definition makeByProduct(Period p)
     d.build = [key](const Definition &def, const Input &in) {
         const QStringList cols{key, u"b.SPCODE"_s, u"b.SPNAME"_s, u"b.SPKG"_s, u"b.SPDW"_s,
                                u"b.SPPINPAI"_s, u"b.SPCOLOR"_s, u"b.SPSN"_s};
-        const QString sql = u"SELECT %1, b.SPQTY, b.SPMONEY FROM BUSBILL a JOIN BUSBILL_2 b ON b.BILLCODE = a.BILLCODE"_s
+        const QString sql = u"SELECT %1, b.SPQTY, b.SPMONEY "_s + kBillsWithLines
                             + classJoin(in) + u" WHERE a.BILLTYPE = 'CK' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
         Query q = rowsOf(def, in, sql.arg(PackedColumns(cols)), false);
         q.fullWidthSql = rowsOf(def, in, sql.arg(cols.join(u", "_s)), false).sql;

@@ -190,7 +190,7 @@ Definition makeInOutSum()
         // practice; a longer one makes the narrow statement fail and the full one is read.
         const QString sql = u"SELECT T.BILLTYPE, T.CKNAME, T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.SPPINPAI, "
                             u"T.SPSN, T.SPQTY, T.SPMONEY, T.NOWQTY FROM (SELECT b.BILLTYPE, %1, a.SPQTY, a.SPMONEY, "
-                            u"S.SPQTY AS NOWQTY FROM BUSBILL b JOIN BUSBILL_2 a ON a.BILLCODE = b.BILLCODE "
+                            u"S.SPQTY AS NOWQTY FROM BUSBILL b JOIN BUSBILL_2 a ON a.BILLCODE = b.BILLCODE || '' "
                             u"LEFT JOIN STOCKINFO S ON S.CKNAME = b.CKNAME AND S.SPCODE = a.SPCODE "
                             u"WHERE b.BILLTYPE IN ('RK', 'CK') AND b.ISSH IS TRUE AND b.DDATE BETWEEN :d1 AND :d2) T "
                             u"WHERE 1 = 1{where}"_s;
@@ -212,7 +212,7 @@ Definition makeInOutSum()
 QString ledgerSql(const QString &headerColumns, const QString &lineColumns, const QString &outLineColumns)
 {
     const QString part = u"SELECT a.CKNAME, a.BILLCODE, a.DDATE, a.BILLMAN, CAST('%1' AS VARCHAR(10)) AS STYPE, a.ISSH, "_s + headerColumns
-                         + u"%2 FROM BUSBILL a JOIN BUSBILL_2 b ON a.BILLCODE = b.BILLCODE "
+                         + u"%2 "_s + kBillsWithLines + u" "
                            u"WHERE a.BILLTYPE = '%3' AND a.DDATE BETWEEN :d1 AND :d2"_s;
     return u"SELECT * FROM ("_s + part.arg(u"入库单"_s, lineColumns, u"RK"_s) + u" UNION ALL "_s
            + part.arg(u"出库单"_s, outLineColumns, u"CK"_s) + u") SPINOUT WHERE 1 = 1{where}"_s;
@@ -475,9 +475,11 @@ Reports::Query Build(const Input &in)
     return q;
 }
 
-Reminder CountReminder(const Reports::Query &rows)
+Reminder CountReminder(const Reports::Query &rows) { return CountReminder(rows, con()); }
+
+Reminder CountReminder(const Reports::Query &rows, const QSqlDatabase &db)
 {
-    QSqlQuery q = RunQuery(con(),
+    QSqlQuery q = RunQuery(db,
                            u"SELECT COUNT(IIF(COALESCE(R.SPQTY, 0) < 0, 1, NULL)), "
                            u"COUNT(IIF(COALESCE(R.SPHI, 0) <> 0 AND COALESCE(R.SPHI, 0) < COALESCE(R.SPQTY, 0), 1, NULL)), "
                            u"COUNT(IIF(COALESCE(R.SPLOW, 0) <> 0 AND COALESCE(R.SPLOW, 0) > COALESCE(R.SPQTY, 0), 1, NULL)) "

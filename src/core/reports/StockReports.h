@@ -4,6 +4,7 @@
 #include "core/reports/ReportDef.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QPair>
 #include <QString>
 
@@ -51,6 +52,7 @@ struct Reminder
     int belowZero = 0, aboveUpper = 0, belowLower = 0;
 };
 Reminder CountReminder(const Reports::Query &rows);
+Reminder CountReminder(const Reports::Query &rows, const QSqlDatabase &db);
 
 // A stock row: warehouse and product code.
 using Key = QPair<QString, QString>;

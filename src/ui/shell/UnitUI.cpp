@@ -1,7 +1,9 @@
 #include "ui/shell/UnitUI.h"
 
-#include "ui/shell/UnitMain.h"
+#include "core/base/Money.h"
+#include "core/reports/Glance.h"
 #include "core/store/AppState.h"
+#include "ui/shell/UnitMain.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <chrono>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -170,6 +174,31 @@ TfrmUI::TfrmUI(QWidget *parent)
     lay->addWidget(banner);
     lay->addWidget(UIPage, 1);
 
+    // At a glance: today's and this month's stock-out, bills waiting for approval, stock rows
+    // below their lower limit; a click opens where they come from.
+    auto *glance = new QWidget(this);
+    glance->setObjectName(u"pnlGlance"_s);
+    glance->setStyleSheet(u"#pnlGlance { background: #f4f8fc; border-top: 1px solid #c8d7e8; } "
+                          u"#pnlGlance QLabel { font-size: 14px; padding: 6px 12px; }"_s);
+    auto *row = new QHBoxLayout(glance);
+    row->setContentsMargins(6, 2, 6, 2);
+    auto figure = [this, glance, row](const char *name, const char *runs) {
+        auto *l = new QLabel(glance);
+        l->setObjectName(QLatin1StringView(name));
+        l->setTextFormat(Qt::RichText);
+        l->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        const QString command = QLatin1StringView(runs);
+        connect(l, &QLabel::linkActivated, this, [this, command] { run(command); });
+        row->addWidget(l);
+        return l;
+    };
+    lbTodayOut = figure("lbTodayOut", "N2");
+    lbMonthOut = figure("lbMonthOut", "N6");
+    lbUnapproved = figure("lbUnapproved", "mmSXCH");
+    lbBelowLower = figure("lbBelowLower", "mmViewStock");
+    row->addStretch();
+    lay->addWidget(glance);
+
     UIPage->setCurrentIndex(2);
     const int ui = G().iDefaultUI;
     if (ui >= 0 && ui <= 5 && ui < UIPage->count())
@@ -183,6 +212,52 @@ void TfrmUI::run(const QString &menuItem, bool warehouseWording)
 }
 
 void TfrmUI::showPopup(QMenu *menu) { menu->popup(QCursor::pos()); }
+
+void TfrmUI::showEvent(QShowEvent *e)
+{
+    TfrmBase::showEvent(e);
+    refreshGlance();
+}
+
+void TfrmUI::refreshGlance()
+{
+    // Read on a connection of its own: the page never waits for the figures.
+    if (m_glance.valid())
+        return;
+    m_glance = Glance::ReadInBackground(QDate::currentDate());
+    if (!m_glanceTimer) {
+        m_glanceTimer = new QTimer(this);
+        m_glanceTimer->setInterval(50);
+        connect(m_glanceTimer, &QTimer::timeout, this, [this] {
+            if (!m_glance.valid()) {
+                m_glanceTimer->stop();
+                return;
+            }
+            if (m_glance.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+                return;
+            m_glanceTimer->stop();
+            showGlance(m_glance.get());
+        });
+    }
+    if (m_glance.wait_for(std::chrono::seconds(0)) == std::future_status::deferred) {
+        showGlance(m_glance.get());
+        return;
+    }
+    m_glanceTimer->start();
+}
+
+void TfrmUI::showGlance(const Glance::Figures &f)
+{
+    const QString dash = u"—"_s;
+    auto link = [](const QString &caption, const QString &value) {
+        return caption + u"<a href=\"#\" style=\"text-decoration:none\">"_s + value.toHtmlEscaped() + u"</a>"_s;
+    };
+    auto money = [&](const std::optional<Money> &m) { return m ? FormatFloat(G().MoneySet, *m) : dash; };
+    lbTodayOut->setText(link(u"今日出库金额："_s, money(f.todayOut)));
+    lbMonthOut->setText(link(u"本月出库金额："_s, money(f.monthOut)));
+    lbUnapproved->setText(link(u"未审核单据："_s, f.unapproved ? u"%1 张"_s.arg(*f.unapproved) : dash));
+    lbBelowLower->setText(link(u"低于库存下限："_s, f.belowLower ? u"%1 条"_s.arg(*f.belowLower) : dash));
+}
 
 void TfrmUI::tvSXCHClick(int index)
 {
