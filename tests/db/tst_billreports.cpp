@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "ReportRows.h"
 #include "core/reports/BillReports.h"
 #include "core/sql/Dataset.h"
 #include "core/sql/SqlError.h"
@@ -15,28 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 using Totals = QHash<QString, Money>;
 
-QStringList render(Dataset &rows, const QStringList &fields)
-{
-    rows.fetchAllRows();
-    QStringList out;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << rows.fieldByName(f).asString();
-        out << cells.join(u'|');
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-QStringList render(const Totals &t)
-{
-    QStringList out;
-    for (auto it = t.begin(); it != t.end(); ++it)
-        out << it.key() + u'=' + it.value().toString();
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 const QDate kMarch1(2026, 3, 1), kMarch31(2026, 3, 31);
 
@@ -258,8 +237,8 @@ private Q_SLOTS:
         Dataset result(nullptr, u"r"_s);
         result.setConnectionName(QString::fromLatin1(Tdm::kConnectionName));
         const Totals sums = Reports::Run(definition(report), in, result);
-        QCOMPARE(render(result, fields), rows);
-        QCOMPARE(render(sums), totals);
+        QCOMPARE(RenderRows(result, fields), rows);
+        QCOMPARE(RenderTotals(sums), totals);
         // The statement binds what was typed.
         for (const QString &f : filters)
             QVERIFY(!result.sql().contains(f.section(u'=', 1).trimmed()));
@@ -302,7 +281,7 @@ private Q_SLOTS:
         exec(u"UPDATE ZLCUSTOM SET CUSNAME = '甲公司' WHERE CUSCODE = 'K2'"_s);
         exec(u"DELETE FROM ZLEMPLOYEE WHERE EMPNAME = '李四'"_s);
         Reports::Run(Reports::BillProfit(), {kMarch1, kMarch31, {{u"Unit"_s, u"甲"_s}, {u"Man"_s, u"李四"_s}}, 0}, result);
-        QCOMPARE(render(result, {u"BILLCODE"_s}), QStringList{u"CK.5"_s});
+        QCOMPARE(RenderRows(result, {u"BILLCODE"_s}), QStringList{u"CK.5"_s});
     }
 
     // Groups longer than the packed form holds, or holding its separators, are read whole.
@@ -315,7 +294,7 @@ private Q_SLOTS:
         Dataset result(nullptr, u"r"_s);
         Reports::Input in{kMarch1, kMarch1, {}, 1};
         Totals sums = Reports::Run(Reports::OutBillCount(Reports::CountBy::Product), in, result);
-        QCOMPARE(render(result, {u"商品名称"_s, u"出库数量"_s}), (QStringList{odd + u"|2"_s, longName + u"|1"_s}));
+        QCOMPARE(RenderRows(result, {u"商品名称"_s, u"出库数量"_s}), (QStringList{odd + u"|2"_s, longName + u"|1"_s}));
         QCOMPARE(sums.value(u"出库数量"_s), 3_m);
     }
 
@@ -328,10 +307,10 @@ private Q_SLOTS:
                  {{u"P1"_s, u"螺丝钉"_s, 1_m, 1_m, {}, 1_m, 1_m, 0.5_m, 0.5_m}});
         Dataset result(nullptr, u"r"_s);
         Totals sums = Reports::Run(Reports::LineProfit(), {QDate(2024, 2, 1), QDate(2024, 2, 29), {}, 0}, result);
-        QCOMPARE(render(result, {u"BILLCODE"_s}), QStringList{u"CK.6"_s});
+        QCOMPARE(RenderRows(result, {u"BILLCODE"_s}), QStringList{u"CK.6"_s});
         QCOMPARE(sums.value(u"MYMONEY"_s), 0.5_m);
         sums = Reports::Run(Reports::Receivables(), {QDate(2024, 3, 1), QDate(2024, 3, 31), {}, 0}, result);
-        QCOMPARE(render(result, {u"CUSCODE"_s}), QStringList());
+        QCOMPARE(RenderRows(result, {u"CUSCODE"_s}), QStringList());
         QCOMPARE(sums.value(u"NOGETMONEY"_s), Money());
     }
 };

@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "ReportRows.h"
 #include "core/reports/SaleReports.h"
 #include "core/sql/Dataset.h"
 #include "core/store/UnitDm.h"
@@ -11,27 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 using Totals = QHash<QString, Money>;
 
-QStringList render(Dataset &rows, const QStringList &fields)
-{
-    rows.fetchAllRows();
-    QStringList out;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << rows.fieldByName(f).asString();
-        out << cells.join(u'|');
-    }
-    return out;   // in the report's own order: periods and groups come sorted
-}
-
-QStringList render(const Totals &t)
-{
-    QStringList out;
-    for (auto it = t.begin(); it != t.end(); ++it)
-        out << it.key() + u'=' + it.value().toString();
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 enum Report { DayProduct, MonthProduct, YearProduct, DayBill, MonthBill, YearBill, ByUnit, ByHandler };
 
@@ -198,8 +178,8 @@ private Q_SLOTS:
         Dataset result(nullptr, u"r"_s);
         result.setConnectionName(QString::fromLatin1(Tdm::kConnectionName));
         const Totals sums = Reports::Run(definition(report), in, result);
-        QCOMPARE(render(result, fields), rows);
-        QCOMPARE(render(sums), totals);
+        QCOMPARE(RenderRows(result, fields, false), rows);
+        QCOMPARE(RenderTotals(sums), totals);
     }
 
     void monthChoices_data()

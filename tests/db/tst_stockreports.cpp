@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "ReportRows.h"
 #include "core/reports/ReportDef.h"
 #include "core/reports/StockReports.h"
 #include "core/sql/Dataset.h"
@@ -20,28 +21,6 @@ namespace {
 using Totals = QHash<QString, Money>;
 
 // Rows as "a|b|c" of the named fields, sorted: the order of the engine is not the point.
-QStringList render(Dataset &rows, const QStringList &fields)
-{
-    rows.fetchAllRows();
-    QStringList out;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << rows.fieldByName(f).asString();
-        out << cells.join(u'|');
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-QStringList render(const Totals &t)
-{
-    QStringList out;
-    for (auto it = t.begin(); it != t.end(); ++it)
-        out << it.key() + u'=' + it.value().toString();
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 const QDate kMarch1(2026, 3, 1), kMarch31(2026, 3, 31);
 } // namespace
@@ -204,8 +183,8 @@ private Q_SLOTS:
         Dataset result(nullptr, u"r"_s);
         result.setConnectionName(QString::fromLatin1(Tdm::kConnectionName));
         const Totals sums = Reports::Run(def, in, result);
-        QCOMPARE(render(result, fields), rows);
-        QCOMPARE(render(sums), totals);
+        QCOMPARE(RenderRows(result, fields), rows);
+        QCOMPARE(RenderTotals(sums), totals);
         // The statement binds what was typed: no value of the input is in its text.
         for (const QString &f : filters)
             QVERIFY(!result.sql().contains(f.section(u'=', 1).trimmed()));
@@ -220,7 +199,7 @@ private Q_SLOTS:
         Reports::Input in{kMarch1, kMarch31, {{u"SpCode"_s, u"P3"_s}}, 1};
         Dataset result(nullptr, u"r"_s);
         const Totals sums = Reports::Run(Reports::InOutSum(), in, result);
-        QCOMPARE(render(result, {u"CKNAME"_s, u"SPNAME"_s, u"CKJHQTY"_s, u"NOWQTY"_s}),
+        QCOMPARE(RenderRows(result, {u"CKNAME"_s, u"SPNAME"_s, u"CKJHQTY"_s, u"NOWQTY"_s}),
                  QStringList{u"总仓|"_s + name + u"|2|0"_s});
         QCOMPARE(sums.value(u"CKJHMONEY"_s), 2_m);
     }
@@ -284,8 +263,8 @@ private Q_SLOTS:
         result.setSql(q.sql);
         result.params() = q.params;
         result.open();
-        QCOMPARE(render(result, {u"CKNAME"_s, u"SPCODE"_s, u"SPQTY"_s, u"SPPRICE"_s, u"SPMONEY"_s}), rows);
-        QCOMPARE(render(Reports::Totals(Reports::ViewStock(), q)), totals);
+        QCOMPARE(RenderRows(result, {u"CKNAME"_s, u"SPCODE"_s, u"SPQTY"_s, u"SPPRICE"_s, u"SPMONEY"_s}), rows);
+        QCOMPARE(RenderTotals(Reports::Totals(Reports::ViewStock(), q)), totals);
     }
 
     void stockViewRefusesAKeyWithoutAField()
@@ -348,7 +327,7 @@ private Q_SLOTS:
         StockView::SetCost({u"总仓"_s, u"P2"_s}, 99999999999.99_m);
         exec(u"UPDATE STOCKINFO SET SPQTY = 70.5 WHERE CKNAME='总仓' AND SPCODE='P2'"_s);
         const Reports::Query q = StockView::Build({{}, u"总仓"_s, u"商品编码"_s, u"P2"_s, true});
-        QCOMPARE(render(Reports::Totals(Reports::ViewStock(), q)),
+        QCOMPARE(RenderTotals(Reports::Totals(Reports::ViewStock(), q)),
                  (QStringList{u"SPMONEY=7049999999999.295"_s, u"SPQTY=70.5"_s}));
     }
 

@@ -60,29 +60,6 @@ QList<Filter> lineFilters(const Words &w, bool lineList)
     return f;
 }
 
-// The product table is read for the class filter only (lines of products removed since
-// still count: a LEFT JOIN, and the product columns are the line's own).
-QString classJoin(const Input &in)
-{
-    return in.values.value(u"Class"_s).trimmed().isEmpty() ? QString()
-                                                            : u" LEFT JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE"_s;
-}
-
-// The rows of a report over one bill kind: the dates bound, the filters and the approval state
-// added where "{where}" stands.
-Query rowsOf(const Definition &def, const Input &in, const QString &sql, bool withStatus)
-{
-    Conditions c = FilterConditions(def, in);
-    if (withStatus)
-        c.approval(u"a.ISSH"_s, in.status);
-    Query q;
-    q.sql = QString(sql).replace(u"{where}"_s, c.sql());
-    q.params = c.params();
-    q.params.set(u"d1"_s, in.from);
-    q.params.set(u"d2"_s, in.to);
-    return q;
-}
-
 // ---------------------------------------------------------------- line lists
 
 Definition makeLines(const Words &w)
@@ -147,11 +124,10 @@ Definition makeLines(const Words &w)
         QStringList cols;
         for (const Column &c : def.columns)
             cols << (lineFields.contains(c.field) ? u"b."_s : u"a."_s) + c.field;
-        return rowsOf(def, in,
+        return PeriodQuery(def, in,
                       u"SELECT "_s + cols.join(u", "_s) + u" "_s + kBillsWithLines
-                          + classJoin(in) + u" WHERE a.BILLTYPE = '"_s + type
-                          + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s,
-                      true);
+                          + ClassJoin(in) + u" WHERE a.BILLTYPE = '"_s + type
+                          + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s, u"a.ISSH"_s);
     };
     return d;
 }
@@ -204,10 +180,10 @@ Definition makeCount(const Words &w, CountBy by)
     // grouped here instead, read narrow (see GroupRows).
     d.build = [type, keyColumns](const Definition &def, const Input &in) {
         const QString sql = u"SELECT %1, b.SPQTY, b.SPMONEY "_s + kBillsWithLines
-                            + classJoin(in) + u" WHERE a.BILLTYPE = '"_s + type
+                            + ClassJoin(in) + u" WHERE a.BILLTYPE = '"_s + type
                             + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
-        Query q = rowsOf(def, in, sql.arg(PackedColumns(keyColumns)), true);
-        q.fullWidthSql = rowsOf(def, in, sql.arg(keyColumns.join(u", "_s)), true).sql;
+        Query q = PeriodQuery(def, in, sql.arg(PackedColumns(keyColumns)), u"a.ISSH"_s);
+        q.fullWidthSql = PeriodQuery(def, in, sql.arg(keyColumns.join(u", "_s)), u"a.ISSH"_s).sql;
         return q;
     };
     d.fill = [keyTitles, qty, money](const Definition &, const Query &q, Dataset &out) {
@@ -248,8 +224,8 @@ Definition makeOwed(const Words &w)
                             u"WHERE a.ISSH = TRUE AND a.BILLTYPE = '"_s
                             + type + u"' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
         const QStringList keys{u"a.CUSCODE"_s, u"a.CUSNAME"_s};
-        Query q = rowsOf(def, in, sql.arg(PackedColumns(keys)), false);
-        q.fullWidthSql = rowsOf(def, in, sql.arg(keys.join(u", "_s)), false).sql;
+        Query q = PeriodQuery(def, in, sql.arg(PackedColumns(keys)));
+        q.fullWidthSql = PeriodQuery(def, in, sql.arg(keys.join(u", "_s))).sql;
         return q;
     };
     d.fill = [](const Definition &, const Query &q, Dataset &out) {
@@ -301,14 +277,13 @@ Definition makeLineProfit()
     d.build = [](const Definition &def, const Input &in) {
         // The cost is the one stored on each line when the bill was saved; lines of products
         // removed since still count.
-        return rowsOf(def, in,
+        return PeriodQuery(def, in,
                       u"SELECT a.DDATE, b.BILLCODE, a.CUSCODE, a.CUSNAME, a.BILLMAN, b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, "
                       u"b.SPPINPAI, b.SPCOLOR, b.SPSN, b.SPQTY, b.SPPRICE, b.JK, b.JKPRICE, b.SPMONEY, "
                       u"b.SPINPRICE AS MYPRICE, b.SPINMONEY, COALESCE(b.SPMONEY, 0) - COALESCE(b.SPINMONEY, 0) AS MYMONEY "_s
                           + kBillsWithLines
-                          + classJoin(in)
-                          + u" WHERE a.BILLTYPE = 'CK' AND a.ISSH = TRUE AND a.DDATE BETWEEN :d1 AND :d2{where}"_s,
-                      false);
+                          + ClassJoin(in)
+                          + u" WHERE a.BILLTYPE = 'CK' AND a.ISSH = TRUE AND a.DDATE BETWEEN :d1 AND :d2{where}"_s);
     };
     return d;
 }
@@ -341,13 +316,12 @@ Definition makeBillProfit()
     d.build = [](const Definition &def, const Input &in) {
         // Per bill its lines' cost (NULL as 0), read through the lines' index; bills without
         // lines are not listed.
-        return rowsOf(def, in,
+        return PeriodQuery(def, in,
                       u"SELECT T.*, COALESCE(T.YSMONEY, 0) - T.SPINMONEY AS MYMONEY FROM (SELECT a.BILLCODE, a.DDATE, "
                       u"a.CUSCODE, a.CUSNAME, a.BILLMAN, a.BILLMONEY, a.YHMONEY, a.YSMONEY, "
                       u"(SELECT SUM(COALESCE(b.SPINMONEY, 0)) FROM BUSBILL_2 b WHERE b.BILLCODE = a.BILLCODE) AS SPINMONEY "
                       u"FROM BUSBILL a WHERE a.BILLTYPE = 'CK' AND a.ISSH = TRUE AND a.DDATE BETWEEN :d1 AND :d2{where} "
-                      u"AND EXISTS (SELECT 1 FROM BUSBILL_2 b WHERE b.BILLCODE = a.BILLCODE)) T"_s,
-                      false);
+                      u"AND EXISTS (SELECT 1 FROM BUSBILL_2 b WHERE b.BILLCODE = a.BILLCODE)) T"_s);
     };
     return d;
 }

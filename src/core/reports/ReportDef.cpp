@@ -100,6 +100,25 @@ Conditions FilterConditions(const Definition &def, const Input &in)
     return c;
 }
 
+Query PeriodQuery(const Definition &def, const Input &in, const QString &sql, const QString &statusColumn)
+{
+    Conditions c = FilterConditions(def, in);
+    if (!statusColumn.isEmpty())
+        c.approval(statusColumn, in.status);
+    Query q;
+    q.sql = QString(sql).replace(u"{where}"_s, c.sql());
+    q.params = c.params();
+    q.params.set(u"d1"_s, in.from);
+    q.params.set(u"d2"_s, in.to);
+    return q;
+}
+
+QString ClassJoin(const Input &in)
+{
+    return in.values.value(u"Class"_s).trimmed().isEmpty() ? QString()
+                                                            : u" LEFT JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE"_s;
+}
+
 QString AsCompared(const QVariant &v)
 {
     QString t = v.toString();

@@ -147,6 +147,13 @@ QString PackedColumns(const QStringList &columns);
 // A text as the engine compares it: trailing blanks cut.
 QString AsCompared(const QVariant &v);
 
+// A report's statement over a period: ":d1" and ":d2" bound to the input's dates, the ticked
+// filters' conditions and, with a `statusColumn`, the approval state put where "{where}" stands.
+Query PeriodQuery(const Definition &def, const Input &in, const QString &sql, const QString &statusColumn = {});
+// The product table for the class filter, joined only when that filter is ticked (lines of
+// products removed since still count: a LEFT JOIN, and the product columns are the line's own).
+QString ClassJoin(const Input &in);
+
 // A period's bills and their lines, "a" and "b", read from the bills by the date index. Joined
 // plainly, the optimizer starts from every line whenever nothing but the date narrows the bills
 // (a year of lines read for a month); the expression on the bill's side keeps it on the bills.

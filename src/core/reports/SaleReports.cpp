@@ -50,25 +50,6 @@ PeriodWords words(Period p)
             Definition::Range::Year, u"N14"_s, u"N13"_s};
 }
 
-QString classJoin(const Input &in)
-{
-    return in.values.value(u"Class"_s).trimmed().isEmpty() ? QString()
-                                                            : u" LEFT JOIN ZLSPINFO c ON c.SPCODE = b.SPCODE"_s;
-}
-
-Query rowsOf(const Definition &def, const Input &in, const QString &sql, bool status)
-{
-    Conditions c = FilterConditions(def, in);
-    if (status)
-        c.approval(u"a.ISSH"_s, in.status);
-    Query q;
-    q.sql = QString(sql).replace(u"{where}"_s, c.sql());
-    q.params = c.params();
-    q.params.set(u"d1"_s, in.from);
-    q.params.set(u"d2"_s, in.to);
-    return q;
-}
-
 Filter approvalFilter(bool readOnly)
 {
     return {u"Sh"_s, u"审核状态"_s, ReportPicker::Approval, u"a.ISSH"_s, u"未审核;已审核"_s, true, readOnly};
@@ -120,9 +101,9 @@ Definition makeByProduct(Period p)
         const QStringList cols{key, u"b.SPCODE"_s, u"b.SPNAME"_s, u"b.SPKG"_s, u"b.SPDW"_s,
                                u"b.SPPINPAI"_s, u"b.SPCOLOR"_s, u"b.SPSN"_s};
         const QString sql = u"SELECT %1, b.SPQTY, b.SPMONEY "_s + kBillsWithLines
-                            + classJoin(in) + u" WHERE a.BILLTYPE = 'CK' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
-        Query q = rowsOf(def, in, sql.arg(PackedColumns(cols)), false);
-        q.fullWidthSql = rowsOf(def, in, sql.arg(cols.join(u", "_s)), false).sql;
+                            + ClassJoin(in) + u" WHERE a.BILLTYPE = 'CK' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
+        Query q = PeriodQuery(def, in, sql.arg(PackedColumns(cols)));
+        q.fullWidthSql = PeriodQuery(def, in, sql.arg(cols.join(u", "_s))).sql;
         return q;
     };
     d.fill = [](const Definition &, const Query &q, Dataset &out) {
@@ -161,12 +142,11 @@ Definition makeByBill(Period p)
     const QString key = w.key;
     // A period is a short key: the engine groups the headers itself.
     d.build = [key](const Definition &def, const Input &in) {
-        Query q = rowsOf(def, in,
+        Query q = PeriodQuery(def, in,
                          u"SELECT "_s + key
                              + u" AS DDATE, SUM(a.BILLMONEY) AS BILLMONEY, SUM(a.YHMONEY) AS YHMONEY, "
                                u"SUM(a.YSMONEY) AS YSMONEY, SUM(a.GETEDMONEY) AS GETEDMONEY FROM BUSBILL a "
-                               u"WHERE a.BILLTYPE = 'CK' AND a.DDATE BETWEEN :d1 AND :d2{where} GROUP BY 1"_s,
-                         false);
+                               u"WHERE a.BILLTYPE = 'CK' AND a.DDATE BETWEEN :d1 AND :d2{where} GROUP BY 1"_s);
         q.orderBy = u" ORDER BY 1"_s;
         return q;
     };
@@ -210,8 +190,8 @@ Definition makeOut(bool byUnit)
     d.build = [keys](const Definition &def, const Input &in) {
         const QString sql = u"SELECT %1, a.BILLMONEY, a.YHMONEY, a.YSMONEY, a.GETEDMONEY, a.BILLQTY FROM BUSBILL a "
                             u"WHERE a.BILLTYPE = 'CK' AND a.DDATE BETWEEN :d1 AND :d2{where}"_s;
-        Query q = rowsOf(def, in, sql.arg(keys.size() > 1 ? PackedColumns(keys) : keys.first()), true);
-        q.fullWidthSql = rowsOf(def, in, sql.arg(keys.join(u", "_s)), true).sql;
+        Query q = PeriodQuery(def, in, sql.arg(keys.size() > 1 ? PackedColumns(keys) : keys.first()), u"a.ISSH"_s);
+        q.fullWidthSql = PeriodQuery(def, in, sql.arg(keys.join(u", "_s)), u"a.ISSH"_s).sql;
         return q;
     };
     d.fill = [keyFields](const Definition &, const Query &q, Dataset &out) {

@@ -34,17 +34,10 @@ QList<Filter> productFilters(const QString &q, bool colourTrimmed)
             {u"CK"_s, u"仓库选择"_s, ReportPicker::Warehouse, q + u"CKNAME"_s, {}, false, true}};
 }
 
+// The statement over the period, with the approval state where the report has its buttons.
 Query withDates(const Definition &def, const Input &in, const QString &sql)
 {
-    Conditions c = FilterConditions(def, in);
-    if (def.statusButtons)
-        c.approval(u"ISSH"_s, in.status);
-    Query q;
-    q.sql = QString(sql).replace(u"{where}"_s, c.sql());
-    q.params = c.params();
-    q.params.set(u"d1"_s, in.from);
-    q.params.set(u"d2"_s, in.to);
-    return q;
+    return PeriodQuery(def, in, sql, def.statusButtons ? u"ISSH"_s : QString());
 }
 
 
