@@ -134,6 +134,24 @@ private Q_SLOTS:
         });
         out.btnView->click();
         QVERIFY(opened);
+        // Enter on the row opens it too; the page opens with the rows focused.
+        out.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&out));
+        QCOMPARE(QApplication::focusWidget(), out.DBGrid);
+        opened = false;
+        WhenModal([&](QWidget *w) {
+            opened = qobject_cast<TfrmSXCHBill *>(w) != nullptr;
+            w->close();
+        });
+        QTest::keyClick(out.DBGrid, Qt::Key_Return);
+        QVERIFY(opened);
+        // Tab walks the panel from the dates down to the button.
+        out.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&out));
+        out.dDate2->setFocus();
+        for (int i = 0; i < 4 && QApplication::focusWidget() == out.dDate2; ++i)   // through year, month, day
+            QTest::keyClick(out.dDate2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), out.filterCheck(u"Unit"_s));
 
         TfrmCKJHDetail in;
         QCOMPARE(in.filterCheck(u"Unit"_s)->text(), u"对方单位"_s);
@@ -218,6 +236,17 @@ private Q_SLOTS:
         QCOMPARE(title(ys.DBGrid, u"NOGETMONEY"_s), u"未收总金额"_s);
         QCOMPARE(footer(ys.DBGrid, u"NOGETMONEY"_s), u"26.00"_s);
         QCOMPARE(footer(ys.DBGrid, u"YHMONEY"_s), u"4.00"_s);
+
+        // The unit is only picked: the choice shows in the box and narrows the report.
+        TfrmReportPage::setFilterText(ys.filterCombo(u"Unit"_s), u"O'Neil"_s);
+        ys.filterCheck(u"Unit"_s)->setChecked(true);
+        QCOMPARE(ys.filterCombo(u"Unit"_s)->currentText(), u"O'Neil"_s);
+        ys.btnCount->click();
+        QCOMPARE(ys.DBGrid->model()->rowCount(), 1);
+        TfrmReportPage::setFilterText(ys.filterCombo(u"Unit"_s), u"甲"_s);
+        ys.btnCount->click();
+        QCOMPARE(ys.DBGrid->model()->rowCount(), 0);
+        QCOMPARE(prompter.last().text, u"往来单位“甲”不存在，请点击下拉按钮选择往来单位。"_s);
 
         TfrmYfGetCount yf;
         showMarch(yf, u"yfgetcount"_s);

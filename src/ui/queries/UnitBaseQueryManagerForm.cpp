@@ -31,6 +31,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -112,6 +114,17 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent)
         if (btnView->isEnabled())
             btnView->click();
     });
+    // Enter on a row views it where the page views rows; elsewhere it moves on.
+    DBGrid->setProperty("vnOwnEnter", true);
+    for (const QKeySequence &k : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *sc = new QShortcut(k, DBGrid, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(sc, &QShortcut::activated, this, [this] {
+            if (btnView->isVisibleTo(this) && btnView->isEnabled())
+                btnView->click();
+            else
+                focusNextChild();
+        });
+    }
     connect(btnRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshRecord(); }); });
     connect(btnExcel, &QToolButton::clicked, this, [this] {
         if (!refuseEmpty(u"没有数据可导出。"_s))
@@ -178,6 +191,8 @@ void TfrmBaseQueryManager::showEvent(QShowEvent *e)
     if (!m_started) {
         m_started = true;
         Guarded([this] { FormCreate(); }, u"初始化失败。"_s);
+        // The rows take the keys at once: arrows, Enter, F5.
+        DBGrid->setFocus();
     }
 }
 
@@ -196,7 +211,13 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent)
     pgLeft = Named(new QTabWidget(this), "pgLeft");
     pgLeft->setFixedWidth(247);
     tsLeft = Named(new QWidget(pgLeft), "tsLeft");
-    pgLeft->addTab(tsLeft, u"查询信息"_s);
+    // A low window scrolls the filters rather than squeezing them.
+    auto *scroll = new QScrollArea(pgLeft);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(tsLeft);
+    pgLeft->addTab(scroll, u"查询信息"_s);
     Label1 = Named(new QLabel(u"开始日期 "_s, tsLeft), "Label1");
     Label2 = Named(new QLabel(u"结束日期 "_s, tsLeft), "Label2");
     dDate1 = Named(new QDateEdit(tsLeft), "dDate1");
@@ -329,8 +350,20 @@ void TfrmBaseQueryLeftManager::runPicker(PickerCombo *combo, Picker picker, cons
             break;
         }
         if (!chosen.isEmpty())
-            combo->setEditText(chosen);
+            setFilterText(combo, chosen);
     }, u"选择失败："_s);
+}
+
+void TfrmBaseQueryLeftManager::setFilterText(QComboBox *combo, const QString &text)
+{
+    // A drop-down that takes no typing shows the choice as its one item.
+    if (combo->isEditable()) {
+        combo->setEditText(text);
+        return;
+    }
+    combo->clear();
+    combo->addItem(text);
+    combo->setCurrentIndex(0);
 }
 
 QString TfrmBaseQueryLeftManager::filterComboName(const QString &name) const

@@ -96,6 +96,8 @@ public:
     void addFilters(std::initializer_list<Filter> filters);
     QCheckBox *filterCheck(const QString &name) const { return m_checks.value(name); }
     PickerCombo *filterCombo(const QString &name) const { return m_combos.value(name); }
+    // Puts a picker's choice into a filter's drop-down (as its one item where typing is not taken).
+    static void setFilterText(QComboBox *combo, const QString &text);
     // The object name of a filter's drop-down.
     QString filterComboName(const QString &name) const;
     // The filter's value: empty while its box is not ticked or its text is blank.

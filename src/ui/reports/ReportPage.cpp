@@ -132,6 +132,25 @@ TfrmReportPage::TfrmReportPage(const QList<const Reports::Definition *> &variant
     }
     DBGrid->setDataset(&m_rows);
     ShowColumns(DBGrid, def);
+    addChart(def);
+    // Tab follows the panel from top to bottom: dates, choices, filters, status, then the button.
+    QList<QWidget *> chain{dDate1, dDate2};
+    for (QComboBox *c : {cbbType, cbbMonth, cbbYear})
+        if (c)
+            chain << c;
+    for (const Reports::Filter &f : def.filters)
+        chain << filterCheck(f.name) << filterCombo(f.name);
+    for (QWidget *w : {static_cast<QWidget *>(RadioButton1), static_cast<QWidget *>(RadioButton2),
+                       static_cast<QWidget *>(RadioButton3), static_cast<QWidget *>(chkChart)})
+        if (w)
+            chain << w;
+    chain << btnCount << DBGrid;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TfrmReportPage::addChart(const Reports::Definition &def)
+{
     if (!def.chartValue.isEmpty()) {
         // The chart under the grid, following its rows; the clerk may switch it off.
         chkChart = Named(new QCheckBox(u"显示图表"_s, tsLeft), "chkChart");

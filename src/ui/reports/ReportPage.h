@@ -37,6 +37,7 @@ public:
 private:
     void chooseVariant(int index);
     void updateChart();
+    void addChart(const Reports::Definition &def);
     QList<const Reports::Definition *> m_variants;
     const Reports::Definition *m_def;
     Dataset m_rows;
