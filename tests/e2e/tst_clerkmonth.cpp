@@ -1,14 +1,15 @@
 // A clerk's month through the windows, by keyboard where a clerk uses it: the master data
 // typed into their editors, a stock-in and two stock-outs typed line by line, approved, one
-// taken back, changed and approved again, money received on one; then what the owner reads in
+// taken back, changed and approved again, money received on one and that one settled; then what the owner reads in
 // the stock view and the reports, every figure against the table below, worked out by hand.
 //
 //   stock-in  RK  华南供应商  圆珠笔 100 × 1.25 = 125.00, 笔记本 30 × 3.40 = 102.00      227.00
-//   stock-out CK1 李记商行    圆珠笔  40 × 2.50 = 100.00, 笔记本 12 × 6.80 =  81.60     181.60, 100.00 received
+//   stock-out CK1 李记商行    圆珠笔  40 × 2.50 = 100.00, 笔记本 12 × 6.80 =  81.60     181.60, 100.00 received,
+//                                                                                   then settled: 181.60
 //   stock-out CK2 李记商行    圆珠笔  10 × 2.35, changed to 20 × 2.35 = 47.00             47.00
 //
 //   stock      圆珠笔 100 − 40 − 20 = 40 at 1.25 = 50.00; 笔记本 30 − 12 = 18 at 3.40 = 61.20; 111.20
-//   owed       李记商行 228.60, received 100.00, still owed 128.60
+//   owed       李记商行 228.60, received 181.60, still owed 47.00
 //   profit     lines: (100 − 50) + (81.60 − 40.80) + (47 − 25) = 112.80 on a cost of 115.80
 //   per month  圆珠笔 60 / 147.00, 笔记本 12 / 81.60; 72 / 228.60
 #include "Fixture.h"
@@ -21,6 +22,7 @@
 #include "ui/bills/BillGrid.h"
 #include "ui/bills/Unit_BillList.h"
 #include "ui/bills/Unit_StockBill.h"
+#include "core/bills/BillList.h"
 #include "ui/masterdata/Unit_SelectEmp.h"
 #include "ui/masterdata/Unit_SelectSp.h"
 #include "ui/masterdata/Unit_ZlCkInfo.h"
@@ -315,6 +317,20 @@ private Q_SLOTS:
             QCOMPARE(one(u"SELECT IIF(ISSH, 1, 0) || '|' || CAST(BILLMONEY AS VARCHAR(20)) FROM BUSBILL WHERE BILLCODE = '%1'"_s
                              .arg(outCodes[1])),
                      u"1|47.0000"_s);
+
+            // The first bill is settled: the list narrowed to it, then 批量结算.
+            const QDate today = QDate::currentDate();
+            list.SearchRecord(QDate(today.year(), today.month(), 1).toString(u"yyyy-MM-dd"_s),
+                              QDate(today.year(), today.month(), today.daysInMonth()).toString(u"yyyy-MM-dd"_s),
+                              u"BILLCODE"_s, outCodes[0], false, TBillState::bsAll);
+            QCOMPARE(list.DBGridMain->model()->rowCount(), 1);
+            prompter.yesNoAnswers.clear();
+            prompter.yesNoAnswers << true;
+            list.mmSettle->trigger();
+            QCOMPARE(prompter.last().text, u"本次单据结算成功。"_s);
+            QCOMPARE(one(u"SELECT LIST(IIF(ISOVER, 1, 0), ',') FROM (SELECT ISOVER FROM BUSBILL WHERE BILLTYPE = 'CK' "
+                         u"ORDER BY BILLCODE)"_s),
+                     u"1,0"_s);
         }
 
         // ---- what the owner reads: the month of today
@@ -343,8 +359,8 @@ private Q_SLOTS:
             owed.show();
             QCOMPARE(owed.DBGrid->model()->rowCount(), 1);
             QCOMPARE(footer(owed.DBGrid, u"YSMONEY"_s), u"228.60"_s);
-            QCOMPARE(footer(owed.DBGrid, u"GETEDMONEY"_s), u"100.00"_s);
-            QCOMPARE(footer(owed.DBGrid, u"NOGETMONEY"_s), u"128.60"_s);
+            QCOMPARE(footer(owed.DBGrid, u"GETEDMONEY"_s), u"181.60"_s);
+            QCOMPARE(footer(owed.DBGrid, u"NOGETMONEY"_s), u"47.00"_s);
         }
         {
             TfrmSpLR profit;
