@@ -91,7 +91,9 @@ private Q_SLOTS:
         XlsCellValues cells;
         QString why;
         QVERIFY(ReadXlsFormulaResults(doc, &cells, &why));
-        QCOMPARE(cells.value(u"Sheet1"_s).value(1u << 16).toDouble(), 1.0);
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells.first().name, u"Sheet1"_s);
+        QCOMPARE(cells.first().cells.value(1u << 16).toDouble(), 1.0);
         // The directory's start sector points past the end of the file.
         QByteArray outside = doc;
         qToLittleEndian<quint32>(0x00FFFFFF, outside.data() + 0x30);
@@ -104,6 +106,29 @@ private Q_SLOTS:
         QVERIFY(!ReadXlsFormulaResults(loop, &cells, &why));
         QVERIFY(!ReadXlsFormulaResults(QByteArray("PK\x03\x04"), &cells, &why));
         QCOMPARE(why, u"不是复合文档。"_s);
+    }
+
+    // Records cut short or running past the stream's end, as a hostile file has them: read
+    // as far as they go, never past them, and never in circles.
+    void hostileRecords()
+    {
+        XlsWriter w;
+        w.setTitles({u"名称"_s});
+        w.addRow({QVariant::fromValue(XlsFormula{u"螺丝"_s, -1, {}})});
+        const QByteArray wb = w.workbookStream();
+        // The text result's record: its header, then one byte where the text should be.
+        const qsizetype at = wb.indexOf(QByteArray::fromHex("0702"));
+        QVERIFY(at > 0);
+        const QByteArray shortString = wb.left(at) + QByteArray::fromHex("07020100") + QByteArray(1, '\x05')
+                                       + QByteArray::fromHex("0a000000");
+        XlsCellValues cells;
+        QString why;
+        QVERIFY(ReadXlsFormulaResults(XlsWriter::compoundDocument(shortString), &cells, &why));
+        QCOMPARE(cells.first().cells.value(1u << 16).toString(), QString());
+        // A shared formula's record whose length runs past the end.
+        const QByteArray runaway = wb.left(at) + QByteArray::fromHex("bc04ffff");
+        QVERIFY(ReadXlsFormulaResults(XlsWriter::compoundDocument(runaway), &cells, &why));
+        QVERIFY(IsFormulaWithoutResult(cells.first().cells.value(1u << 16)));
     }
 
     void manyStringsSpanContinueRecords()

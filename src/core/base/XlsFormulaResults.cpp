@@ -120,6 +120,9 @@ private:
     bool readFat()
     {
         const quint32 fatCount = le32(m_f, 0x2C);
+        // No more FAT sectors than the file has sectors.
+        if (qsizetype(fatCount) > m_f.size() / m_sector)
+            return false;
         QVector<quint32> fatSectors;
         for (int i = 0; i < 109 && quint32(fatSectors.size()) < fatCount; ++i)
             fatSectors << le32(m_f, 0x4C + 4 * i);
@@ -163,13 +166,15 @@ private:
         return true;
     }
 
-    // Follows a sector chain; a loop or a sector outside the file is an error.
+    // Follows a sector chain; a loop or a sector outside the file is an error, and a chain
+    // never grows beyond the file's size.
     bool chain(const QVector<quint32> &fat, quint32 start, QByteArray *out) const
     {
         out->clear();
         qsizetype steps = 0;
+        const qsizetype most = m_f.size() / m_sector;
         for (quint32 n = start; n < 0xFFFFFFFA; n = fat.value(n, 0xFFFFFFFF)) {
-            if (n >= quint32(fat.size()) || ++steps > fat.size())
+            if (n >= quint32(fat.size()) || ++steps > std::min<qsizetype>(fat.size(), most))
                 return false;
             const QByteArray s = sector(n);
             if (s.isEmpty())
@@ -185,7 +190,7 @@ private:
         qsizetype steps = 0;
         for (quint32 n = start; n < 0xFFFFFFFA; n = m_miniFat.value(n, 0xFFFFFFFF)) {
             const qsizetype at = qsizetype(n) * m_mini;
-            if (n >= quint32(m_miniFat.size()) || ++steps > m_miniFat.size() || at + m_mini > ministream.size())
+            if (n >= quint32(m_miniFat.size()) || ++steps > ministream.size() / m_mini || at + m_mini > ministream.size())
                 return false;
             out->append(ministream.constData() + at, m_mini);
         }
@@ -243,6 +248,9 @@ struct Book
 // Characters of a BIFF8 string part: 8-bit (the low bytes of UTF-16) or 16-bit.
 QString chars(const QByteArray &b, qsizetype at, qsizetype count, bool wide)
 {
+    // A record too short for what it says it holds gives what it has, never more.
+    if (at < 0 || at >= b.size() || count <= 0)
+        return {};
     QString s;
     if (wide) {
         count = std::min<qsizetype>(count, (b.size() - at) / 2);
@@ -339,6 +347,7 @@ bool ReadXlsFormulaResults(const QByteArray &file, XlsCellValues *out, QString *
     Book book;
     struct Sheet { QString name; quint32 offset; };
     QVector<Sheet> sheets;
+    QSet<quint32> offsets;   // a sheet read once, however many entries name it
     QHash<int, QString> formats;
     QVector<int> xfFormats;
     Records rs(wb, 0);
@@ -392,8 +401,10 @@ bool ReadXlsFormulaResults(const QByteArray &file, XlsCellValues *out, QString *
                 s.name = chars(r.body, 8, n, r.body.size() > 7 && (quint8(r.body.at(7)) & 0x01));
             else
                 s.name = book.legacy(r.body.mid(7, n));
-            if (kind == 0)
+            if (kind == 0 && !offsets.contains(s.offset)) {
+                offsets.insert(s.offset);
                 sheets << s;
+            }
             break;
         }
         default:
@@ -405,7 +416,8 @@ bool ReadXlsFormulaResults(const QByteArray &file, XlsCellValues *out, QString *
             book.dateXfs.insert(i);
 
     for (const Sheet &sheet : std::as_const(sheets)) {
-        QHash<quint32, QVariant> &cells = (*out)[sheet.name];
+        out->append(XlsSheetResults{sheet.name, {}});
+        QHash<quint32, QVariant> &cells = out->last().cells;
         Records in(wb, sheet.offset);
         int depth = 0;
         while (in.next(&r)) {
@@ -423,6 +435,8 @@ bool ReadXlsFormulaResults(const QByteArray &file, XlsCellValues *out, QString *
                 continue;
             const quint16 row = le16(r.body, 0);
             const quint16 col = le16(r.body, 2);
+            if (col > 255)   // no cell of a BIFF sheet stands there
+                continue;
             const quint16 xf = le16(r.body, 4);
             const quint32 key = (quint32(row) << 16) | col;
             if (le16(r.body, 12) != 0xFFFF) {
@@ -433,8 +447,8 @@ bool ReadXlsFormulaResults(const QByteArray &file, XlsCellValues *out, QString *
             switch (quint8(r.body.at(6))) {
             case 0: {   // text: in the STRING record that follows (after a shared formula's records)
                 Record s;
-                while (in.peek() == 0x04BC || in.peek() == 0x0221 || in.peek() == 0x0236)
-                    in.next(&s);
+                while ((in.peek() == 0x04BC || in.peek() == 0x0221 || in.peek() == 0x0236) && in.next(&s)) {
+                }
                 if (in.peek() == 0x0207 && in.next(&s))
                     cells.insert(key, stringResult(s, in, book));
                 else

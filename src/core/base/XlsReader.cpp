@@ -96,16 +96,26 @@ bool XlsReader::read(const QString &fileName)
         m_sheets.clear();
         return false;
     }
-    for (XlsSheet &sheet : m_sheets) {
-        const QHash<quint32, QVariant> cells = results.value(sheet.name);
+    // By name; where a name reads differently here (an old workbook's code page), by position.
+    for (qsizetype si = 0; si < m_sheets.size(); ++si) {
+        XlsSheet &sheet = m_sheets[si];
+        const XlsSheetResults *found = nullptr;
+        for (const XlsSheetResults &r : std::as_const(results))
+            if (r.name == sheet.name)
+                found = &r;
+        if (!found && results.size() == m_sheets.size())
+            found = &std::as_const(results)[si];
+        if (!found)
+            continue;
+        const QHash<quint32, QVariant> &cells = found->cells;
         for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
             const int row = int(it.key() >> 16), col = int(it.key() & 0xFFFF);
             if (sheet.rows.size() <= row)
                 sheet.rows.resize(row + 1);
-            QVector<QVariant> &cells = sheet.rows[row];
-            if (cells.size() <= col)
-                cells.resize(col + 1);
-            cells[col] = it.value();
+            QVector<QVariant> &rowCells = sheet.rows[row];
+            if (rowCells.size() <= col)
+                rowCells.resize(col + 1);
+            rowCells[col] = it.value();
         }
     }
     return true;

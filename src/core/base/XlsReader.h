@@ -30,8 +30,14 @@ inline bool IsFormulaWithoutResult(const QVariant &cell)
 // The .xlsx part of the reader.
 bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error);
 
-// The stored results of an .xls file's formula cells, per sheet name and (row << 16 | column).
-using XlsCellValues = QHash<QString, QHash<quint32, QVariant>>;
+// The stored results of an .xls file's formula cells, per worksheet in the workbook's order, by
+// (row << 16 | column).
+struct XlsSheetResults
+{
+    QString name;
+    QHash<quint32, QVariant> cells;
+};
+using XlsCellValues = QVector<XlsSheetResults>;
 bool ReadXlsFormulaResults(const QByteArray &file, XlsCellValues *out, QString *error);
 
 class XlsReader
