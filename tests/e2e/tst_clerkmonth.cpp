@@ -54,20 +54,6 @@ class TestClerkMonth : public QObject, public TestFixture
 {
     Q_OBJECT
 
-    // Text as an input method commits it (Chinese), or as keys when it is plain ASCII.
-    static void typeText(QWidget *w, const QString &text)
-    {
-        bool ascii = true;
-        for (QChar c : text)
-            ascii = ascii && c.unicode() < 128;
-        if (ascii) {
-            QTest::keyClicks(w, text);
-            return;
-        }
-        QInputMethodEvent ev;
-        ev.setCommitString(text);
-        QApplication::sendEvent(w, &ev);
-    }
     static void activate(QWidget *w)
     {
         w->activateWindow();
@@ -85,7 +71,7 @@ class TestClerkMonth : public QObject, public TestFixture
         QLineEdit *e = ed.strGrid->cellEditor();
         if (!text.isNull()) {
             e->selectAll();
-            typeText(e, text);
+            TypeText(e, text);
         }
         QTest::keyClick(e, Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -156,7 +142,7 @@ private Q_SLOTS:
                 auto *ed = qobject_cast<TfrmEditEmployee *>(w);
                 QVERIFY(ed);
                 activate(ed);
-                typeText(ed->edtName, u"张三"_s);
+                TypeText(ed->edtName, u"张三"_s);
                 ed->edtClass->setText(u"1)门店"_s);
                 QTest::keyClick(ed->edtName, Qt::Key_S, Qt::ControlModifier);
                 QCOMPARE(prompter.last().text, saved);
@@ -171,7 +157,7 @@ private Q_SLOTS:
                 auto *ed = qobject_cast<TfrmEditCkInfo *>(w);
                 QVERIFY(ed);
                 activate(ed);
-                typeText(ed->edtCode, u"总仓"_s);
+                TypeText(ed->edtCode, u"总仓"_s);
                 WhenModal([](QWidget *p) { qobject_cast<TfrmSelectEmp *>(p)->choose(); }, ed);
                 ed->btnMan->click();
                 ed->btnDefault->setChecked(true);
@@ -194,7 +180,7 @@ private Q_SLOTS:
                 for (const QString &name : {u"华南供应商"_s, u"李记商行"_s}) {
                     QLineEdit *nameBox = ed->edits.value(u"CUSNAME"_s);
                     QVERIFY(nameBox);
-                    typeText(nameBox, name);
+                    TypeText(nameBox, name);
                     ed->edtClass->setText(u"1)客户"_s);
                     QTest::keyClick(nameBox, Qt::Key_S, Qt::ControlModifier);
                     QCOMPARE(prompter.last().text, saved);
@@ -212,7 +198,7 @@ private Q_SLOTS:
                 activate(ed);
                 for (const auto &[name, in, out] : {std::tuple{u"圆珠笔"_s, u"1"_s, u"2"_s},
                                                     std::tuple{u"笔记本"_s, u"3"_s, u"6"_s}}) {
-                    typeText(ed->edtName, name);
+                    TypeText(ed->edtName, name);
                     ed->cbbCls->setText(u"1)文具"_s);
                     ed->edtInPrice->setFocus();
                     QTest::keyClicks(ed->edtInPrice, in);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QtTest/QTest>
 #include <QDir>
 #include <QTimer>
 #include <QWidget>
@@ -31,4 +33,19 @@ inline void Shot(QWidget *w, const QString &name)
         return;
     QDir().mkpath(dir);
     w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Text as an input method commits it (Chinese, emoji), or as keys when it is plain ASCII.
+inline void TypeText(QWidget *w, const QString &text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii) {
+        QTest::keyClicks(w, text);
+        return;
+    }
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QApplication::sendEvent(w, &ev);
 }

@@ -42,20 +42,6 @@ class TestBillEditor : public QObject, public TestFixture
         ed.cbbStock->setCurrentIndex(ed.cbbStock->findText(u"总仓"_s));
     }
 
-    // Text as an input method commits it (Chinese, emoji), or as keys when it is plain ASCII.
-    static void typeText(QWidget *w, const QString &text)
-    {
-        bool ascii = true;
-        for (QChar c : text)
-            ascii = ascii && c.unicode() < 128;
-        if (ascii) {
-            QTest::keyClicks(w, text);
-            return;
-        }
-        QInputMethodEvent ev;
-        ev.setCommitString(text);
-        QApplication::sendEvent(w, &ev);
-    }
 
     // A new bill with its header filled, shown.
     static void startBill(TfrmStockBill &ed)
@@ -71,7 +57,7 @@ class TestBillEditor : public QObject, public TestFixture
     {
         QLineEdit *e = ed.strGrid->cellEditor();
         QVERIFY2(e, "no cell editor is open");
-        typeText(e, text);
+        TypeText(e, text);
         QTest::keyClick(e, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
