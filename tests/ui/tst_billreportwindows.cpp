@@ -367,6 +367,16 @@ private Q_SLOTS:
         QCOMPARE(plain(home.lbBelowLower), u"低于库存下限：—"_s);
         QVERIFY(prompter.shown.isEmpty());
         QVERIFY(m_dm->fdCon().open());
+
+        // The month's figure opens the month's page on approved bills only: the same 14.50.
+        TfrmMonthSaleBill month;
+        TfrmMonthSaleBill::frmMonthSaleBill = &month;
+        month.show();
+        home.lbMonthOut->linkActivated(u"#"_s);
+        QCOMPARE(month.filterCombo(u"Sh"_s)->currentText(), u"已审核"_s);
+        QCOMPARE(month.filterCombo(u"Sh"_s)->count(), 2);
+        QCOMPARE(footer(month.DBGrid, u"BILLMONEY"_s), u"14.50"_s);
+        TfrmMonthSaleBill::frmMonthSaleBill = nullptr;
     }
 
     // Rights of the windows' own controls.

@@ -356,7 +356,12 @@ void TfrmBaseQueryLeftManager::runPicker(PickerCombo *combo, Picker picker, cons
 
 void TfrmBaseQueryLeftManager::setFilterText(QComboBox *combo, const QString &text)
 {
-    // A drop-down that takes no typing shows the choice as its one item.
+    // One of its own items is chosen; a drop-down that takes no typing shows another choice
+    // as its one item.
+    if (const int at = combo->findText(text); at >= 0) {
+        combo->setCurrentIndex(at);
+        return;
+    }
     if (combo->isEditable()) {
         combo->setEditText(text);
         return;
