@@ -372,6 +372,7 @@ private Q_SLOTS:
         TfrmMonthSaleBill month;
         TfrmMonthSaleBill::frmMonthSaleBill = &month;
         month.show();
+        RegisterReportCommands();
         home.lbMonthOut->linkActivated(u"#"_s);
         QCOMPARE(month.filterCombo(u"Sh"_s)->currentText(), u"已审核"_s);
         QCOMPARE(month.filterCombo(u"Sh"_s)->count(), 2);

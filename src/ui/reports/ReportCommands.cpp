@@ -16,12 +16,41 @@
 #include "ui/reports/Unit_InOutDetailByUnit.h"
 #include "ui/reports/Unit_InOutSum.h"
 #include "ui/reports/Unit_ViewStock.h"
+#include "ui/widgets/Guard.h"
 #include "ui/widgets/PageHost.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// A period page opened from the home page's figure: the figure's days, approved bills only.
+void approvedOnly(TfrmReportPage *page, const QDate &from, const QDate &to)
+{
+    if (!page)
+        return;
+    page->dDate1->setDate(from);
+    page->dDate2->setDate(to);
+    if (QCheckBox *check = page->filterCheck(u"Sh"_s)) {
+        check->setChecked(true);
+        TfrmReportPage::setFilterText(page->filterCombo(u"Sh"_s), u"已审核"_s);
+    }
+    Guarded([page] { page->RefreshRecord(); });
+}
+} // namespace
+
 void RegisterReportCommands()
 {
+    // After the home page opened the page of its figure (rights checked there).
+    Commands::Register(u"glanceTodayOut"_s, [] {
+        approvedOnly(TfrmDaySaleBill::frmDaySaleBill, QDate::currentDate(), QDate::currentDate());
+    });
+    Commands::Register(u"glanceMonthOut"_s, [] {
+        const QDate t = QDate::currentDate();
+        approvedOnly(TfrmMonthSaleBill::frmMonthSaleBill, QDate(t.year(), t.month(), 1),
+                     QDate(t.year(), t.month(), t.daysInMonth()));
+    });
     Commands::Register(u"mmViewStock"_s, [] { ShowPage(TfrmViewStock::frmViewStock); });
     Commands::Register(u"mmJXCSUM"_s, [] { ShowPage(TfrmInOutSum::frmInOutSum); });
     Commands::Register(u"mmJXCDetail"_s, [] { ShowPage(TfrmInOutDetail::frmInOutDetail); });

@@ -3,16 +3,10 @@
 #include "core/base/Money.h"
 #include "core/reports/Glance.h"
 #include "core/store/AppState.h"
-#include "ui/bills/Unit_BillList.h"
-#include "ui/reports/Unit_SaleReport.h"
+#include "core/system/Commands.h"
 #include "ui/shell/UnitMain.h"
-#include "ui/widgets/Guard.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QRadioButton>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGridLayout>
@@ -30,20 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// A period page opened from the home page: the figure's days, approved bills only, computed.
-void approvedOnly(TfrmReportPage *page, const QDate &from, const QDate &to)
-{
-    if (!page)
-        return;
-    page->dDate1->setDate(from);
-    page->dDate2->setDate(to);
-    if (QCheckBox *check = page->filterCheck(u"Sh"_s)) {
-        check->setChecked(true);
-        TfrmReportPage::setFilterText(page->filterCombo(u"Sh"_s), u"已审核"_s);
-    }
-    Guarded([page] { page->RefreshRecord(); });
-}
-
 const char16_t kDenied[] = u"没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。";
 const char16_t kDeniedWarehouse[] = u"没有该功能的操作功能，请在系统管理-操作员选项分配操作权限。";
 } // namespace
@@ -217,20 +197,9 @@ TfrmUI::TfrmUI(QWidget *parent)
     lbMonthOut = figure("lbMonthOut", "N6");
     lbUnapproved = figure("lbUnapproved", "mmSXCH");
     // The pages the figures open show what the figures count.
-    connect(lbTodayOut, &QLabel::linkActivated, this, [] {
-        approvedOnly(TfrmDaySaleBill::frmDaySaleBill, QDate::currentDate(), QDate::currentDate());
-    });
-    connect(lbMonthOut, &QLabel::linkActivated, this, [] {
-        const QDate t = QDate::currentDate();
-        approvedOnly(TfrmMonthSaleBill::frmMonthSaleBill, QDate(t.year(), t.month(), 1),
-                     QDate(t.year(), t.month(), t.daysInMonth()));
-    });
-    connect(lbUnapproved, &QLabel::linkActivated, this, [] {
-        if (TfrmSXCH *list = TfrmSXCH::frmSXCH) {
-            list->btnNotSh->setChecked(true);
-            Q_EMIT list->btnNotSh->clicked(true);
-        }
-    });
+    for (auto [label, command] : {std::pair{lbTodayOut, "glanceTodayOut"}, std::pair{lbMonthOut, "glanceMonthOut"},
+                                  std::pair{lbUnapproved, "glanceUnapproved"}})
+        connect(label, &QLabel::linkActivated, this, [command] { Commands::Run(QLatin1StringView(command)); });
     lbBelowLower = figure("lbBelowLower", "mmViewStock");
     row->addStretch();
     lay->addWidget(glance);

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 BarChart::BarChart(QWidget *parent)
     : QWidget(parent)
 {
-    setMinimumHeight(160);
+    setMinimumHeight(100);   // a low window keeps its rows; the chart gives way
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
 }
