@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -701,6 +702,31 @@ private:
 } // namespace
 
 Document Layout(const Template &t, const Inputs &in) { return Layouter(t, in).run(); }
+
+void AppendPicturePage(Document &doc, const QImage &picture, const QString &caption)
+{
+    if (picture.isNull())
+        return;
+    constexpr double margin = 10, captionHeight = 10;
+    const QRectF area(margin, margin + captionHeight, doc.width - 2 * margin, doc.height - 2 * margin - captionHeight);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+    // The picture's own proportions, as it was drawn: a device pixel ratio does not change them.
+    const QSizeF size = QSizeF(picture.size()) / picture.devicePixelRatio();
+    const double scale = std::min(area.width() / size.width(), area.height() / size.height());
+    Page page;
+    TextItem title;
+    title.rect = QRectF(margin, margin, area.width(), captionHeight);
+    title.text = caption;
+    title.family = QStringLiteral("Noto Sans CJK SC");
+    title.size = 14;
+    title.bold = true;
+    title.align = Qt::AlignHCenter | Qt::AlignVCenter;
+    title.color = Qt::black;
+    page.texts.append(title);
+    page.images.append({QRectF(area.topLeft(), size * scale), picture});
+    doc.pages.append(page);
+}
 
 } // namespace Report
 

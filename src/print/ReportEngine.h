@@ -119,6 +119,10 @@ struct Document
 // or variable alone is read directly.
 Document Layout(const Template &t, const Inputs &in);
 
+// Adds a page after the last one holding the picture under its caption, as large as the page
+// allows within margins of 10 mm and keeping its proportions (a report's chart).
+void AppendPicturePage(Document &doc, const QImage &picture, const QString &caption);
+
 // Paints one page; the painter's units must be millimetres (scale it by the device's
 // resolution first). Pages are never changed by painting.
 void RenderPage(const Document &doc, int page, QPainter *painter);

@@ -6,6 +6,8 @@
 #include "core/store/UnitDm.h"
 #include "core/system/Commands.h"
 #include "ui/bills/Unit_StockBill.h"
+#include "ui/print/ReportPreview.h"
+#include "ui/print/Unit_BillReport.h"
 #include "ui/reports/ReportCommands.h"
 #include "ui/reports/Unit_BillLRSUM.h"
 #include "ui/reports/Unit_CKCount.h"
@@ -333,6 +335,57 @@ private Q_SLOTS:
         showMarch(man, u"empsum"_s);
         man.RadioButton3->click();
         QCOMPARE(footer(man.DBGrid, u"BILLMONEY"_s), u"44.00"_s);
+    }
+
+    // The chart prints on a page after the rows, as shown: the window's caption over the
+    // picture, within the paper; switched off, nothing more is printed.
+    void chartPrintsAfterRows()
+    {
+        ScriptedPrompter prompter;
+        G().printfClosefrm = 0;
+        G().Printer = u"办公室打印机"_s;
+        QList<Report::Document> printed;
+        g_printDocument = [&printed](const Report::Document &doc, const QString &, QWidget *) {
+            printed << doc;
+            return true;
+        };
+        const auto restore = qScopeGuard([] { g_printDocument = PrintDocument; });
+        TfrmDaySale day;
+        showMarch(day, u"daysale"_s);
+        const auto printThrough = [&day] {
+            WhenModal([](QWidget *w) {
+                auto *dlg = qobject_cast<TfrmBillReport *>(w);
+                QVERIFY(dlg);
+                dlg->btnPrintClick();
+            });
+            day.btnPrint->click();
+        };
+        printThrough();
+        QCOMPARE(printed.size(), 1);
+        const Report::Document doc = printed.first();
+        QVERIFY(doc.pages.size() >= 2);
+        const Report::Page &last = doc.pages.last();
+        QCOMPARE(last.texts.size(), 1);
+        QCOMPARE(last.texts.first().text, day.windowTitle());
+        QCOMPARE(last.images.size(), 1);
+        const Report::ImageItem &chart = last.images.first();
+        QVERIFY(!chart.image.isNull());
+        QVERIFY(QRectF(0, 0, doc.width, doc.height).contains(chart.rect));
+        QVERIFY(chart.rect.width() > doc.width / 2);
+        if (!qEnvironmentVariableIsEmpty("VN_SHOTS"))
+            Report::WritePdf(doc, QString::fromLocal8Bit(qgetenv("VN_SHOTS")) + u"/daysale-print.pdf"_s, nullptr);
+        // The rows are on the pages before it.
+        QStringList texts;
+        for (const Report::TextItem &t : doc.pages.first().texts)
+            texts << t.text;
+        QVERIFY2(texts.contains(u"2026-03-05"_s) || texts.join(u'|').contains(u"2026-03-05"_s), qPrintable(texts.join(u'|')));
+
+        day.chkChart->setChecked(false);
+        printThrough();
+        QCOMPARE(printed.size(), 2);
+        QCOMPARE(printed.last().pages.size(), doc.pages.size() - 1);
+        for (const Report::Page &p : printed.last().pages)
+            QVERIFY(p.images.isEmpty());
     }
 
     // The home page's figures: today's and this month's approved stock-out, bills waiting for

@@ -325,7 +325,8 @@ void TfrmBillReport::run(int mode)
             done = true;
         } else {
             const ReportRun runData(m_master, m_detail, FBeginDate, FEndDate);
-            const Report::Document doc = runData.layout(t);
+            Report::Document doc = runData.layout(t);
+            Report::AppendPicturePage(doc, appendix, appendixCaption);
             if (mode == 0) {
                 TfrmReportPreview preview(doc, this);
                 preview.onPrinted = [this] { afterPrinted(); };

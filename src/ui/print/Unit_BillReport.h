@@ -3,6 +3,7 @@
 #include "ui/widgets/UnitBaseForm.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 class DataGrid;
@@ -47,6 +48,9 @@ public:
     bool printfclosefrm = false;
     QDateTime FBeginDate, FEndDate;
     QString billCode;   // the bill being printed, marked printed after a completed job
+    // A report's chart, printed on a page of its own after the rows (preview, print, PDF).
+    QImage appendix;
+    QString appendixCaption;
 
     QPushButton *btnYes, *btnPrint, *btnDes, *btnDel, *btnEditSN, *btnOutFR, *btnInFR, *btnEditName, *btnShow, *btnHi;
     QCheckBox *btnCloseFrm, *btnState;

@@ -49,7 +49,8 @@ void ShowColumns(DataGrid *grid, const Reports::Definition &def)
     }
 }
 
-void PrintReportRows(QWidget *parent, const Reports::Definition &def, Dataset &rows, const QDate &from, const QDate &to)
+void PrintReportRows(QWidget *parent, const Reports::Definition &def, Dataset &rows, const QDate &from, const QDate &to,
+                     const QImage &chart)
 {
     if (def.printKind < 0)
         return;
@@ -57,6 +58,8 @@ void PrintReportRows(QWidget *parent, const Reports::Definition &def, Dataset &r
     TfrmBillReport report(parent);
     report.FBeginDate = from.isValid() ? QDateTime(from, QTime(0, 0)) : QDateTime();
     report.FEndDate = to.isValid() ? QDateTime(to, QTime(0, 0)) : QDateTime();
+    report.appendix = chart;
+    report.appendixCaption = def.caption;
     report.ShowReport(def.printKind, &rows, &rows);
 }
 
@@ -262,5 +265,9 @@ void TfrmReportPage::RefreshRecord()
 
 void TfrmReportPage::PrintRecord()
 {
-    PrintReportRows(this, *m_def, m_rows, dDate1->date(), dDate2->date());
+    // The chart as the clerk sees it: only while it is shown and has bars.
+    QImage picture;
+    if (chart && chkChart->isChecked() && !chart->bars().isEmpty())
+        picture = chart->picture(QSize(960, 560));
+    PrintReportRows(this, *m_def, m_rows, dDate1->date(), dDate2->date(), picture);
 }

@@ -6,6 +6,8 @@
 #include "ui/queries/UnitBaseQueryManagerForm.h"
 #include "ui/widgets/BarChart.h"
 
+#include <QImage>
+
 // Any report of the core, shown: its filters on the left, its columns with their formats and
 // footers (totalled over every row found), export and printing from the page's own rows. A
 // report window only names its definition.
@@ -46,6 +48,7 @@ private:
 
 // Sets a grid's columns from a definition: captions, footers, red columns.
 void ShowColumns(DataGrid *grid, const Reports::Definition &def);
-// Prints rows of a report through the print window with its kind (every row read first).
+// Prints rows of a report through the print window with its kind (every row read first), and
+// the chart, when there is one, on a page after them.
 void PrintReportRows(QWidget *parent, const Reports::Definition &def, Dataset &rows, const QDate &from = {},
-                     const QDate &to = {});
+                     const QDate &to = {}, const QImage &chart = {});

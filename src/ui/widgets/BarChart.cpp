@@ -26,12 +26,34 @@ void BarChart::setBars(const QList<Reports::ChartBar> &bars)
 void BarChart::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    paintBars(p, rect(), palette());
+}
+
+QImage BarChart::picture(const QSize &size, qreal ratio) const
+{
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font());
+    // Paper is white whatever the screen's colours.
+    QPalette paper;
+    paper.setColor(QPalette::Text, Qt::black);
+    paper.setColor(QPalette::PlaceholderText, Qt::darkGray);
+    paper.setColor(QPalette::Mid, Qt::gray);
+    paintBars(p, QRect(QPoint(0, 0), size), paper);
+    return image;
+}
+
+void BarChart::paintBars(QPainter &p, const QRect &rect, const QPalette &colors) const
+{
     p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(font());
     const QFontMetrics fm(font());
-    const QRect area = rect().adjusted(8, fm.height() + 6, -8, -(fm.height() * 2 + 10));
+    const QRect area = rect.adjusted(8, fm.height() + 6, -8, -(fm.height() * 2 + 10));
     if (m_bars.isEmpty() || area.width() < 20 || area.height() < 20) {
-        p.setPen(palette().color(QPalette::PlaceholderText));
-        p.drawText(rect(), Qt::AlignCenter, u"暂无数据显示"_s);
+        p.setPen(colors.color(QPalette::PlaceholderText));
+        p.drawText(rect, Qt::AlignCenter, u"暂无数据显示"_s);
         return;
     }
     Money top, bottom;
@@ -48,7 +70,7 @@ void BarChart::paintEvent(QPaintEvent *)
     // Labels and amounts only where there is room for them.
     const int labelEvery = std::max(1, int(std::ceil((fm.horizontalAdvance(u"0000-00-00"_s) + 6) / slot)));
     const bool amounts = slot >= fm.horizontalAdvance(u"00000.00"_s) + 4;
-    p.setPen(palette().color(QPalette::Mid));
+    p.setPen(colors.color(QPalette::Mid));
     p.drawLine(area.left(), zeroY, area.right(), zeroY);
     const QColor fill(0x3B, 0x82, 0xC4), negative(0xC4, 0x4B, 0x3B);
     const QString pattern = G().MoneySet;
@@ -59,7 +81,7 @@ void BarChart::paintEvent(QPaintEvent *)
         const int y = area.top() + int(area.height() * (hi - v) / span);
         const QRect bar = QRect(QPoint(x, std::min(y, zeroY)), QPoint(x + barW - 1, std::max(y, zeroY)));
         p.fillRect(bar, v < 0 ? negative : fill);
-        p.setPen(palette().color(QPalette::Text));
+        p.setPen(colors.color(QPalette::Text));
         if (amounts) {
             const QString text = FormatFloat(pattern, b.value);
             const QRect box(int(area.left() + i * slot), bar.top() - fm.height() - 2, int(slot), fm.height());

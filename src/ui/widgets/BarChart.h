@@ -16,10 +16,14 @@ public:
     void setBars(const QList<Reports::ChartBar> &bars);
     const QList<Reports::ChartBar> &bars() const { return m_bars; }
     QSize sizeHint() const override { return {600, 220}; }
+    // The chart as printed: drawn on white at the given size in points, sharp at ratio times
+    // that many pixels.
+    QImage picture(const QSize &size, qreal ratio = 3) const;
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    void paintBars(QPainter &p, const QRect &rect, const QPalette &colors) const;
     QList<Reports::ChartBar> m_bars;
 };
