@@ -1,4 +1,5 @@
-// A clerk's month through the windows, by keyboard where a clerk uses it: the master data
+// A clerk's month through the windows, by keyboard where a clerk uses it: the program started,
+// a new account set created and entered, the login; the master data
 // typed into their editors, a stock-in and two stock-outs typed line by line, approved, one
 // taken back, changed and approved again, money received on one and that one settled; then what the owner reads in
 // the stock view and the reports, every figure against the table below, worked out by hand.
@@ -36,15 +37,27 @@
 #include "ui/reports/Unit_SpLRSum.h"
 #include "ui/reports/Unit_ViewStock.h"
 #include "ui/widgets/DataGrid.h"
+#include "core/system/SingleInstance.h"
+#include "ui/bills/BillCommands.h"
+#include "ui/masterdata/MasterDataCommands.h"
+#include "ui/reports/ReportCommands.h"
+#include "ui/shell/StartUp.h"
+#include "ui/shell/UnitLogin.h"
+#include "ui/shell/UnitMain.h"
+#include "ui/shell/Unit_SelectDB.h"
+#include "TestAccountSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -105,11 +118,10 @@ class TestClerkMonth : public QObject, public TestFixture
         ed.cbbStock->setCurrentIndex(ed.cbbStock->findText(u"总仓"_s));
     }
 
-private Q_SLOTS:
-    void init()
+    // What the clerk finds once logged in to a new account set: the shop's settings and the
+    // classes set up beforehand.
+    void prepareShop()
     {
-        QVERIFY(setUp());
-        SysSettings::writeFirstStart(SysSettings::iniPath(G().AppPath), G());
         G().UserName = u"管理员"_s;
         G().PriceSet = u"0.00"_s;
         G().CountSet = u"0."_s;
@@ -122,16 +134,103 @@ private Q_SLOTS:
         G().AutoSpCode = 1;
         G().AutoCusCode = 1;
         G().AutoEmpCode = 1;
-        // The classes the shop set up beforehand.
         exec(u"INSERT INTO ZLSPCLASS (PARENTID, CLASSNAME) VALUES (0, '文具')"_s);
         exec(u"INSERT INTO ZLCUSTOMCLASS (PARENTID, CLASSNAME) VALUES (0, '客户')"_s);
         exec(u"INSERT INTO ZLEMPLOYEECLASS (PARENTID, CLASSNAME) VALUES (0, '门店')"_s);
     }
-    void cleanup() { tearDown(); }
 
-    void wholeMonth()
+private Q_SLOTS:
+    void initTestCase()
     {
+        qputenv("VARNOK_LOCK_DIR", m_lockDir.path().toUtf8());
+        RegisterMasterDataCommands();
+        RegisterBillCommands();
+        RegisterReportCommands();
+    }
+
+    // The program from its first window: a new account set created and entered by keyboard,
+    // the login, then the month in the main window's program, and out through the exit dialog.
+    void fromAccountSetToMonthEnd()
+    {
+        m_set = std::make_unique<TestAccountSet>(u"base"_s);
+        QFile::remove(SysSettings::iniPath(m_set->appPath()));
         ScriptedPrompter prompter;
+        QStringList seen;
+        bool monthDone = false;
+        WhenModal([&](QWidget *w) {
+            const auto closeOnFailure = qScopeGuard([w] { w->close(); });
+            auto *select = qobject_cast<TfrmSelectDB *>(w);
+            QVERIFY(select);
+            activate(select);
+            seen << w->windowTitle();
+            WhenModal([&](QWidget *w2) {
+                const auto closeOnFailure = qScopeGuard([w2] { w2->close(); });
+                auto *add = qobject_cast<TfrmAddDB *>(w2);
+                QVERIFY(add);
+                activate(add);
+                QTRY_COMPARE(QApplication::focusWidget(), add->edtName);
+                TypeText(add->edtName, u"门店一"_s);
+                QTest::keyClick(add->edtName, Qt::Key_Tab);
+                TypeText(add->mmNote, u"总店"_s);
+                QTest::keyClick(add->mmNote, Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), add->btnOK);
+                QTest::keyClick(add->btnOK, Qt::Key_Return);
+            }, w);
+            select->btnNew->setFocus();
+            QTest::keyClick(select->btnNew, Qt::Key_Return);
+            // The new set is current and Enter enters it.
+            QCOMPARE(select->DBGrid->model()->rowCount(), 1);
+            activate(select);
+            QTRY_COMPARE(QApplication::focusWidget(), select->DBGrid);
+            WhenModal([&](QWidget *w2) {
+                const auto closeOnFailure = qScopeGuard([w2] { w2->close(); });
+                auto *login = qobject_cast<TfrmLogin *>(w2);
+                QVERIFY(login);
+                activate(login);
+                seen << w2->windowTitle();
+                QCOMPARE(login->cbbName->currentText(), u"admin"_s);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }, w);
+            QTest::keyClick(select->DBGrid, Qt::Key_Return);
+        });
+        // Once the main window stands: the month, then out through the exit dialog.
+        auto *poll = new QTimer(this);
+        poll->setInterval(20);
+        connect(poll, &QTimer::timeout, this, [&, poll] {
+            TfrmMain *main = TfrmMain::instance();
+            if (!main || !main->isVisible() || QApplication::activeModalWidget())
+                return;
+            poll->stop();
+            seen << main->windowTitle();
+            m_dm = Tdm::instance();
+            if (m_dm) {
+                prepareShop();
+                wholeMonth(prompter);
+                monthDone = !QTest::currentTestFailed();
+            }
+            WhenModal([](QWidget *w) { w->findChild<QPushButton *>(u"btnExit"_s)->click(); });
+            main->close();
+        });
+        poll->start();
+        {
+            SingleInstance instance;
+            QCOMPARE(RunProgram(instance, m_set->appPath()), 0);
+        }
+        m_dm = nullptr;
+        QVERIFY(monthDone);
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen[0], u"账套文件管理"_s);
+        QCOMPARE(seen[1], u"系统登陆"_s);
+        QVERIFY(seen[2].startsWith(u"Varnok出入库管理软件 1.0"_s));
+        QCOMPARE(G().DBName, u"门店一"_s);
+        m_set.reset();
+    }
+
+private:
+    QTemporaryDir m_lockDir;
+
+    void wholeMonth(ScriptedPrompter &prompter)
+    {
         const QString saved = u"保存成功，可继续录入下笔记录。"_s;
 
         // ---- master data, each typed into its editor and saved with Ctrl+S

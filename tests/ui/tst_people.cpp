@@ -525,6 +525,37 @@ private Q_SLOTS:
         QVERIFY(picker.FIsSelect);
         QCOMPARE(m_dm->fdSelectEmp->fieldByName(u"EMPNAME"_s).asString(), u"王五"_s);
     }
+
+    // Opened from an editor as a clerk does (F4), the picker has the keyboard in its list and
+    // Enter takes the current employee, whatever had the focus before.
+    void pickerEnterChooses()
+    {
+        ScriptedPrompter prompter;
+        makeEmployee(u"E1"_s, u"张三"_s);
+        TfrmEditCkInfo ed;
+        QString chosen, focus;
+        WhenModal([&](QWidget *) {
+            ed.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&ed));
+            ed.edtMan->setFocus();
+            WhenModal([&](QWidget *w) {
+                QVERIFY(QTest::qWaitForWindowActive(w));
+                QWidget *f = QApplication::focusWidget();
+                focus = f ? f->objectName() : QString();
+                QTest::keyClick(f ? f : w, Qt::Key_Return);
+                if (w->isVisible()) {
+                    WhenModal([](QWidget *x) { x->close(); });
+                    w->close();
+                }
+            }, &ed);
+            QTest::keyClick(ed.edtMan, Qt::Key_F4);
+            chosen = ed.edtMan->text();
+            ed.reject();
+        });
+        ed.AddRecord();
+        QCOMPARE(focus, u"gdGrid"_s);
+        QCOMPARE(chosen, u"王五"_s);   // the first in the list
+    }
 };
 
 QTEST_MAIN(TestPeople)

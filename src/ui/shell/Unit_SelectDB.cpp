@@ -106,8 +106,14 @@ void TfrmSelectDB::btnInClick()
 void TfrmSelectDB::btnNewClick()
 {
     TfrmAddDB dlg(m_sets, this);
-    dlg.exec();
+    const bool added = dlg.exec() == QDialog::Accepted;
     m_sets->LoadMultiDB();
+    if (added) {
+        // The new set is current and the list has the keyboard: Enter enters it (the create
+        // button keeping the focus would open a second create dialog).
+        m_sets->fdQuery->locate(u"DBNAME"_s, dlg.edtName->text().trimmed());
+        DBGrid->setFocus();
+    }
 }
 
 TfrmAddDB::TfrmAddDB(AccountSets *sets, QWidget *parent)
