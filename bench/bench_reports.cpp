@@ -119,7 +119,17 @@ int main(int argc, char *argv[])
             return 1;
         // Warm the page cache once.
         Reports::Totals(*cases[0].def, cases[0].query);
+        // VN_BENCH_ONLY=text: only the cases whose name holds it (the others show 0).
+        const QString only = qEnvironmentVariable("VN_BENCH_ONLY");
         for (const Case &c : cases) {
+            const bool twoFigures = c.def == &Reports::ViewStock();
+            const int at = int(ours.size());
+            if (!only.isEmpty() && !names.value(at).contains(only) && !(twoFigures && names.value(at + 1).contains(only))) {
+                ours << 0;
+                if (twoFigures)
+                    ours << 0;
+                continue;
+            }
             Dataset rows(nullptr, u"rows"_s);
             QElapsedTimer t;
             t.start();
