@@ -399,6 +399,57 @@ private Q_SLOTS:
         QCOMPARE(fetched.count(), 2);
     }
 
+    // A row read again goes where the key order puts it: over its own row, between loaded
+    // rows, or held back past the loaded rows until the packets reach its place; the cursor's
+    // own row of the same key wins over the held one, and nothing is listed twice.
+    void placeRecordKeepsKeyOrder()
+    {
+        for (int i = 0; i < 120; i += 2)
+            makeProduct(u"S%1"_s.arg(i, 5, 10, QChar(u'0')), u"旧"_s);
+        makeProduct(u"S00111"_s, u"库中"_s);
+        Dataset ds;
+        ds.setSql(u"SELECT SPCODE, SPNAME FROM ZLSPINFO ORDER BY SPCODE"_s);
+        ds.setFetchAll(false);
+        ds.open();
+        QCOMPARE(ds.recordCount(), Dataset::kPacketRows);   // S00000 … S00098
+        auto codes = [&ds] {
+            QStringList out;
+            for (int r = 0; r < ds.recordCount(); ++r)
+                out << ds.cell(r, 0).toString();
+            return out;
+        };
+        QSignalSpy inserted(&ds, &Dataset::rowInserted);
+        QSignalSpy changed(&ds, &Dataset::rowChanged);
+        QCOMPARE(ds.placeRecord({{u"SPCODE"_s, u"S00004"_s}, {u"SPNAME"_s, u"改"_s}}, u"SPCODE"_s), 2);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ds.fieldByName(u"SPNAME"_s).asString(), u"改"_s);
+        QCOMPARE(ds.placeRecord({{u"SPCODE"_s, u"S00005"_s}, {u"SPNAME"_s, u"新"_s}}, u"SPCODE"_s), 3);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(ds.recNo(), 4);
+        QCOMPARE(codes().mid(1, 4), (QStringList{u"S00002"_s, u"S00004"_s, u"S00005"_s, u"S00006"_s}));
+        // Past the loaded rows: held back; one the cursor also brings, one it does not.
+        QCOMPARE(ds.placeRecord({{u"SPCODE"_s, u"S00111"_s}, {u"SPNAME"_s, u"补"_s}}, u"SPCODE"_s), -1);
+        QCOMPARE(ds.placeRecord({{u"SPCODE"_s, u"S00113"_s}, {u"SPNAME"_s, u"补"_s}}, u"SPCODE"_s), -1);
+        QCOMPARE(ds.placeRecord({{u"SPCODE"_s, u"S00200"_s}, {u"SPNAME"_s, u"尾"_s}}, u"SPCODE"_s), -1);
+        QCOMPARE(ds.recordCount(), Dataset::kPacketRows + 1);
+        QVERIFY(ds.dropRecord(u"SPCODE"_s, u"S00113"_s));
+        ds.fetchAllRows();
+        const QStringList all = codes();
+        QCOMPARE(all.size(), 61 + 1 + 1);   // the 61, S00005 and S00200; S00111 once
+        QStringList sorted = all;
+        sorted.sort();
+        QCOMPARE(all, sorted);
+        QCOMPARE(all.count(u"S00111"_s), 1);
+        QVERIFY(!all.contains(u"S00113"_s));
+        QVERIFY(ds.locate(u"SPCODE"_s, u"S00111"_s));
+        QCOMPARE(ds.fieldByName(u"SPNAME"_s).asString(), u"补"_s);   // the newer read
+        QCOMPARE(all.last(), u"S00200"_s);
+        // Dropped from the loaded rows.
+        QVERIFY(ds.dropRecord(u"SPCODE"_s, u"S00005"_s));
+        QVERIFY(!codes().contains(u"S00005"_s));
+        QVERIFY(!ds.dropRecord(u"SPCODE"_s, u"S00005"_s));
+    }
+
     void sortingAndLocate()
     {
         makeProduct(u"S3"_s, u"b"_s, {.inPrice = 2_m});

@@ -47,6 +47,10 @@ class TestBillLists : public QObject, public TestFixture
         list.DBGridMain->setCurrentIndex(list.DBGridMain->model()->index(row, 0));
     }
     static int rows(TfrmBillList &list) { return list.DBGridMain->model()->rowCount(); }
+    static QString code(TfrmBillList &list)
+    {
+        return list.DBGridMain->dataset()->fieldByName(u"BILLCODE"_s).asString().trimmed();
+    }
 
 private Q_SLOTS:
     void init()
@@ -385,6 +389,101 @@ private Q_SLOTS:
 
     // 新建 opens the editor; what it saves is listed and its lines shown below; 修改 opens
     // the bill with the list's captions.
+    // Closing an editor opened from a long list reads back only the bills it saved: the list is
+    // not opened again nor read to its end; the changed row, a new bill held back past the
+    // loaded rows until the list reaches it, and the footers are right.
+    void closingAnEditorTouchesOnlyItsBills()
+    {
+        ScriptedPrompter prompter;
+        makeUnit(u"K1"_s, u"东方五金"_s);
+        for (int i = 1; i <= 120; ++i)
+            makeBill(u"RK.%1"_s.arg(i, 3, 10, QChar(u'0')), u"RK"_s,
+                     {.date = day(1 + i % 27), .billMan = u"张三"_s, .cusCode = u"K1"_s, .cusName = u"东方五金"_s,
+                      .ysMoney = 2_m, .isSh = false, .ckName = u"总仓"_s, .billMoney = 2_m},
+                     {{.code = u"S1"_s, .name = u"螺丝"_s, .price = 2_m, .qty = 1_m, .jkPrice = 2_m, .money = 2_m}});
+        TfrmCKJH list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        Dataset *d = list.DBGridMain->dataset();
+        const int loaded = rows(list);
+        QVERIFY(loaded < 120);
+        const auto footer = [&list](const QString &f) {
+            return list.DBGridMain->footerText(list.DBGridMain->displayColumnOfField(f));
+        };
+        QCOMPARE(footer(u"YSMONEY"_s), u"240.00"_s);
+        QSignalSpy reopened(d, &Dataset::dataReset);
+        const auto fillHeader = [](TfrmCKJHBill *ed) {
+            ed->edtEmp->setText(u"张三"_s);
+            ed->edtCustom->setText(u"K1)东方五金"_s);
+            ed->edtShType->setText(u"采购入库"_s);
+            ed->FillCkInfo(ed->cbbStock);
+            ed->cbbStock->setCurrentIndex(ed->cbbStock->findText(u"总仓"_s));
+        };
+
+        select(list, 9);
+        QCOMPARE(code(list), u"RK.010"_s);
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmCKJHBill *>(w);
+            QVERIFY(ed);
+            fillHeader(ed);
+            ed->edtNote->setText(u"改过"_s);
+            ed->lines->setData(ed->lines->index(0, BillLinesModel::Jk), u"1"_s);
+            ed->lines->setData(ed->lines->index(0, BillLinesModel::Qty), u"3"_s);
+            ed->lines->recalc(0, BillLinesModel::Qty);
+            prompter.yesNoAnswers << false;
+            ed->btnSaveClick();
+            ed->close();
+        });
+        list.EditRecord();
+        QCOMPARE(reopened.count(), 0);
+        QCOMPARE(rows(list), loaded);
+        QCOMPARE(code(list), u"RK.010"_s);
+        QCOMPARE(d->fieldByName(u"BILLNOTE"_s).asString(), u"改过"_s);
+        QCOMPARE(footer(u"YSMONEY"_s), u"244.00"_s);
+        QCOMPARE(list.fdQuery->fieldByName(u"SPQTY"_s).asString(), u"3"_s);
+
+        // Two bills typed one after the other in one editor.
+        WhenModal([&](QWidget *w) {
+            auto *ed = qobject_cast<TfrmCKJHBill *>(w);
+            QVERIFY(ed);
+            for (int n = 0; n < 2; ++n) {
+                if (n == 1)
+                    ed->btnAddClick();
+                fillHeader(ed);
+                ed->edtSN->setText(u"6901"_s);
+                ed->edtSNKeyEnter();
+                prompter.yesNoAnswers << false;
+                ed->btnSaveClick();
+            }
+            QCOMPARE(ed->savedBills.size(), 2);
+            ed->close();
+        });
+        list.AddRecord();
+        QCOMPARE(reopened.count(), 0);
+        QCOMPARE(rows(list), loaded);   // their numbers come after the loaded ones
+        QCOMPARE(footer(u"YSMONEY"_s), u"248.00"_s);
+        d->fetchAllRows();
+        QStringList codes;
+        for (int r = 0; r < d->recordCount(); ++r)
+            codes << d->cell(r, d->fieldIndex(u"BILLCODE"_s)).toString();
+        QCOMPARE(codes.size(), 122);
+        QStringList sorted = codes;
+        sorted.sort();
+        QCOMPARE(codes, sorted);
+        QCOMPARE(codes.last(), QDate::currentDate().toString(u"'RK.'yyyyMMdd'-00002'"_s));
+
+        // A bill another workstation deleted meanwhile leaves the list when it is looked at again.
+        select(list, 0);
+        exec(u"DELETE FROM BUSBILL_2 WHERE BILLCODE = 'RK.001'"_s);
+        exec(u"DELETE FROM BUSBILL WHERE BILLCODE = 'RK.001'"_s);
+        list.ViewRecord();   // the viewer finds no bill and says so
+        QCOMPARE(prompter.last().text, u"该单据已不存在，可能已被其他用户删除。"_s);
+        QCOMPARE(rows(list), 121);
+        QVERIFY(code(list) != u"RK.001"_s);
+        QCOMPARE(footer(u"YSMONEY"_s), u"246.00"_s);
+    }
+
     void addAndEditThroughTheEditor()
     {
         ScriptedPrompter prompter;

@@ -540,6 +540,7 @@ private Q_SLOTS:
             ed.edtMan->setFocus();
             WhenModal([&](QWidget *w) {
                 QVERIFY(QTest::qWaitForWindowActive(w));
+                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == w);
                 QWidget *f = QApplication::focusWidget();
                 focus = f ? f->objectName() : QString();
                 QTest::keyClick(f ? f : w, Qt::Key_Return);

@@ -69,6 +69,22 @@ void Open(Dataset &list, const QString &billType, const TSearchObj &search, Sett
     list.open();
 }
 
+std::optional<QVariantMap> ListedRow(const QString &billType, const TSearchObj &search, Settlement settlement,
+                                     const QString &billCode)
+{
+    // Read through a data set of its own so that the values are typed as the list's are.
+    Dataset row(nullptr, u"listedRow"_s);
+    row.setSql(u"SELECT * FROM BUSBILL"_s + Condition(billType, search, settlement) + u" AND BILLCODE = :code"_s);
+    row.setParam(u"code"_s, billCode.trimmed());
+    row.open();
+    if (row.isEmpty())
+        return std::nullopt;
+    QVariantMap values;
+    for (const QString &name : row.fieldNames())
+        values.insert(name, row.fieldByName(name).value());
+    return values;
+}
+
 QHash<QString, Money> Totals(const QString &billType, const TSearchObj &search, Settlement settlement)
 {
     static const QStringList fields{u"BILLMONEY"_s, u"BILLQTY"_s, u"YHMONEY"_s, u"YSMONEY"_s, u"GETEDMONEY"_s, u"NOGET"_s};

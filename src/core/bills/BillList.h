@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+#include <optional>
 #include <utility>
 
 class Dataset;
@@ -44,6 +46,11 @@ QString Condition(const QString &billType, const TSearchObj &search, Settlement 
 // Opens the list data set on the bills the search finds, in bill-number order: every one. The
 // rows arrive in packets as they are shown (a year of bills opens as fast as a day's).
 void Open(Dataset &list, const QString &billType, const TSearchObj &search, Settlement settlement);
+
+// The list row of one bill as Open lists it (every column, by name), when the search finds the
+// bill; nullopt when it does not (deleted, or changed so that it no longer matches).
+std::optional<QVariantMap> ListedRow(const QString &billType, const TSearchObj &search, Settlement settlement,
+                                     const QString &billCode);
 
 // The sums of the amount columns over every bill the search finds (BILLMONEY, BILLQTY,
 // YHMONEY, YSMONEY, GETEDMONEY and NOGET = YSMONEY − GETEDMONEY), exact.

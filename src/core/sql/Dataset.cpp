@@ -356,6 +356,21 @@ void Dataset::readRows(int max)
         }
         if (!m_calcDefs.isEmpty() && m_onCalc)
             calcRow(row.values);
+        // Rows held back go in before the first row that sorts after them; one of the same key
+        // was read after the cursor's and takes its place.
+        if (!m_heldBack.empty()) {
+            const QString key = row.values.value(m_heldKey).toString();
+            while (!m_heldBack.empty()) {
+                const int c = QString::compare(m_heldBack.front().values.value(m_heldKey).toString(), key);
+                if (c > 0)
+                    break;
+                if (c < 0)
+                    m_rows.push_back(std::move(m_heldBack.front()));
+                else
+                    row = std::move(m_heldBack.front());
+                m_heldBack.erase(m_heldBack.begin());
+            }
+        }
         m_rows.push_back(std::move(row));
         ++n;
     }
@@ -367,8 +382,12 @@ void Dataset::readRows(int max)
         m_rows.resize(before);   // a packet the engine broke off is not half kept
         throw SqlError(text);
     }
-    if (max < 0 || n < max)
+    if (max < 0 || n < max) {
+        for (Row &held : m_heldBack)
+            m_rows.push_back(std::move(held));
+        m_heldBack.clear();
         finishQuery();
+    }
 }
 
 void Dataset::finishQuery()
@@ -425,6 +444,7 @@ void Dataset::calcRow(QVector<QVariant> &values)
 void Dataset::close()
 {
     finishQuery();
+    m_heldBack.clear();
     const bool was = m_state != State::Inactive;
     m_rows.clear();
     m_view.clear();
@@ -807,6 +827,109 @@ void Dataset::dropCurrent()
             --v;
     Q_EMIT rowRemoved(removedAt);
     setCurrent(std::min(removedAt, int(m_view.size()) - 1));
+}
+
+int Dataset::placeRecord(const QVariantMap &valuesByField, const QString &keyField)
+{
+    if (m_state == State::Inactive)
+        throw SqlError(u"%1: 数据集没有打开。"_s.arg(m_name));
+    if (m_state != State::Browse)
+        cancel();
+    const int k = fieldIndex(keyField);
+    if (k < 0)
+        throw SqlError(u"%1: 没有字段 %2。"_s.arg(m_name, keyField));
+    QVector<QVariant> values(m_fields.size());
+    for (auto it = valuesByField.constBegin(); it != valuesByField.constEnd(); ++it) {
+        const int f = fieldIndex(it.key());
+        if (f >= 0 && !m_fields[f].calculated)
+            values[f] = convert(it.value(), m_fields[f].type);
+    }
+    if (!m_calcDefs.isEmpty() && m_onCalc)
+        calcRow(values);
+    const QString key = values.value(k).toString();
+    auto keyOf = [k](const Row &r) { return r.values.value(k).toString(); };
+    // The loaded row of the key: its values change in place.
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (keyOf(m_rows[i]) != key)
+            continue;
+        m_rows[i].values = values;
+        const int at = int(m_view.indexOf(i));
+        if (m_filtered || m_sortField >= 0) {
+            rebuildView();
+            Q_EMIT dataReset();
+        } else if (at >= 0) {
+            Q_EMIT rowChanged(at);
+        }
+        const int shown = int(m_view.indexOf(i));
+        if (shown >= 0)
+            setCurrent(shown);
+        return shown;
+    }
+    for (auto it = m_heldBack.begin(); it != m_heldBack.end(); ++it)
+        if (keyOf(*it) == key) {
+            it->values = values;
+            return -1;
+        }
+    const auto pos = std::lower_bound(m_rows.begin(), m_rows.end(), key,
+                                      [&](const Row &r, const QString &x) { return QString::compare(keyOf(r), x) < 0; });
+    if (pos == m_rows.end() && m_query) {
+        // After every loaded row, with more to come: it waits for its place.
+        const auto h = std::lower_bound(m_heldBack.begin(), m_heldBack.end(), key,
+                                        [&](const Row &r, const QString &x) { return QString::compare(keyOf(r), x) < 0; });
+        m_heldBack.insert(h, Row{values});
+        m_heldKey = k;
+        return -1;
+    }
+    const int rowIndex = int(pos - m_rows.begin());
+    m_rows.insert(pos, Row{values});
+    if (m_filtered || m_sortField >= 0) {
+        rebuildView();
+        Q_EMIT dataReset();
+    } else if (m_view.size() + 1 != qsizetype(m_rows.size())) {
+        rebuildView();
+        Q_EMIT dataReset();
+    } else {
+        // Unfiltered and unsorted, the view is the rows in order.
+        Q_EMIT rowsAboutToBeInserted(rowIndex, rowIndex);
+        m_view.append(int(m_view.size()));
+        Q_EMIT rowInserted(rowIndex);
+    }
+    const int shown = int(m_view.indexOf(rowIndex));
+    if (shown >= 0)
+        setCurrent(shown);
+    return shown;
+}
+
+bool Dataset::dropRecord(const QString &keyField, const QVariant &key)
+{
+    if (m_state == State::Inactive)
+        return false;
+    const int k = fieldIndex(keyField);
+    if (k < 0)
+        return false;
+    const QString wanted = key.toString();
+    for (auto it = m_heldBack.begin(); it != m_heldBack.end(); ++it)
+        if (it->values.value(k).toString() == wanted) {
+            m_heldBack.erase(it);
+            return true;
+        }
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (m_rows[i].values.value(k).toString() != wanted)
+            continue;
+        const int at = int(m_view.indexOf(i));
+        if (at < 0) {
+            // Filtered out: gone from the rows without a visible change.
+            m_rows.erase(m_rows.begin() + i);
+            for (int &v : m_view)
+                if (v > i)
+                    --v;
+            return true;
+        }
+        setCurrent(at);
+        dropCurrent();
+        return true;
+    }
+    return false;
 }
 
 void Dataset::appendRecord(const QVariantList &values)

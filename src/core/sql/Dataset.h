@@ -156,6 +156,15 @@ public:
     void putRecord(const QVariantMap &valuesByField, bool asNew);
     // Removes the current row from the loaded rows, without writing.
     void dropCurrent();
+    // Puts a row read again from the database into the loaded rows of a set opened in
+    // ascending order of keyField, without writing: over the loaded row with the same key, or
+    // at its place among them. A row that sorts after every loaded row while more rows are to
+    // come is held back and joins the rows where it belongs as they are read (in place of the
+    // cursor's older row of the same key). Returns the row's view index, -1 when held back
+    // or filtered out; the current row moves to it.
+    int placeRecord(const QVariantMap &valuesByField, const QString &keyField);
+    // Removes the loaded (or held back) row with the key, without writing; false when none.
+    bool dropRecord(const QString &keyField, const QVariant &key);
 
     // Filters: "IFFORM=1", "UPKEY=12", "ModuleEnName='mmSpInfo'",
     // "FTABLENAME='ZLSPINFO' and FLAG='CKJH'"; names and text compare without regard to case.
@@ -234,4 +243,7 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     std::unique_ptr<QSqlQuery> m_query;     // open while rows are fetched on demand
+    // Rows placed after the loaded ones while the cursor is open, in key order (placeRecord).
+    std::vector<Row> m_heldBack;
+    int m_heldKey = -1;
 };

@@ -515,6 +515,8 @@ bool TfrmBaseBillForm::runSave()
     if (FOpt == TBillOpType::otAdd)
         allow(btnAdd, true);
     FIfsave = true;
+    if (const QString code = edtCode->text().trimmed(); !code.isEmpty() && !savedBills.contains(code))
+        savedBills << code;
     auto print = [this] {
         if (G().SavedPopPrint == 1)
             btnPrint->click();

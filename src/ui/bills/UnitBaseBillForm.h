@@ -73,6 +73,7 @@ public:
     TBillOpType FOpt = TBillOpType::otAdd;
     int ifDel = 0;
     bool FIfsave = false;
+    QStringList savedBills;   // the bills this window saved, in order (the list shows them after)
     bool FisSh = false;
 
     QFrame *Panel1, *Panel2, *Panel3, *Panel4, *Panel5;

@@ -232,14 +232,38 @@ void TfrmBillList::relist(const QString &code)
     DBGridMainCellClick();
 }
 
+void TfrmBillList::refreshBill(const QString &code)
+{
+    Dataset *d = DBGridMain->dataset();
+    if (code.isEmpty() || !d || !d->isActive()) {
+        if (!code.isEmpty())
+            relist(code);
+        return;
+    }
+    Guarded([&] {
+        const std::optional<QVariantMap> row = BillList::ListedRow(m_kind.billType, m_listed, m_listedSettlement, code);
+        if (row) {
+            const int at = d->placeRecord(*row, u"BILLCODE"_s);
+            if (at >= 0)
+                DBGridMain->setCurrentIndex(DBGridMain->model()->index(
+                    at, DBGridMain->currentIndex().column() < 0 ? 0 : DBGridMain->currentIndex().column()));
+        } else {
+            d->dropRecord(u"BILLCODE"_s, code);
+        }
+    }, u"读取单据失败："_s);
+    refreshTotals();
+    DBGridMainCellClick();
+}
+
 void TfrmBillList::AddRecord()
 {
     try {
         std::unique_ptr<TfrmStockBill> ed(makeEditor());
         ed->AddRecord();
-        const QString saved = ed->edtCode->text().trimmed();
+        const QStringList saved = ed->savedBills;
         ed.reset();
-        relist(saved);
+        for (const QString &code : saved)
+            refreshBill(code);
     } catch (const std::exception &e) {
         ShowError(u"打开窗体失败。"_s + ErrorText(e), u"错误提示"_s);
     }
@@ -265,7 +289,7 @@ void TfrmBillList::EditRecord()
             std::unique_ptr<TfrmStockBill> ed(makeEditor());
             ed->EditRecord(code);
         }
-        relist(code);
+        refreshBill(code);
     } catch (const std::exception &e) {
         ShowError(u"打开窗体失败。"_s + ErrorText(e), u"错误提示"_s);
     }
@@ -288,7 +312,7 @@ void TfrmBillList::ViewRecord()
     } catch (const std::exception &e) {
         ShowError(u"打开窗体失败。"_s + ErrorText(e), u"错误提示"_s);
     }
-    relist(code);
+    refreshBill(code);
 }
 
 void TfrmBillList::DelRecord()
@@ -313,11 +337,11 @@ void TfrmBillList::DelRecord()
         case BillOps::DeleteResult::Approved:
             // Approved on another workstation since it was listed.
             ShowWarning(u"单据已审核不能删除，请点击去审后再删除。"_s, u"系统警告"_s);
-            relist(code);
+            refreshBill(code);
             return;
         case BillOps::DeleteResult::Changed:
             ShowWarning(m_changedElsewhere, u"系统警告"_s);
-            relist(code);
+            refreshBill(code);
             return;
         case BillOps::DeleteResult::Missing:
         case BillOps::DeleteResult::NoLine:
@@ -399,7 +423,7 @@ void TfrmBillList::postCurrent(bool approve)
     } catch (const std::exception &e) {
         ShowError((approve ? u"单据审核失败。"_s : u"单据去审失败。"_s) + ErrorText(e), u"错误提示"_s);
     }
-    relist(code);
+    refreshBill(code);
 }
 
 void TfrmBillList::settleListed(bool settle)
