@@ -89,19 +89,28 @@ class TestClerkMonth : public QObject, public TestFixture
         QTest::keyClick(e, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    // A product line: its code typed (the picker confirms it with Enter), quantity and price
-    // typed, the discount, discounted price and note passed with Enter.
-    static void typeLine(TfrmStockBill &ed, int row, const QString &code, const QString &qty, const QString &price)
+    // A product line: its code typed (an exact code is the product at once; anything else, such
+    // as pinyin initials in lower case, opens the picker on it, where Enter takes the first
+    // match), quantity and price typed, the discount, discounted price and note passed with Enter.
+    static void typeLine(TfrmStockBill &ed, int row, const QString &typed, const QString &qty, const QString &price,
+                         const QString &code = {})
     {
         QCOMPARE(ed.strGrid->currentIndex(), ed.lines->index(row, C::Code));
-        WhenModal([](QWidget *w) {
-            auto *picker = qobject_cast<TfrmSelectSp *>(w);
-            QVERIFY(picker);
-            picker->gdGrid->setFocus();
-            QTest::keyClick(picker->gdGrid, Qt::Key_Return);
-        }, &ed);
-        typeCell(ed, code);
-        QTRY_COMPARE(ed.lines->text(row, C::Code), code);
+        bool picked = false;
+        if (!code.isEmpty()) {
+            WhenModal([&](QWidget *w) {
+                auto *picker = qobject_cast<TfrmSelectSp *>(w);
+                QVERIFY(picker);
+                picked = true;
+                QTRY_COMPARE(QApplication::focusWidget(), picker->edtSpKey);
+                QCOMPARE(picker->edtSpKey->text(), typed);
+                QCOMPARE(picker->gdGrid->model()->rowCount(), 1);
+                QTest::keyClick(picker->edtSpKey, Qt::Key_Return);
+            }, &ed);
+        }
+        typeCell(ed, typed);
+        QTRY_COMPARE(ed.lines->text(row, C::Code), code.isEmpty() ? typed : code);
+        QCOMPARE(picked, !code.isEmpty());
         typeCell(ed, qty);
         typeCell(ed, price);
         typeCell(ed, QString());   // discount
@@ -328,7 +337,7 @@ private:
                 ed->strGrid->setFocus();
                 ed->strGrid->openCell(0, C::Code);
                 typeLine(*ed, 0, u"S00001"_s, u"100"_s, u"1.25"_s);
-                typeLine(*ed, 1, u"S00002"_s, u"30"_s, u"3.40"_s);
+                typeLine(*ed, 1, u"bjb"_s, u"30"_s, u"3.40"_s, u"S00002"_s);
                 QCOMPARE(ed->edtSumMoney->text(), u"227.00"_s);
                 prompter.yesNoAnswers << true;   // approve at once
                 activate(ed);

@@ -128,15 +128,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&ed));
         QCOMPARE(current(ed), ed.lines->index(0, C::Code));
 
-        // "s1" + Enter: the picker lists what matches; Enter in it takes the product.
-        WhenModal([](QWidget *w) {
-            auto *picker = qobject_cast<TfrmSelectSp *>(w);
-            QVERIFY(picker);
-            QCOMPARE(picker->gdGrid->model()->rowCount(), 1);
-            picker->gdGrid->setFocus();
-            picker->gdGrid->setCurrentIndex(picker->gdGrid->model()->index(0, 0));
-            QTest::keyClick(picker->gdGrid, Qt::Key_Return);
-        });
+        // An exact code + Enter is the product at once, without the picker.
         typeCell(ed, u"S1"_s);
         QTRY_COMPARE(ed.lines->text(0, C::Name), u"螺丝"_s);
         QCOMPARE(current(ed), ed.lines->index(0, C::Qty));
@@ -180,8 +172,13 @@ private Q_SLOTS:
         scan(ed, u"6901"_s);
         QCOMPARE(ed.lines->text(0, C::Qty), u"4"_s);
         QCOMPARE(*ed.lines->number(0, C::Amount), 30_m);   // 4 × (8.3333 × 0.9 = 7.49997 → 7.5000)
+        // An unknown barcode is said on the message line; no box takes the keyboard.
+        const qsizetype boxes = prompter.shown.size();
         scan(ed, u"0000"_s);
-        QCOMPARE(prompter.last().text, u"系统找不到该商品条码，请确认商品资料中是否已录入该条码。"_s);
+        QCOMPARE(prompter.shown.size(), boxes);
+        QVERIFY2(ed.lbScanMsg->text().endsWith(u"条码【0000】：系统找不到该商品条码，请确认商品资料中是否已录入该条码。"_s),
+                 qPrintable(ed.lbScanMsg->text()));
+        QCOMPARE(ed.focusWidget(), ed.edtSN);
 
         // An amount typed on column 12 prices its row back.
         ed.strGrid->openCell(1, C::Amount);
@@ -435,7 +432,8 @@ private Q_SLOTS:
         for (int r = 0; r < BillLinesModel::kRows; ++r)
             ed.lines->fillRow(r, {u"X"_s + QString::number(r), u"x"_s, {}, {}, {}, {}, {}, {}, 1_m, 1_m});
         scan(ed, u"6901"_s);
-        QCOMPARE(prompter.last().text, u"当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s);
+        QCOMPARE(ed.lbScanMsg->text().section(u' ', 1),
+                 u"条码【6901】：当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s);
         QCOMPARE(ed.lines->text(0, C::Code), u"X0"_s);
         WhenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
         scan(ed, u"6902"_s);   // the picker for the shared barcode is left with Esc

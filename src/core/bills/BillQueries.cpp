@@ -1,8 +1,12 @@
 #include "core/bills/BillQueries.h"
 
 #include "core/sql/Dataset.h"
+#include "core/sql/SqlError.h"
 #include "core/sql/SqlText.h"
+#include "core/store/ProductSearch.h"
 #include "core/store/UnitDm.h"
+
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +50,60 @@ Money StockCost(const QString &warehouse, const QString &productCode)
     const QVariant price = SelectValue(Tdm::instance()->fdCon(),
                                        u"SELECT SpPrice FROM STOCKINFO WHERE CKNAME=:sName and SPCODE=:sCode"_s, p);
     return price.isValid() && !price.isNull() ? Money::fromVariant(price) : Money();
+}
+
+ProductMatch FindProduct(const QString &rawKey, bool barcodeOnly)
+{
+    const QString key = rawKey.trimmed();
+    ProductMatch m;
+    if (key.isEmpty())
+        return m;
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    // Enabled and disabled products among the rows of a statement reading code, name, state.
+    auto sort = [&](QSqlQuery &q) {
+        ProductMatch found;
+        QStringList off, offNames;
+        while (NextRow(q)) {
+            const QString code = q.value(0).toString().trimmed();
+            if (q.value(2).toBool() && !q.value(2).isNull())
+                found.codes << code;
+            else {
+                off << code;
+                offNames << q.value(1).toString().trimmed();
+            }
+        }
+        if (found.codes.size() == 1)
+            found.kind = ProductMatch::Kind::One;
+        else if (found.codes.size() > 1)
+            found.kind = ProductMatch::Kind::Many;
+        else if (!off.isEmpty()) {
+            found.kind = ProductMatch::Kind::Disabled;
+            found.codes = off;
+            found.names = offNames;
+        }
+        return found;
+    };
+    if (!barcodeOnly) {
+        SqlParams p;
+        p.set(u"k"_s, key);
+        QSqlQuery q = RunQuery(db, u"SELECT SPCODE, SPNAME, SPSTATE FROM ZLSPINFO WHERE SPCODE = :k"_s, p);
+        m = sort(q);
+        if (m.kind != ProductMatch::Kind::None)
+            return m;
+    }
+    std::optional<QStringList> codes;
+    try {
+        codes = Tdm::instance()->productSearch().matchColumn(ProductSearch::Sn, key, true, false, 200);
+    } catch (const SqlError &) {
+        codes.reset();   // the engine answers instead
+    }
+    SqlParams p;
+    p.set(u"k"_s, key);
+    QSqlQuery q = codes ? RunQuery(db, u"SELECT SPCODE, SPNAME, SPSTATE FROM ZLSPINFO WHERE "_s
+                                           + ProductSearch::inCondition(*codes) + u" ORDER BY SPCODE"_s)
+                        : RunQuery(db, u"SELECT SPCODE, SPNAME, SPSTATE FROM ZLSPINFO WHERE SPSN = :k ORDER BY SPCODE"_s, p);
+    m = sort(q);
+    return m;
 }
 
 } // namespace BillQueries

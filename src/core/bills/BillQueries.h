@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Dataset;
@@ -19,5 +20,22 @@ void OpenBillLines(Dataset &query, const QString &billCode);
 std::optional<Money> StockQty(const QString &warehouse, const QString &productCode);
 // The moving average cost of a product in a warehouse; 0 when it was never stocked there.
 Money StockCost(const QString &warehouse, const QString &productCode);
+
+// What a typed code or a scanned barcode names.
+struct ProductMatch
+{
+    enum class Kind {
+        One,        // one enabled product: codes[0]
+        Many,       // several enabled products share the barcode: codes
+        Disabled,   // only products not in use (停用) have it: codes, names
+        None        // no product has it exactly
+    };
+    Kind kind = Kind::None;
+    QStringList codes, names;
+};
+// The product whose code is exactly the key (unless barcodeOnly), else the products whose
+// barcode is exactly the key (trailing blanks aside). Looked up by the code's index and the
+// in-memory copy of the barcodes, never by a scan of the product table. Throws SqlError.
+ProductMatch FindProduct(const QString &key, bool barcodeOnly);
 
 } // namespace BillQueries

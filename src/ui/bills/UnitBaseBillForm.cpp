@@ -46,6 +46,9 @@
 
 #include <optional>
 
+#include "core/store/ProductSearch.h"
+#include <QTime>
+#include <algorithm>
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -180,6 +183,11 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
     edtSN->setMinimumWidth(220);
     edtSN->setProperty("vnOwnEnter", true);
     edtSN->installEventFilter(this);
+    lbScanMsg = Named(new QLabel(Panel5), "lbScanMsg");
+    lbScanMsg->setFocusPolicy(Qt::NoFocus);
+    lbScanMsg->setTextFormat(Qt::PlainText);
+    lbScanMsg->setStyleSheet(u"color: #C0392B;"_s);
+    lbScanMsg->setMinimumWidth(120);
 
     pMenu = new QMenu(this);
     pMenu->setObjectName(u"pMenu"_s);
@@ -594,6 +602,9 @@ void TfrmBaseBillForm::btnSHClick()
 void TfrmBaseBillForm::btnAddClick()
 {
     FIfsave = false;
+    unplaced.clear();
+    lbScanMsg->clear();
+    lbScanMsg->setToolTip(QString());
     const bool ok = NewBill();
     btnAdd->setEnabled(false);
     // A new bill that could not be prepared is not saved over the last one.
@@ -755,25 +766,47 @@ void TfrmBaseBillForm::btnSelectSPClick()
 {
     if (FOpt == TBillOpType::otView || !requireWarehouse())
         return;
+    // What the clerk was typing in the code cell goes to the picker's search box.
+    QString typed;
+    const QModelIndex at = strGrid->currentIndex();
+    if (QLineEdit *cell = strGrid->cellEditor(); cell && at.isValid() && at.column() == BillLinesModel::Code)
+        typed = cell->text().trimmed();
     strGrid->closeCellEditor();
-    Guarded([this] {
-        bool chosen = false;
-        {
-            TfrmSelectSp picker(this);
-            picker.FCKName = warehouse();   // the stock figure of the warehouse the bill names
-            picker.ShowSpInfo(billType());
-            if (picker.FIsSelect) {
-                FillSpToGrid(billType(), picker.gdGrid, warehouse());
-                chosen = true;
-            }
-        }
-        sps().close();
-        if (chosen) {
+    const int row = std::max(0, strGrid->currentIndex().row());
+    Guarded([&] {
+        if (pickProducts(row, typed)) {
             strGridClick();
-            const int row = std::max(0, strGrid->currentIndex().row());
-            strGrid->openCell(row, BillLinesModel::Qty);
+            strGrid->openCell(std::max(0, strGrid->currentIndex().row()), BillLinesModel::Qty);
         }
     }, u"选择商品失败："_s);
+}
+
+bool TfrmBaseBillForm::pickProducts(int row, const QString &typed)
+{
+    bool chosen = false;
+    {
+        TfrmSelectSp picker(this);
+        picker.FCKName = warehouse();   // the stock figure of the warehouse the bill names
+        picker.setKeyword(typed);
+        picker.ShowSpInfo(billType());
+        if (picker.FIsSelect) {
+            strGrid->setCurrentIndex(lines->index(row, BillLinesModel::Code));
+            FillSpToGrid(billType(), picker.gdGrid, warehouse());
+            chosen = true;
+        }
+    }
+    sps().close();
+    return chosen;
+}
+
+void TfrmBaseBillForm::noteUnplaced(const QString &text)
+{
+    unplaced << QTime::currentTime().toString(u"HH:mm:ss "_s) + text;
+    // The newest first; all of them in the hint.
+    QStringList shown = unplaced.mid(std::max<qsizetype>(0, unplaced.size() - 2));
+    std::reverse(shown.begin(), shown.end());
+    lbScanMsg->setText(shown.join(u"；"_s));
+    lbScanMsg->setToolTip(unplaced.join(u'\n'));
 }
 
 void TfrmBaseBillForm::typedSearch(int row)
@@ -782,27 +815,21 @@ void TfrmBaseBillForm::typedSearch(int row)
         return;
     const QString key = lines->text(row, BillLinesModel::Code).trimmed();
     Guarded([&] {
-        bool chosen = false;
-        {
-            TfrmSelectSp picker(this);
-            picker.bIsSnScan = true;
-            picker.FCKName = warehouse();
-            Dataset &sp = sps();
-            const QString p = QuotedStr(u'%' + key + u'%');
-            sp.close();
-            sp.setSql(SqlBeforeWhere(sp.sql()) + u" WHERE (SPSTATE=TRUE) and (IMCode LIKE "_s + p + u" OR SpName LIKE "_s
-                      + p + u" OR SPSN LIKE "_s + p + u" OR SPPINPAI LIKE "_s + p + u" OR SPNOTE LIKE "_s + p
-                      + u" OR SpKg LIKE "_s + p + u" OR SpCode LIKE "_s + p + u")"_s);
-            sp.open();
-            picker.ShowSpInfo(billType());
-            if (picker.FIsSelect) {
-                strGrid->setCurrentIndex(lines->index(row, BillLinesModel::Code));
-                FillSpToGrid(billType(), picker.gdGrid, warehouse());
-                chosen = true;
-            }
+        // An exact code or barcode is the product at once; the picker is for the rest.
+        const BillQueries::ProductMatch m = BillQueries::FindProduct(key, false);
+        if (m.kind == BillQueries::ProductMatch::Kind::One) {
+            fillRowWith(row, m.codes, false);
+            sps().close();
+            strGridClick();
+            strGrid->openCell(row, BillLinesModel::Qty);
+            return;
         }
-        sps().close();
-        if (chosen) {
+        if (m.kind == BillQueries::ProductMatch::Kind::Disabled) {
+            noteUnplaced(u"商品【%1 %2】该商品已停用。"_s.arg(m.codes.value(0), m.names.value(0)));
+            strGrid->openCell(row, BillLinesModel::Code);
+            return;
+        }
+        if (pickProducts(row, key)) {
             strGridClick();
             strGrid->openCell(std::max(0, strGrid->currentIndex().row()), BillLinesModel::Qty);
         } else {
@@ -852,46 +879,67 @@ void TfrmBaseBillForm::FillSpToGrid(const QString &AstrBillType, DataGrid *gdGri
     }
 }
 
+void TfrmBaseBillForm::fillRowWith(int row, const QStringList &codes, bool scanned)
+{
+    Dataset &sp = sps();
+    sp.close();
+    sp.setSql(SqlBeforeWhere(sp.sql()) + u" WHERE "_s + ProductSearch::inCondition(codes) + u" ORDER BY SPCODE"_s);
+    sp.open();
+    if (sp.isEmpty())
+        return;
+    lines->fillRow(row, productOf(sp, billType(), warehouse(), scanned));
+}
+
 void TfrmBaseBillForm::FillSpToGrid_SN(const QString &AstrSpSN, const QString &AstrBillType, const QString &ckName)
 {
     const QString sn = AstrSpSN.trimmed();
     if (sn.isEmpty())
         return;
-    Dataset &sp = sps();
-    sp.close();
-    sp.setSql(SqlBeforeWhere(sp.sql()) + u" WHERE SPSTATE=TRUE AND SpSn=:sSN"_s);
-    sp.setParam(u"sSN"_s, sn);
-    sp.open();
-    if (sp.isEmpty()) {
-        ShowWarning(u"系统找不到该商品条码，请确认商品资料中是否已录入该条码。"_s, u"系统警告"_s);
-        edtSN->selectAll();
-        edtSN->setFocus();
+    (void)AstrBillType;
+    (void)ckName;
+    const BillQueries::ProductMatch m = BillQueries::FindProduct(sn, true);
+    using K = BillQueries::ProductMatch::Kind;
+    // A scan that cannot be placed is said on the message line; the next scans go on landing.
+    if (m.kind == K::None) {
+        noteUnplaced(u"条码【%1】：系统找不到该商品条码，请确认商品资料中是否已录入该条码。"_s.arg(sn));
         return;
     }
-    if (sp.recordCount() > 1) {
+    if (m.kind == K::Disabled) {
+        noteUnplaced(u"条码【%1】：商品【%2 %3】该商品已停用。"_s.arg(sn, m.codes.value(0), m.names.value(0)));
+        return;
+    }
+    QString code = m.codes.value(0);
+    if (m.kind == K::Many) {
+        // Several products share the barcode: the clerk says which.
+        Dataset &sp = sps();
+        sp.close();
+        sp.setSql(SqlBeforeWhere(sp.sql()) + u" WHERE "_s + ProductSearch::inCondition(m.codes) + u" ORDER BY SPCODE"_s);
+        sp.open();
         TfrmSelectSp picker(this);
         picker.bIsSnScan = true;
-        picker.FCKName = ckName;
-        picker.ShowSpInfo(AstrBillType);
+        picker.FCKName = warehouse();
+        picker.ShowSpInfo(billType());
         if (!picker.FIsSelect)
             return;
         // The product ticked (the first, when several are), else the one the cursor is on.
         const QList<int> ticked = picker.gdGrid->checkedRows();
         if (!ticked.isEmpty())
             sp.setRecNo(ticked.first() + 1);
+        code = sp.fieldByName(u"SpCode"_s).asString().trimmed();
     }
-    const QString code = sp.fieldByName(u"SpCode"_s).asString().trimmed();
     if (const int row = lines->rowOfCode(code); row >= 0) {
         lines->addOne(row);
+        strGrid->scrollTo(lines->index(row, BillLinesModel::Code));
         return;
     }
     const int target = lines->firstFreeRow(false);
     if (target < 0) {
         // Every line row is taken: nothing is written over a line already entered.
-        ShowWarning(u"当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s, u"系统警告"_s);
+        noteUnplaced(u"条码【%1】：当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"_s.arg(sn));
         return;
     }
-    lines->fillRow(target, productOf(sp, AstrBillType, ckName.trimmed(), true));
+    fillRowWith(target, {code}, true);
+    strGrid->scrollTo(lines->index(target, BillLinesModel::Code));
 }
 
 void TfrmBaseBillForm::edtSNKeyEnter()

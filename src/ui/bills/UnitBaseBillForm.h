@@ -77,6 +77,10 @@ public:
     bool FisSh = false;
 
     QFrame *Panel1, *Panel2, *Panel3, *Panel4, *Panel5;
+    // Scans and typed codes that could not be placed, said without taking the keyboard.
+    QLabel *lbScanMsg;
+    void noteUnplaced(const QString &text);
+    QStringList unplaced;   // this bill's messages, oldest first
     QLabel *lbTitle, *Label2, *lbCode, *lbMyCode, *imgYes, *imgNo, *lbEmp, *lbNote, *lbSN;
     QDateEdit *dDate;
     QLineEdit *edtCode, *edtMyCode, *edtEmp, *edtNote, *edtSN;
@@ -136,6 +140,11 @@ private:
     void onEnter(int row, int col);
     void onCellSelected(int row, int col);
     void typedSearch(int row);
+    // Reads the products into the picker's data set by code and puts the first into the row.
+    void fillRowWith(int row, const QStringList &codes, bool scanned);
+    // The product picker over what was typed (empty: every product), the chosen product(s)
+    // into the lines from `row`; true when one was chosen.
+    bool pickProducts(int row, const QString &typed);
     void placeButtons();
     void placeOn(QPushButton *button, int row, int col);
     bool runSave();

@@ -173,7 +173,8 @@ TfrmStockBill::TfrmStockBill(const Kind &kind, QWidget *parent)
     b->addWidget(lbJK);
     b->addWidget(edtJK);
     b->addWidget(lbJKHint);
-    b->addStretch();
+    b->addSpacing(20);
+    b->addWidget(lbScanMsg, 1);
     for (QLineEdit *e : {edtYhMoney, edtGetedMoney, edtJK})
         e->installEventFilter(this);
 

@@ -4,6 +4,7 @@
 #include "ui/widgets/Guard.h"
 
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "ui/masterdata/ClassTree.h"
 #include "ui/masterdata/Unit_ZlSp.h"
@@ -89,6 +90,14 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     resize(960, 540);
     m_keyword = new KeywordBox(edtSpKey, kHint, gdGrid);
     connect(m_keyword, &KeywordBox::search, this, &TfrmSelectSp::searchKeyword);
+    // The list follows the typing after a short pause; Enter is handled here before the box
+    // (this filter is installed after the box's, so it runs first).
+    m_typing = new QTimer(this);
+    m_typing->setSingleShot(true);
+    m_typing->setInterval(150);
+    connect(m_typing, &QTimer::timeout, this, &TfrmSelectSp::followTyping);
+    connect(edtSpKey, &QLineEdit::textEdited, this, [this] { m_typing->start(); });
+    edtSpKey->installEventFilter(this);
 
     connect(tvClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         const QString filter = ClassFilter(node, u"CLASSID"_s);
@@ -104,6 +113,7 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
             ShowWarning(u"没有商品信息。"_s, u"系统警告"_s);
             return;
         }
+        sps().fetchAllRows();   // every product listed, also those not scrolled to
         gdGrid->setAllChecked(true);
     });
     connect(btnClear, &QPushButton::clicked, this, [this] {
@@ -161,7 +171,10 @@ void TfrmSelectSp::RefreshRecord(const QString &condition)
     Guarded([&] {
         ProgressScope wait(u"正在获取数据...请稍后！"_s);
         Dataset &d = sps();
-        d.setSql(SqlBeforeWhere(d.sql()) + u" WHERE SpState=TRUE "_s + condition);
+        // In code order, read as the rows are shown: the first screen of every product at once.
+        d.close();
+        d.setFetchAll(false);
+        d.setSql(SqlBeforeWhere(d.sql()) + u" WHERE SpState=TRUE "_s + condition + u" ORDER BY SPCODE"_s);
         d.open();
         for (const char *f : {"SPINPRICE", "SPOUTPRICE"})
             d.fieldByName(QLatin1StringView(f)).setDisplayFormat(G().PriceSet);
@@ -169,11 +182,46 @@ void TfrmSelectSp::RefreshRecord(const QString &condition)
     }, u"获取数据失败，错误信息："_s);
 }
 
+void TfrmSelectSp::setKeyword(const QString &key)
+{
+    m_searchBoxFirst = true;
+    if (key.trimmed().isEmpty())
+        return;   // every product, as the picker lists them anyway
+    m_keyword->showHint(false);
+    edtSpKey->setText(key.trimmed());
+    searchKeyword();
+    bIsSnScan = true;   // listed already: prepare() keeps it
+}
+
+void TfrmSelectSp::showEvent(QShowEvent *e)
+{
+    TfrmBase::showEvent(e);
+    if (m_searchBoxFirst) {
+        edtSpKey->setFocus();
+        edtSpKey->end(false);
+    }
+}
+
+void TfrmSelectSp::followTyping()
+{
+    m_typing->stop();
+    if (m_keyword->keyword() == m_listed)
+        return;
+    if (m_keyword->keyword().isEmpty()) {
+        m_listed.clear();
+        RefreshRecord();
+    } else {
+        searchKeyword();
+    }
+}
+
 void TfrmSelectSp::searchKeyword()
 {
     const QString key = m_keyword->keyword();
     if (key.isEmpty())
         return;
+    m_typing->stop();
+    m_listed = key;
     bIsSnScan = false;
     const QString p = QuotedStr(u'%' + key + u'%');
     // Few matches are chosen in memory and read by code (the scan of the wide product table is
@@ -231,6 +279,21 @@ void TfrmSelectSp::addProduct()
 
 bool TfrmSelectSp::eventFilter(QObject *obj, QEvent *e)
 {
+    if (obj == edtSpKey && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter takes the row the clerk sees: first the list must show what the box says.
+            if (m_typing->isActive() || m_keyword->keyword() != m_listed) {
+                followTyping();
+                return true;
+            }
+            if (sps().isActive() && !sps().isEmpty()) {
+                gdGrid->setRowChecked(std::max(0, sps().currentRow()), true);
+                choose();
+            }
+            return true;
+        }
+    }
     if (obj == gdGrid && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -24,6 +24,10 @@ public:
     void prepare(const QString &AstrBillType);   // ShowSpInfo without showing
     void RefreshRecord(const QString &condition = {});
     void searchKeyword();
+    // Opens with this text in the search box, the list filtered by it (empty: every product)
+    // and the keyboard in the box. The list follows the box as it is typed; Enter there
+    // takes the current row once the list shows what the box says.
+    void setKeyword(const QString &key);
     void choose();
     void showStock();
     void addProduct();
@@ -43,6 +47,12 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
+    void showEvent(QShowEvent *e) override;
+
 private:
+    void followTyping();
     class KeywordBox *m_keyword;
+    class QTimer *m_typing;
+    QString m_listed;              // the keyword the list shows
+    bool m_searchBoxFirst = false;   // setKeyword: the box has the keyboard when shown
 };
