@@ -20,9 +20,9 @@ void ScriptedPrompter::message(Kind kind, const QString &text, const QString &ti
     shown.append({QString::fromLatin1(names[int(kind)]), title, text});
 }
 
-bool ScriptedPrompter::askYesNo(const QString &text, const QString &title)
+bool ScriptedPrompter::askYesNo(const QString &text, const QString &title, bool defaultNo)
 {
-    shown.append({u"question"_s, title, text});
+    shown.append({u"question"_s, title, text, defaultNo});
     return yesNoAnswers.isEmpty() ? false : yesNoAnswers.dequeue();
 }
 

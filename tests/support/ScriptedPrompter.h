@@ -16,6 +16,7 @@ public:
         QString kind;   // "info", "warning", "error", "notice", "question", "input", "open", "save", "folder"
         QString title;
         QString text;
+        bool defaultNo = false;   // questions: Enter answers "否"
     };
 
     ScriptedPrompter();
@@ -28,7 +29,7 @@ public:
     QQueue<QString> fileAnswers;                     // default: cancelled (empty)
 
     void message(Kind kind, const QString &text, const QString &title) override;
-    bool askYesNo(const QString &text, const QString &title) override;
+    bool askYesNo(const QString &text, const QString &title, bool defaultNo) override;
     std::optional<QString> inputBox(const QString &title, const QString &prompt,
                                     const QString &defaultText, bool password) override;
     QString openFileName(const QString &title, const QString &dir, const QString &filter) override;

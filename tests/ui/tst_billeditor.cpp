@@ -721,6 +721,132 @@ private Q_SLOTS:
         QCOMPARE(out.lbYsMoney->text(), u"应收金额"_s);
         QCOMPARE(out.N4->text(), u"从入库单中选择"_s);
     }
+    // A scanner sends its keys in bursts, faster than the window answers: every scan lands,
+    // in order; one that cannot be placed (unknown, not in use) is said on the message line,
+    // no box takes the keyboard, and the scans after it land too.
+    void scannerBurstsLoseNothing()
+    {
+        ScriptedPrompter prompter;
+        makeProduct(u"S9"_s, u"羊角锤"_s, {.sn = u"6909"_s, .state = false});
+        TfrmCKJHBill ed;
+        startBill(ed);
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        ed.edtSN->setFocus();
+        const QStringList scans{u"6901"_s, u"0000"_s, u"6909"_s, u"6901"_s, u"6901"_s};
+        // Every key queued before the window handles the first.
+        for (const QString &code : scans) {
+            for (const QChar c : code) {
+                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
+                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
+            }
+            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ed.lines->text(0, C::Code), u"S1"_s);
+        QCOMPARE(ed.lines->text(0, C::Qty), u"3"_s);
+        QVERIFY(ed.lines->isBlankRow(1));
+        QVERIFY(prompter.shown.isEmpty());
+        QCOMPARE(ed.unplaced.size(), 2);
+        QCOMPARE(ed.unplaced[0].section(u' ', 1), u"条码【0000】：系统找不到该商品条码，请确认商品资料中是否已录入该条码。"_s);
+        QCOMPARE(ed.unplaced[1].section(u' ', 1), u"条码【6909】：商品【S9 羊角锤】该商品已停用。"_s);
+        QVERIFY(ed.lbScanMsg->text().contains(u"该商品已停用"_s));
+        QCOMPARE(ed.focusWidget(), ed.edtSN);
+        // Typed into the code cell, a product not in use is said the same way.
+        ed.strGrid->openCell(1, C::Code);
+        typeCell(ed, u"S9"_s);
+        QCOMPARE(ed.unplaced.last().section(u' ', 1), u"商品【S9 羊角锤】该商品已停用。"_s);
+        QVERIFY(ed.lines->text(1, C::Name).isEmpty());
+        QVERIFY(prompter.shown.isEmpty());
+        // Esc in a cell takes back only that cell's typing; Esc outside it asks before the
+        // typed bill is thrown away, Enter answering "否".
+        ed.strGrid->openCell(0, C::Qty);
+        TypeText(ed.strGrid->cellEditor(), u"9"_s);
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCOMPARE(ed.lines->text(0, C::Qty), u"3"_s);
+        QVERIFY(prompter.shown.isEmpty());
+        ed.strGrid->setFocus();
+        QTest::keyClick(ed.strGrid, Qt::Key_Escape);
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().text, u"输入的内容尚未保存，是否放弃并关闭窗口？"_s);
+        QVERIFY(prompter.last().defaultNo);
+        QVERIFY(ed.isVisible());
+        QCOMPARE(ed.lines->text(0, C::Code), u"S1"_s);
+    }
+
+    // F4 in the code cell, however it was reached, opens the picker on what was typed there,
+    // the keyboard in its search box; the list follows the typing, and Enter takes the current
+    // row only once the list shows what the box says. Pinyin initials in lower case match.
+    void pickerFromTheCodeCell()
+    {
+        ScriptedPrompter prompter;
+        exec(u"UPDATE ZLSPINFO SET IMCODE = 'LS' WHERE SPCODE = 'S1'"_s);
+        exec(u"UPDATE ZLSPINFO SET IMCODE = 'LM' WHERE SPCODE = 'S2'"_s);
+        TfrmCKJHBill ed;
+        startBill(ed);
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        // Reached with the mouse, nothing typed: every product, the box empty and focused.
+        QString box;
+        int listed = -1;
+        WhenModal([&](QWidget *w) {
+            auto *picker = qobject_cast<TfrmSelectSp *>(w);
+            QVERIFY(picker);
+            QTRY_COMPARE(QApplication::focusWidget(), picker->edtSpKey);
+            box = picker->edtSpKey->text();
+            listed = picker->gdGrid->model()->rowCount();
+            QTest::keyClick(picker->edtSpKey, Qt::Key_Escape);
+        }, &ed);
+        QTest::mouseClick(ed.strGrid->viewport(), Qt::LeftButton, {},
+                          ed.strGrid->visualRect(ed.lines->index(0, C::Code)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(box, QString());
+        QCOMPARE(listed, 3);
+        ed.activateWindow();   // the picker had it
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        // Typed in the cell, then F4: the picker on "l" (lower case); typing "s" follows; Enter
+        // while the list still shows "l" filters only, the next Enter takes 螺丝.
+        ed.strGrid->openCell(0, C::Code);
+        TypeText(ed.strGrid->cellEditor(), u"l"_s);
+        bool choseEarly = true;
+        WhenModal([&](QWidget *w) {
+            auto *picker = qobject_cast<TfrmSelectSp *>(w);
+            QVERIFY(picker);
+            QTRY_COMPARE(QApplication::focusWidget(), picker->edtSpKey);
+            QCOMPARE(picker->edtSpKey->text(), u"l"_s);
+            QCOMPARE(picker->gdGrid->model()->rowCount(), 2);
+            QTest::keyClicks(picker->edtSpKey, u"s"_s);
+            QTest::keyClick(picker->edtSpKey, Qt::Key_Return);
+            choseEarly = !picker->isVisible();
+            QCOMPARE(picker->gdGrid->model()->rowCount(), 1);
+            QTest::keyClick(picker->edtSpKey, Qt::Key_Return);
+        }, &ed);
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_F4);
+        QVERIFY(!choseEarly);
+        QCOMPARE(ed.lines->text(0, C::Code), u"S1"_s);
+        QCOMPARE(current(ed), ed.lines->index(0, C::Qty));
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        // Reached by Enter from the line above: F4 on the next row's code cell.
+        ed.strGrid->closeCellEditor();
+        ed.strGrid->openCell(0, C::Note);
+        QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(current(ed), ed.lines->index(1, C::Code));
+        WhenModal([&](QWidget *w) {
+            auto *picker = qobject_cast<TfrmSelectSp *>(w);
+            QVERIFY(picker);
+            QTRY_COMPARE(QApplication::focusWidget(), picker->edtSpKey);
+            QTest::keyClick(picker->edtSpKey, Qt::Key_Down);   // to the list, on its first row
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }, &ed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(ed.lines->text(1, C::Code), u"S2"_s);
+        QVERIFY(prompter.shown.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestBillEditor)

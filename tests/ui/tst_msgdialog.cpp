@@ -72,18 +72,23 @@ private Q_SLOTS:
     void keysAndButtonsAnswer_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("defaultNo");
         QTest::addColumn<bool>("answer");
-        QTest::newRow("Enter") << u"enter"_s << true;
-        QTest::newRow("Escape") << u"escape"_s << false;
-        QTest::newRow("是") << u"btnOK"_s << true;
-        QTest::newRow("否") << u"btnCancel"_s << false;
-        QTest::newRow("X") << u"btnClose"_s << false;
+        QTest::newRow("Enter") << u"enter"_s << false << true;
+        QTest::newRow("Escape") << u"escape"_s << false << false;
+        QTest::newRow("是") << u"btnOK"_s << false << true;
+        QTest::newRow("否") << u"btnCancel"_s << false << false;
+        QTest::newRow("X") << u"btnClose"_s << false << false;
+        QTest::newRow("Enter, 否 the default") << u"enter"_s << true << false;
+        QTest::newRow("是, 否 the default") << u"btnOK"_s << true << true;
     }
     void keysAndButtonsAnswer()
     {
         QFETCH(QString, action);
+        QFETCH(bool, defaultNo);
         QFETCH(bool, answer);
         TfrmMsgDialog dlg;
+        dlg.setDefaultNo(defaultNo);
         QTimer::singleShot(0, &dlg, [&] {
             if (action == u"enter"_s)
                 QTest::keyClick(&dlg, Qt::Key_Return);

@@ -11,7 +11,7 @@ public:
     {
         qWarning().noquote() << title << ':' << text;
     }
-    bool askYesNo(const QString &text, const QString &title) override
+    bool askYesNo(const QString &text, const QString &title, bool) override
     {
         qWarning().noquote() << title << ':' << text << "-> no";
         return false;
@@ -72,7 +72,11 @@ void ShowError(const QString &text, const QString &title)
 }
 bool AskYesNo(const QString &text, const QString &title)
 {
-    return CurrentPrompter().askYesNo(text, title);
+    return CurrentPrompter().askYesNo(text, title, false);
+}
+bool AskYesNoDefaultNo(const QString &text, const QString &title)
+{
+    return CurrentPrompter().askYesNo(text, title, true);
 }
 void ShowNotice(const QString &text, const QString &title)
 {

@@ -15,7 +15,8 @@ public:
     virtual ~Prompter() = default;
 
     virtual void message(Kind kind, const QString &text, const QString &title) = 0;
-    virtual bool askYesNo(const QString &text, const QString &title) = 0;
+    // defaultNo: Enter answers "否" (a question whose "是" throws work away).
+    virtual bool askYesNo(const QString &text, const QString &title, bool defaultNo) = 0;
     // std::nullopt when the user cancels.
     virtual std::optional<QString> inputBox(const QString &title, const QString &prompt,
                                             const QString &defaultText, bool password) = 0;
@@ -52,6 +53,8 @@ void ShowInfo(const QString &text, const QString &title = QString::fromUtf16(kTi
 void ShowWarning(const QString &text, const QString &title = QString::fromUtf16(kTitleWarning));
 void ShowError(const QString &text, const QString &title = QString::fromUtf16(kTitleError));
 bool AskYesNo(const QString &text, const QString &title = QString::fromUtf16(kTitleQuestion));
+// The same question with "否" as the answer Enter gives.
+bool AskYesNoDefaultNo(const QString &text, const QString &title = QString::fromUtf16(kTitleQuestion));
 void ShowNotice(const QString &text, const QString &title = QString::fromUtf16(kTitleInfo));
 std::optional<QString> InputBox(const QString &title, const QString &prompt,
                                 const QString &defaultText = {});

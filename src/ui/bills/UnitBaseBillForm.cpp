@@ -642,11 +642,11 @@ bool TfrmBaseBillForm::mayClose()
             bool saved = false;
             Guarded([&] { saved = runSave(); });
             // A bill that did not save stays on the screen unless the clerk gives the changes up.
-            if (!saved && !AskYesNo(u"单据没有保存成功，是否放弃修改并关闭窗口？"_s, u"系统询问"_s))
+            if (!saved && !AskYesNoDefaultNo(u"单据没有保存成功，是否放弃修改并关闭窗口？"_s, u"系统询问"_s))
                 return false;
         }
     } else if (FOpt == TBillOpType::otAdd && btnSave->isEnabled() && lines->hasLines()
-               && !AskYesNo(u"输入的内容尚未保存，是否放弃并关闭窗口？"_s, u"系统询问"_s)) {
+               && !AskYesNoDefaultNo(u"输入的内容尚未保存，是否放弃并关闭窗口？"_s, u"系统询问"_s)) {
         return false;
     }
     return true;

@@ -98,6 +98,13 @@ void TfrmMsgDialog::setStyle(Style style)
     }
 }
 
+void TfrmMsgDialog::setDefaultNo(bool on)
+{
+    m_defaultNo = on;
+    m_ok->setStyleSheet(on ? flatButtonStyle("209,209,209", "156,156,156") : flatButtonStyle("119,184,249", "35,140,245"));
+    m_cancel->setStyleSheet(on ? flatButtonStyle("119,184,249", "35,140,245") : flatButtonStyle("209,209,209", "156,156,156"));
+}
+
 void TfrmMsgDialog::prepare(const QString &message, const QString &title)
 {
     m_title->setText(title);
@@ -150,7 +157,7 @@ void TfrmMsgDialog::keyPressEvent(QKeyEvent *e)
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        answer(true);
+        answer(!(m_defaultNo && m_style == Style::TwoButtons));
         return;
     case Qt::Key_Escape:
         answer(false);

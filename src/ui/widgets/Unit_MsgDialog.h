@@ -8,7 +8,8 @@ class QPushButton;
 class QWidget;
 
 // The program's own message box: borderless, white, a grey title bar that drags the window,
-// and two flat buttons "是" / "否". Enter answers yes, Escape and "X" answer no.
+// and two flat buttons "是" / "否". Enter answers yes (no, after setDefaultNo), Escape and "X"
+// answer no.
 class TfrmMsgDialog : public QDialog
 {
     Q_OBJECT
@@ -18,6 +19,8 @@ public:
     explicit TfrmMsgDialog(QWidget *parent = nullptr);
 
     void setStyle(Style style);
+    // Enter answers "否", which is drawn as the button Enter presses.
+    void setDefaultNo(bool on);
     // Lays the dialog out for the message and shows it modally; returns bFlag.
     bool ShowMessage(const QString &message, const QString &title);
     // Lays out without showing (used by ShowMessage and by tests that look at the window).
@@ -43,4 +46,5 @@ private:
     Style m_style = Style::TwoButtons;
     QPoint m_dragOffset;
     bool m_dragging = false;
+    bool m_defaultNo = false;
 };

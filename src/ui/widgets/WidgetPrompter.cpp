@@ -31,10 +31,11 @@ void WidgetPrompter::message(Kind kind, const QString &text, const QString &titl
     dlg.ShowMessage(text, title);
 }
 
-bool WidgetPrompter::askYesNo(const QString &text, const QString &title)
+bool WidgetPrompter::askYesNo(const QString &text, const QString &title, bool defaultNo)
 {
     TfrmMsgDialog dlg(QApplication::activeWindow());
     dlg.setStyle(TfrmMsgDialog::Style::TwoButtons);
+    dlg.setDefaultNo(defaultNo);
     return dlg.ShowMessage(text, title);
 }
 

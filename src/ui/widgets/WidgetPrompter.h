@@ -8,7 +8,7 @@ class WidgetPrompter : public Prompter
 {
 public:
     void message(Kind kind, const QString &text, const QString &title) override;
-    bool askYesNo(const QString &text, const QString &title) override;
+    bool askYesNo(const QString &text, const QString &title, bool defaultNo) override;
     std::optional<QString> inputBox(const QString &title, const QString &prompt,
                                     const QString &defaultText, bool password) override;
     QString openFileName(const QString &title, const QString &dir, const QString &filter) override;
