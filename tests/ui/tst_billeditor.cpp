@@ -325,9 +325,24 @@ private Q_SLOTS:
         scan(ed, u"6901"_s);
         QCOMPARE(*ed.lines->number(0, C::InPrice), 5_m);   // the average cost when entered
         ed.btnSaveClick();
-        QCOMPARE(prompter.last().text, u"商品【S1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s);
+        QCOMPARE(prompter.last().text, u"商品【S1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？\n（螺丝：库存 2，本单出库 3）"_s);
         QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"0"_s);
         QVERIFY(ed.btnSave->isEnabled());
+        // Two lines of a product the warehouse holds 2 of ask once for their sum; a product it
+        // never held counts as 0.
+        ed.lines->fillRow(1, {u"S1"_s, u"螺丝"_s, {}, {}, {}, {}, {}, {}, 1_m, 1_m});
+        ed.lines->fillRow(2, {u"S2"_s, u"螺母"_s, {}, {}, {}, {}, {}, {}, 1_m, 1_m});
+        ed.strGridClick();
+        prompter.clear();
+        prompter.yesNoAnswers << true << false;   // go on for S1; stop at S2
+        ed.btnSaveClick();
+        QCOMPARE(prompter.shown.size(), 2);
+        QCOMPARE(prompter.shown[0].text.section(u'\n', 1), u"（螺丝：库存 2，本单出库 4）"_s);
+        QCOMPARE(prompter.shown[1].text.section(u'\n', 1), u"（螺母：库存 0，本单出库 1）"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"0"_s);
+        ed.lines->removeLine(2);
+        ed.lines->removeLine(1);
+        ed.strGridClick();
         prompter.yesNoAnswers << true << false;   // go on; then do not approve
         ed.btnSaveClick();
         QCOMPARE(one(u"SELECT CAST(SPINMONEY AS VARCHAR(30)) FROM BUSBILL_2"_s), u"15.0000"_s);

@@ -6,6 +6,7 @@
 #include "core/store/ProductSearch.h"
 #include "core/store/UnitDm.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +51,40 @@ Money StockCost(const QString &warehouse, const QString &productCode)
     const QVariant price = SelectValue(Tdm::instance()->fdCon(),
                                        u"SELECT SpPrice FROM STOCKINFO WHERE CKNAME=:sName and SPCODE=:sCode"_s, p);
     return price.isValid() && !price.isNull() ? Money::fromVariant(price) : Money();
+}
+
+QList<Shortfall> StockShortfalls(const QString &warehouse, const QList<QPair<QString, Money>> &lines)
+{
+    QStringList order;
+    QHash<QString, Money> asked;
+    for (const auto &[rawCode, qty] : lines) {
+        const QString code = rawCode.trimmed();
+        if (code.isEmpty())
+            continue;
+        if (!asked.contains(code))
+            order << code;
+        asked[code] += qty;
+    }
+    QList<Shortfall> out;
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    for (const QString &code : order) {
+        SqlParams p;
+        p.set(u"w"_s, warehouse.trimmed());
+        p.set(u"c"_s, code);
+        QSqlQuery q = RunQuery(db,
+                               u"SELECT p.SPNAME, (SELECT s.SPQTY FROM STOCKINFO s WHERE s.CKNAME = :w AND s.SPCODE = :c) "
+                               u"FROM RDB$DATABASE LEFT JOIN ZLSPINFO p ON p.SPCODE = :c"_s,
+                               p);
+        QString name;
+        Money stock;
+        if (NextRow(q)) {
+            name = q.value(0).toString().trimmed();
+            stock = Money::fromVariant(q.value(1));
+        }
+        if (asked.value(code) > stock)
+            out << Shortfall{code, name, stock, asked.value(code)};
+    }
+    return out;
 }
 
 ProductMatch FindProduct(const QString &rawKey, bool barcodeOnly)

@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <optional>
 
@@ -20,6 +22,17 @@ void OpenBillLines(Dataset &query, const QString &billCode);
 std::optional<Money> StockQty(const QString &warehouse, const QString &productCode);
 // The moving average cost of a product in a warehouse; 0 when it was never stocked there.
 Money StockCost(const QString &warehouse, const QString &productCode);
+
+// A product a stock-out takes more of than the warehouse holds.
+struct Shortfall
+{
+    QString code, name;
+    Money stock;   // 0 when the warehouse never held it
+    Money asked;   // over every line of the product
+};
+// The products of the lines (code, quantity; a product on several lines counts once with
+// their sum) of which the warehouse holds less than asked, in the order first met.
+QList<Shortfall> StockShortfalls(const QString &warehouse, const QList<QPair<QString, Money>> &lines);
 
 // What a typed code or a scanned barcode names.
 struct ProductMatch

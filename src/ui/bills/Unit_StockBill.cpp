@@ -4,6 +4,7 @@
 #include "core/base/Prompter.h"
 #include "core/bills/BillLinesModel.h"
 #include "core/bills/BillOps.h"
+#include "core/bills/BillQueries.h"
 #include "core/bills/StockPosting.h"
 #include "core/sql/Dataset.h"
 #include "core/sql/SqlError.h"
@@ -600,15 +601,21 @@ bool TfrmStockBill::CheckBillInfo()
         return false;
     }
     if (m_kind.stockQuestion && G().iStockTip == 1) {
+        // Every line of a product together, and a product the warehouse never held as 0.
+        QList<QPair<QString, Money>> asked;
         for (int r = 0; r < lines->rowCount(); ++r) {
             const QString code = lines->text(r, C::Code).trimmed();
             if (code.isEmpty() || lines->text(r, C::Qty).trimmed().isEmpty())
                 continue;
-            if (Tdm::instance()->CheckStock(code, cbbStock->currentText().trimmed(), *lines->number(r, C::Qty))
-                && !AskYesNo(u"商品【"_s + code + u"】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s,
-                             u"系统询问"_s))
-                return false;
+            asked.append({code, lines->number(r, C::Qty).value_or(Money())});
         }
+        const QString qtyFormat = G().CountSet;
+        for (const BillQueries::Shortfall &s : BillQueries::StockShortfalls(cbbStock->currentText().trimmed(), asked))
+            if (!AskYesNo(u"商品【"_s + s.code + u"】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s
+                              + u"\n（%1：库存 %2，本单出库 %3）"_s.arg(s.name, FormatFloat(qtyFormat, s.stock),
+                                                                     FormatFloat(qtyFormat, s.asked)),
+                          u"系统询问"_s))
+                return false;
     }
     return true;
 }
