@@ -75,6 +75,7 @@ add_library(vnui STATIC
   src/ui/widgets/WidgetPrompter.h src/ui/widgets/WidgetPrompter.cpp
   src/ui/widgets/DataGrid.h src/ui/widgets/DataGrid.cpp
   src/ui/widgets/GridExport.h src/ui/widgets/GridExport.cpp
+  src/ui/widgets/DateTyping.h src/ui/widgets/DateTyping.cpp
   src/ui/widgets/Inputs.h src/ui/widgets/Inputs.cpp
   src/ui/widgets/KeywordBox.h src/ui/widgets/KeywordBox.cpp
   src/ui/widgets/PageHost.h src/ui/widgets/PageHost.cpp

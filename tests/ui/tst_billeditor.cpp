@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QDateEdit>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -861,6 +862,36 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
         QCOMPARE(ed.lines->text(1, C::Code), u"S2"_s);
         QVERIFY(prompter.shown.isEmpty());
+    }
+    // The bill date takes typed digits: eight at once, or with separators on Tab; a text that
+    // is no date gives the box its date back.
+    void datesTypedAsDigits()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJHBill ed;
+        startBill(ed);
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        ed.dDate->setFocus();
+        QTest::keyClicks(ed.dDate, u"20251231"_s);
+        QCOMPARE(ed.dDate->date(), QDate(2025, 12, 31));
+        QTest::keyClicks(ed.dDate, u"2026-3-5"_s);
+        QCOMPARE(ed.dDate->date(), QDate(2025, 12, 31));   // not whole until Tab
+        QTest::keyClick(ed.dDate, Qt::Key_Tab);
+        QCOMPARE(ed.dDate->date(), QDate(2026, 3, 5));
+        ed.dDate->setFocus();
+        QTest::keyClicks(ed.dDate, u"2026-13"_s);
+        QTest::keyClick(ed.dDate, Qt::Key_Backspace);
+        QTest::keyClicks(ed.dDate, u"2-40"_s);
+        QTest::keyClick(ed.dDate, Qt::Key_Tab);
+        QCOMPARE(ed.dDate->date(), QDate(2026, 3, 5));
+        QCOMPARE(ed.dDate->text(), u"2026-03-05"_s);
+        ed.dDate->setFocus();
+        QTest::keyClicks(ed.dDate, u"2026-1"_s);
+        QTest::keyClick(ed.dDate, Qt::Key_Escape);
+        QCOMPARE(ed.dDate->text(), u"2026-03-05"_s);
+        QTest::keyClick(ed.dDate, Qt::Key_Up);   // the arrows still step
+        QVERIFY(ed.dDate->date() != QDate(2026, 3, 5));
     }
 };
 

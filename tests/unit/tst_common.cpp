@@ -87,6 +87,28 @@ private Q_SLOTS:
         QCOMPARE(SmallToBigforQty(1e20), QString());
     }
 
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("digits") << u"20261214"_s << QDate(2026, 12, 14);
+        QTest::newRow("dashes") << u"2026-12-14"_s << QDate(2026, 12, 14);
+        QTest::newRow("short parts") << u"2026/3/5"_s << QDate(2026, 3, 5);
+        QTest::newRow("dots") << u" 2024.2.29 "_s << QDate(2024, 2, 29);
+        QTest::newRow("full width") << u"２０２６－０３－０５"_s << QDate(2026, 3, 5);
+        QTest::newRow("not a leap year") << u"20250229"_s << QDate();
+        QTest::newRow("month 13") << u"2026-13-01"_s << QDate();
+        QTest::newRow("mixed separators") << u"2026-3/5"_s << QDate();
+        QTest::newRow("too short") << u"2026121"_s << QDate();
+        QTest::newRow("letters") << u"2026a214"_s << QDate();
+    }
+    void typedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QCOMPARE(ParseTypedDate(typed), date);
+    }
+
     void monthEnd_data()
     {
         QTest::addColumn<QDate>("day");

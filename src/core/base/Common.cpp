@@ -180,6 +180,19 @@ QString SmallToBigforQty(double value)
     return qtyWords(QString::number(value, 'g', 15));
 }
 
+QDate ParseTypedDate(const QString &raw)
+{
+    // Full-width digits and separators from an input method read as ASCII ones.
+    const QString text = raw.normalized(QString::NormalizationForm_KC).trimmed();
+    static const QRegularExpression compact(u"^(\\d{4})(\\d{2})(\\d{2})$"_s);
+    static const QRegularExpression separated(u"^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})$"_s);
+    if (const auto m = compact.match(text); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (const auto m = separated.match(text); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    return {};
+}
+
 QDate MonthEnd(const QDate &d)
 {
     if (!d.isValid())

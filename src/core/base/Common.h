@@ -44,6 +44,9 @@ QString SmallToBigforQty(Money value);
 QString SmallToBigforQty(double value);
 
 QDate MonthEnd(const QDate &d);
+// A date typed in a date box: "20261214", or year, month and day separated by "-", "/" or
+// "." ("2026-3-5"); invalid for anything else.
+QDate ParseTypedDate(const QString &text);
 bool IsValidDate(const QString &text);
 
 // Text behind the first character of the first occurrence of the delimiter; empty if absent.

@@ -1,5 +1,7 @@
 #include "ui/widgets/UnitBaseForm.h"
 
+#include "ui/widgets/DateTyping.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAbstractItemView>
@@ -15,6 +17,7 @@ TfrmBase::TfrmBase(QWidget *parent, Qt::WindowFlags f)
     : QDialog(parent, f)
 {
     qApp->installEventFilter(this);
+    DateTyping::install();
 }
 
 TfrmBase::~TfrmBase()
