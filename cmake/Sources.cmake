@@ -29,6 +29,7 @@ add_library(vncore STATIC
   src/core/bills/StockPosting.h src/core/bills/StockPosting.cpp
   src/core/bills/BillOps.h src/core/bills/BillOps.cpp
   src/core/bills/BillLinesModel.h src/core/bills/BillLinesModel.cpp
+  src/core/bills/BillDefaults.h src/core/bills/BillDefaults.cpp
   src/core/bills/BillList.h src/core/bills/BillList.cpp
   src/core/base/SearchField.h
   src/core/reports/Conditions.h src/core/reports/Conditions.cpp

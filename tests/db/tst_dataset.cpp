@@ -215,7 +215,7 @@ private Q_SLOTS:
         ds.edit();
         ds.fieldByName(u"TYPENAME"_s).setValue(u"深蓝"_s);
         ds.post();
-        QCOMPARE(one(u"SELECT LIST(TYPENAME, ',') FROM (SELECT TYPENAME FROM ZLTYPE ORDER BY ID)"_s), u"红色,深蓝"_s);
+        QCOMPARE(one(u"SELECT LIST(TYPENAME, ',') FROM (SELECT TYPENAME FROM ZLTYPE WHERE TYPE = 1 ORDER BY ID)"_s), u"红色,深蓝"_s);
     }
 
     void namedParameters()

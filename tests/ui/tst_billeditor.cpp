@@ -893,6 +893,49 @@ private Q_SLOTS:
         QTest::keyClick(ed.dDate, Qt::Key_Up);   // the arrows still step
         QVERIFY(ed.dDate->date() != QDate(2026, 3, 5));
     }
+    // A new account set comes with the common bill types, and the next bill offers the type,
+    // warehouse and handler of the last one saved here (of its own kind and account set).
+    void readyForTheFirstBills()
+    {
+        ScriptedPrompter prompter;
+        QCOMPARE(one(u"SELECT LIST(TYPENAME, ',') FROM (SELECT TYPENAME FROM ZLTYPE WHERE TYPE = 10 ORDER BY ID)"_s),
+                 u"采购入库,退货入库"_s);
+        QCOMPARE(one(u"SELECT LIST(TYPENAME, ',') FROM (SELECT TYPENAME FROM ZLTYPE WHERE TYPE = 11 ORDER BY ID)"_s),
+                 u"销售出库,领用出库"_s);
+        makeWarehouse(u"二号仓"_s);
+        makeEmployee(u"E2"_s, u"李四"_s);
+        {
+            TfrmCKJHBill ed;
+            QVERIFY(ed.prepareAdd());
+            QCOMPARE(ed.edtShType->text(), QString());   // nothing saved yet
+            ed.edtEmp->setText(u"李四"_s);
+            ed.edtCustom->setText(u"K1)东方五金"_s);
+            ed.edtShType->setText(u"退货入库"_s);
+            ed.cbbStock->setCurrentIndex(ed.cbbStock->findText(u"二号仓"_s));
+            ed.show();
+            scan(ed, u"6901"_s);
+            ed.btnSaveClick();
+            QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s), u"1"_s);
+            ed.hide();
+        }
+        {
+            TfrmCKJHBill ed;
+            QVERIFY(ed.prepareAdd());
+            QCOMPARE(ed.edtShType->text(), u"退货入库"_s);
+            QCOMPARE(ed.edtEmp->text(), u"李四"_s);
+            QCOMPARE(ed.cbbStock->currentText(), u"二号仓"_s);
+        }
+        {
+            TfrmSXCHBill ed;   // the other kind keeps its own
+            QVERIFY(ed.prepareAdd());
+            QCOMPARE(ed.edtShType->text(), QString());
+        }
+        // A warehouse gone since is not offered.
+        exec(u"DELETE FROM ZLCKINFO WHERE CKNAME = '二号仓'"_s);
+        TfrmCKJHBill ed;
+        QVERIFY(ed.prepareAdd());
+        QVERIFY(ed.cbbStock->currentText() != u"二号仓"_s);
+    }
 };
 
 QTEST_MAIN(TestBillEditor)

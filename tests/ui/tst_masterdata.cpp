@@ -398,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(prompter.shown[prompter.shown.size() - 3].text, u"名称不能为空。"_s);
         QCOMPARE(prompter.last().text, u"保存成功，可继续录入下笔记录。"_s);
         QCOMPARE(dlg.DBGrid->datasetModel()->rowCount(), 2);
-        QCOMPARE(one(u"SELECT COUNT(*) || '|' || MIN(TYPENAME) || '|' || MIN(TYPE) FROM ZLTYPE"_s), u"2|红色|1"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) || '|' || MIN(TYPENAME) || '|' || MIN(TYPE) FROM ZLTYPE WHERE TYPE < 10"_s), u"2|红色|1"_s);
 
         // Renaming or deleting an entry leaves the products that use it as they are.
         makeProduct(u"S1"_s, {}, {.color = u"红色"_s});
@@ -414,7 +414,7 @@ private Q_SLOTS:
             ed->btnSaveClick();
         });
         dlg.btnModClick();
-        QCOMPARE(one(u"SELECT TYPENAME FROM ZLTYPE"_s), u"大红"_s);
+        QCOMPARE(one(u"SELECT TYPENAME FROM ZLTYPE WHERE TYPE < 10"_s), u"大红"_s);
         dlg.choose();
         QCOMPARE(dlg.FClassName, u"大红"_s);
         dlg.resize(460, 400);

@@ -2,6 +2,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
+#include "core/bills/BillDefaults.h"
 #include "core/bills/BillLinesModel.h"
 #include "core/bills/BillOps.h"
 #include "core/bills/BillQueries.h"
@@ -352,10 +353,14 @@ bool TfrmStockBill::NewBill()
             e->clear();
         m_cusCode.clear();
         m_lastDate.clear();
-        edtEmp->setText(Tdm::instance()->GetDefaultEmp());
+        // The last bill's type, warehouse and handler, else the defaults.
+        const BillDefaults::Header last = BillDefaults::Last(m_kind.billType);
+        edtEmp->setText(last.handler.isEmpty() ? Tdm::instance()->GetDefaultEmp() : last.handler);
+        edtShType->setText(last.type);
         FillCkInfo(cbbStock);
         const QString ck = Tdm::instance()->GetDefaultCK();
-        cbbStock->setCurrentIndex(ck.isEmpty() ? -1 : cbbStock->findText(ck));
+        const int lastCk = last.warehouse.isEmpty() ? -1 : cbbStock->findText(last.warehouse);
+        cbbStock->setCurrentIndex(lastCk >= 0 ? lastCk : ck.isEmpty() ? -1 : cbbStock->findText(ck));
         edtYhMoney->setText(FormatFloat(G().MoneySet, Money()));
         edtGetedMoney->setText(FormatFloat(G().MoneySet, Money()));
         edtJK->clear();
@@ -627,6 +632,7 @@ bool TfrmStockBill::SaveNewBill()
         BillOps::SaveNew(b, G().UserName);
         edtCode->setText(b.billCode);
         m_lastDate = b.lastDate;
+        BillDefaults::Remember(m_kind.billType, {b.shType, b.ckName, b.billMan});
         return true;
     } catch (const std::exception &e) {
         ShowWarning(u"提示："_s + StockPosting::PlainErrorText(e), u"系统警告"_s);
