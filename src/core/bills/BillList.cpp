@@ -85,6 +85,24 @@ std::optional<QVariantMap> ListedRow(const QString &billType, const TSearchObj &
     return values;
 }
 
+QHash<QString, Money> RowSums(const QVariantMap &row)
+{
+    QHash<QString, Money> sums;
+    auto value = [&row](const QString &field) -> std::optional<Money> {
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+            if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+                return it.value().isNull() || !it.value().isValid() ? std::nullopt
+                                                                   : std::optional<Money>(Money::fromVariant(it.value()));
+        return std::nullopt;
+    };
+    for (const char *f : {"BILLMONEY", "BILLQTY", "YHMONEY", "YSMONEY", "GETEDMONEY"})
+        sums.insert(QString::fromLatin1(f), value(QString::fromLatin1(f)).value_or(Money()));
+    // As the engine sums it: nothing owed where nothing is due.
+    const std::optional<Money> due = value(u"YSMONEY"_s);
+    sums.insert(u"NOGET"_s, due ? *due - value(u"GETEDMONEY"_s).value_or(Money()) : Money());
+    return sums;
+}
+
 QHash<QString, Money> Totals(const QString &billType, const TSearchObj &search, Settlement settlement)
 {
     static const QStringList fields{u"BILLMONEY"_s, u"BILLQTY"_s, u"YHMONEY"_s, u"YSMONEY"_s, u"GETEDMONEY"_s, u"NOGET"_s};

@@ -52,6 +52,9 @@ void Open(Dataset &list, const QString &billType, const TSearchObj &search, Sett
 std::optional<QVariantMap> ListedRow(const QString &billType, const TSearchObj &search, Settlement settlement,
                                      const QString &billCode);
 
+// What one listed row adds to Totals (its columns by name, as ListedRow gives them).
+QHash<QString, Money> RowSums(const QVariantMap &row);
+
 // The sums of the amount columns over every bill the search finds (BILLMONEY, BILLQTY,
 // YHMONEY, YSMONEY, GETEDMONEY and NOGET = YSMONEY − GETEDMONEY), exact.
 QHash<QString, Money> Totals(const QString &billType, const TSearchObj &search, Settlement settlement);

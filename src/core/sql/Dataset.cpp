@@ -900,6 +900,27 @@ int Dataset::placeRecord(const QVariantMap &valuesByField, const QString &keyFie
     return shown;
 }
 
+std::optional<QVariantMap> Dataset::loadedRecord(const QString &keyField, const QVariant &key) const
+{
+    const int k = fieldIndex(keyField);
+    if (m_state == State::Inactive || k < 0)
+        return std::nullopt;
+    const QString wanted = key.toString();
+    auto asMap = [this](const Row &r) {
+        QVariantMap m;
+        for (int i = 0; i < m_fields.size(); ++i)
+            m.insert(m_fields[i].name, r.values.value(i));
+        return m;
+    };
+    for (const Row &r : m_rows)
+        if (r.values.value(k).toString() == wanted)
+            return asMap(r);
+    for (const Row &r : m_heldBack)
+        if (r.values.value(k).toString() == wanted)
+            return asMap(r);
+    return std::nullopt;
+}
+
 bool Dataset::dropRecord(const QString &keyField, const QVariant &key)
 {
     if (m_state == State::Inactive)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/sql/SqlText.h"
 #include "core/base/Money.h"
 
@@ -165,6 +167,8 @@ public:
     int placeRecord(const QVariantMap &valuesByField, const QString &keyField);
     // Removes the loaded (or held back) row with the key, without writing; false when none.
     bool dropRecord(const QString &keyField, const QVariant &key);
+    // The loaded (or held back) row with the key, by field name, without reading further.
+    std::optional<QVariantMap> loadedRecord(const QString &keyField, const QVariant &key) const;
 
     // Filters: "IFFORM=1", "UPKEY=12", "ModuleEnName='mmSpInfo'",
     // "FTABLENAME='ZLSPINFO' and FLAG='CKJH'"; names and text compare without regard to case.

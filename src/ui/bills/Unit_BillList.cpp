@@ -242,6 +242,16 @@ void TfrmBillList::refreshBill(const QString &code)
     }
     Guarded([&] {
         const std::optional<QVariantMap> row = BillList::ListedRow(m_kind.billType, m_listed, m_listedSettlement, code);
+        // The footers move by the difference the bill made (summing the whole search again
+        // is what a year's list cannot afford after every bill).
+        QHash<QString, Money> totals = DBGridMain->footerTotals();
+        if (const std::optional<QVariantMap> before = d->loadedRecord(u"BILLCODE"_s, code))
+            for (const auto &[f, v] : BillList::RowSums(*before).asKeyValueRange())
+                totals[f] -= v;
+        if (row)
+            for (const auto &[f, v] : BillList::RowSums(*row).asKeyValueRange())
+                totals[f] += v;
+        DBGridMain->setFooterTotals(totals);
         if (row) {
             const int at = d->placeRecord(*row, u"BILLCODE"_s);
             if (at >= 0)
@@ -251,7 +261,6 @@ void TfrmBillList::refreshBill(const QString &code)
             d->dropRecord(u"BILLCODE"_s, code);
         }
     }, u"读取单据失败："_s);
-    refreshTotals();
     DBGridMainCellClick();
 }
 

@@ -12,6 +12,10 @@ class TfrmBillList : public TfrmBaseDataLeftManager
 {
     Q_OBJECT
 public:
+    // After a command on one bill: that bill's row read again (added at its place, changed in
+    // place, or dropped when the search no longer finds it), its lines and the footers; never
+    // the whole list.
+    void refreshBill(const QString &code);
     struct Kind
     {
         const char *objectName;   // "frmCKJH"
@@ -61,10 +65,6 @@ private:
     QString currentVersion() const;   // LASTDATE of the bill as listed
     // Lists again with the same search and returns to the bill.
     void relist(const QString &code);
-    // After a command on one bill: that bill's row read again (added at its place, changed in
-    // place, or dropped when the search no longer finds it), its lines and the footers; never
-    // the whole list.
-    void refreshBill(const QString &code);
     TSearchObj m_listed;
     BillList::Settlement m_listedSettlement = BillList::Settlement::Any;
     // The footer sums over every bill the current search finds, read again.

@@ -98,6 +98,7 @@ public:
     // Sums computed elsewhere (over rows not all loaded yet), by field in upper case: a sum
     // column whose field is here shows this value instead of the sum of the loaded rows.
     void setFooterTotals(const QHash<QString, Money> &byField);
+    const QHash<QString, Money> &footerTotals() const { return m_footerTotals; }
 
     // Footer texts in display order (for the program and its tests).
     QString footerText(int col) const;
