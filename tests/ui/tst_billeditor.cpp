@@ -936,6 +936,77 @@ private Q_SLOTS:
         QVERIFY(ed.prepareAdd());
         QVERIFY(ed.cbbStock->currentText() != u"二号仓"_s);
     }
+    // A 20-line bill on a catalogue of 100,000 products, by keyboard and scanner: ten codes
+    // typed (one as lower-case pinyin initials through the picker), ten scans arriving in one
+    // burst with an unknown and a disabled barcode among them. Every line is checked and no
+    // scan is lost.
+    void twentyLinesOnALargeCatalogue()
+    {
+        ScriptedPrompter prompter;
+        exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
+             u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, IMCODE, SPINPRICE, SPOUTPRICE, SPSTATE) VALUES ("
+             u"'P' || LPAD(i, 6, '0'), '货品' || i, '69' || LPAD(i, 11, '0'), 'HP' || i, 1, 2, i <> 777); "
+             u"i = i + 1; END END"_s);
+        TfrmCKJHBill ed;
+        startBill(ed);
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        QStringList expected;
+        for (int n = 0; n < 10; ++n) {
+            const QString code = u"P%1"_s.arg(1 + n * 9973, 6, 10, QChar(u'0'));
+            expected << code;
+            QCOMPARE(current(ed), ed.lines->index(n, C::Code));
+            if (n == 4) {
+                // Pinyin initials in lower case: the picker on them, Enter takes the match.
+                WhenModal([&](QWidget *w) {
+                    auto *picker = qobject_cast<TfrmSelectSp *>(w);
+                    QVERIFY(picker);
+                    QTRY_COMPARE(QApplication::focusWidget(), picker->edtSpKey);
+                    QCOMPARE(picker->gdGrid->model()->rowCount(), 1);
+                    QTest::keyClick(picker->edtSpKey, Qt::Key_Return);
+                }, &ed);
+                typeCell(ed, u"hp%1"_s.arg(1 + n * 9973));
+            } else {
+                typeCell(ed, code);
+            }
+            QCOMPARE(ed.lines->text(n, C::Code), code);
+            typeCell(ed, QString::number(n + 1));   // quantity
+            for (int k = 0; k < 4; ++k)             // price, discount, discounted price, note
+                QTest::keyClick(ed.strGrid->cellEditor(), Qt::Key_Return), QCoreApplication::processEvents();
+        }
+        // The burst: ten product barcodes, one unknown, one of a product not in use.
+        QStringList burst;
+        for (int n = 10; n < 20; ++n) {
+            burst << u"69%1"_s.arg(50000 + n, 11, 10, QChar(u'0'));
+            expected << u"P%1"_s.arg(50000 + n, 6, 10, QChar(u'0'));
+            if (n == 13)
+                burst << u"6999999999999"_s;
+            if (n == 16)
+                burst << u"69%1"_s.arg(777, 11, 10, QChar(u'0'));
+        }
+        ed.edtSN->setFocus();
+        for (const QString &code : burst) {
+            for (const QChar c : code) {
+                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
+                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
+            }
+            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        }
+        QCoreApplication::processEvents();
+        for (int n = 0; n < 20; ++n) {
+            QCOMPARE(ed.lines->text(n, C::Code), expected[n]);
+            QCOMPARE(ed.lines->text(n, C::Qty), QString::number(n < 10 ? n + 1 : 1));
+        }
+        QVERIFY(ed.lines->isBlankRow(20));
+        QCOMPARE(ed.unplaced.size(), 2);
+        QVERIFY(ed.unplaced[0].contains(u"条码【6999999999999】：系统找不到该商品条码"_s));
+        QVERIFY(ed.unplaced[1].contains(u"商品【P000777 货品777】该商品已停用。"_s));
+        QVERIFY(prompter.shown.isEmpty());
+        // Saved as typed: 20 lines, 10 + … + 1 and ten ones.
+        ed.btnSaveClick();
+        QCOMPARE(one(u"SELECT COUNT(*) || '|' || CAST(SUM(SPQTY) AS VARCHAR(30)) FROM BUSBILL_2"_s), u"20|65.0000"_s);
+    }
 };
 
 QTEST_MAIN(TestBillEditor)
