@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QDateEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -943,10 +945,15 @@ private Q_SLOTS:
     void twentyLinesOnALargeCatalogue()
     {
         ScriptedPrompter prompter;
-        exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
-             u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, IMCODE, SPINPRICE, SPOUTPRICE, SPSTATE) VALUES ("
-             u"'P' || LPAD(i, 6, '0'), '货品' || i, '69' || LPAD(i, 11, '0'), 'HP' || i, 1, 2, i <> 777); "
-             u"i = i + 1; END END"_s);
+        {
+            // PSQL variables are not parameters: the text goes to the engine as it is.
+            QSqlQuery q(db());
+            QVERIFY2(q.exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
+                            u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, IMCODE, SPINPRICE, SPOUTPRICE, SPSTATE) VALUES ("
+                            u"'P' || LPAD(:i, 6, '0'), '货品' || :i, '69' || LPAD(:i, 11, '0'), 'HP' || :i, 1, 2, :i <> 777); "
+                            u"i = i + 1; END END"_s),
+                     qPrintable(q.lastError().text()));
+        }
         TfrmCKJHBill ed;
         startBill(ed);
         ed.activateWindow();
