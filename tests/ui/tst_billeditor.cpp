@@ -692,6 +692,13 @@ private Q_SLOTS:
         QCOMPARE(prompter.shown.value(prompter.shown.size() - 1).text,
                  u"序号为【1】的商品已清空；要去掉已保存的商品行，请使用“删除选中行”。"_s);
         QCOMPARE(one(u"SELECT CAST(SPQTY AS VARCHAR(30)) FROM BUSBILL_2"_s), u"50.0000"_s);
+        // A line delete answered "否" deletes nothing and does not make the close save silently.
+        ed.strGrid->setCurrentIndex(ed.lines->index(0, C::Qty));
+        prompter.clear();
+        prompter.yesNoAnswers << false;
+        ed.mmDelClick();
+        QCOMPARE(ed.ifDel, 0);
+        QCOMPARE(ed.lines->text(0, C::Sh), u"1"_s);
         // The close saves after a line command; the save is refused; the clerk gives it up.
         ed.ifDel = 1;
         prompter.clear();
@@ -771,6 +778,16 @@ private Q_SLOTS:
         QCOMPARE(ed.unplaced[1].section(u' ', 1), u"条码【6909】：商品【S9 羊角锤】该商品已停用。"_s);
         QVERIFY(ed.lbScanMsg->text().contains(u"该商品已停用"_s));
         QCOMPARE(ed.focusWidget(), ed.edtSN);
+        // No warehouse chosen: said on the line too; the scan box keeps the keyboard.
+        const int ck = ed.cbbStock->currentIndex();
+        ed.cbbStock->setCurrentIndex(-1);
+        scan(ed, u"6901"_s);
+        QCOMPARE(ed.unplaced.last().section(u' ', 1), u"条码【6901】：请选择仓库。"_s);
+        QVERIFY(prompter.shown.isEmpty());
+        QCOMPARE(ed.focusWidget(), ed.edtSN);
+        QCOMPARE(ed.lines->text(0, C::Qty), u"3"_s);
+        ed.cbbStock->setCurrentIndex(ck);
+        ed.unplaced.removeLast();
         // Typed into the code cell, a product not in use is said the same way.
         ed.strGrid->openCell(1, C::Code);
         typeCell(ed, u"S9"_s);

@@ -123,8 +123,9 @@ ProductMatch FindProduct(const QString &rawKey, bool barcodeOnly)
         p.set(u"k"_s, key);
         QSqlQuery q = RunQuery(db, u"SELECT SPCODE, SPNAME, SPSTATE FROM ZLSPINFO WHERE SPCODE = :k"_s, p);
         m = sort(q);
-        if (m.kind != ProductMatch::Kind::None)
+        if (m.kind == ProductMatch::Kind::One)
             return m;
+        // A code of a product not in use may still be another's barcode.
     }
     std::optional<QStringList> codes;
     try {
@@ -137,8 +138,8 @@ ProductMatch FindProduct(const QString &rawKey, bool barcodeOnly)
     QSqlQuery q = codes ? RunQuery(db, u"SELECT SPCODE, SPNAME, SPSTATE FROM ZLSPINFO WHERE "_s
                                            + ProductSearch::inCondition(*codes) + u" ORDER BY SPCODE"_s)
                         : RunQuery(db, u"SELECT SPCODE, SPNAME, SPSTATE FROM ZLSPINFO WHERE SPSN = :k ORDER BY SPCODE"_s, p);
-    m = sort(q);
-    return m;
+    const ProductMatch byBarcode = sort(q);
+    return byBarcode.kind == ProductMatch::Kind::None && m.kind == ProductMatch::Kind::Disabled ? m : byBarcode;
 }
 
 } // namespace BillQueries

@@ -111,9 +111,13 @@ public:
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        editor->setGeometry(option.rect.adjusted(1, 1, -1, -1));
+        // The cells that carry a "..." button keep its room free: what is typed stays visible.
+        const bool button = index.column() == BillLinesModel::Code || index.column() == BillLinesModel::Name
+                            || index.column() == BillLinesModel::Price;
+        const int room = button ? std::max(16, option.rect.height() - 6) + 4 : 0;
+        editor->setGeometry(option.rect.adjusted(1, 1, -1 - room, -1));
     }
 
     bool eventFilter(QObject *obj, QEvent *ev) override

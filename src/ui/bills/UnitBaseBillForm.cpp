@@ -946,8 +946,12 @@ void TfrmBaseBillForm::edtSNKeyEnter()
 {
     if (edtSN->text().trimmed().isEmpty())
         return;
-    if (!requireWarehouse())
+    if (warehouse().isEmpty()) {
+        // Said on the message line: a box or an open list would take the next scans' keys.
+        noteUnplaced(u"条码【%1】：请选择仓库。"_s.arg(edtSN->text().trimmed()));
+        edtSN->selectAll();
         return;
+    }
     strGrid->closeCellEditor();
     Guarded([this] { FillSpToGrid_SN(edtSN->text(), billType(), warehouse()); }, u"扫描条码失败："_s);
     Guarded([] { sps().close(); });
@@ -972,7 +976,8 @@ void TfrmBaseBillForm::mmDelClick()
 {
     if (!mmDel->isEnabled())
         return;
-    ifDel = 1;
+    // Only a line really deleted makes closing save without asking (the stored bill changed
+    // already); a "否" here must not.
     if (!AskYesNo(u"是否要删除选中的信息行？删除后不能恢复。"_s, u"系统询问"_s))
         return;
     const int row = strGrid->currentIndex().row();
@@ -1000,6 +1005,7 @@ void TfrmBaseBillForm::DeleteDetailInfo(const QString &, const QString &strBillC
                 return;
             case BillOps::DeleteResult::Deleted:
             case BillOps::DeleteResult::NoLine:
+                ifDel = 1;
                 break;
             }
         }

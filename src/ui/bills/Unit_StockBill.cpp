@@ -28,6 +28,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -232,8 +233,10 @@ void TfrmStockBill::InitGrid()
     lines->setHeaderTexts(kLineTitles);
     strGrid->setColumnHidden(BillLinesModel::InPrice, true);
     const int widths[] = {40, 90, 150, 80, 44, 100, 56, 50, 72, 60, 50, 72, 84, 100};
+    // Never narrower than the column's title ("计量单位" did not fit its 44).
+    const QFontMetrics fm(strGrid->horizontalHeader()->font());
     for (int c = 0; c < BillLinesModel::InPrice; ++c)
-        strGrid->setColumnWidth(c, widths[c]);
+        strGrid->setColumnWidth(c, std::max(widths[c], fm.horizontalAdvance(kLineTitles.value(c)) + 16));
 }
 
 void TfrmStockBill::setListGrids(const QString &billType, DataGrid *main, DataGrid *lineGrid)

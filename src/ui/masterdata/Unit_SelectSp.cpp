@@ -100,6 +100,14 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     edtSpKey->installEventFilter(this);
 
     connect(tvClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+        // A class lists its products without the keyword: the box says so, and Enter there
+        // takes a row of what is listed.
+        m_typing->stop();
+        m_listed.clear();
+        if (!edtSpKey->hasFocus())
+            m_keyword->showHint(true);
+        else
+            edtSpKey->clear();
         const QString filter = ClassFilter(node, u"CLASSID"_s);
         RefreshRecord(filter.isEmpty() ? QString() : u" AND"_s + filter.mid(6));
     });

@@ -591,12 +591,26 @@ void AutoFitGridColumns(DataGrid *grid)
 {
     if (!grid)
         return;
+    QHeaderView *header = grid->horizontalHeader();
+    // A very long text does not take the whole grid: at most half its width.
+    const int cap = std::max(200, grid->viewport()->width() / 2);
+    QList<int> shown;
+    int used = 0;
     for (int c = 0; c < grid->columnCount(); ++c) {
         if (!grid->columnVisible(c))
             continue;
         const int logical = grid->logicalColumn(c);
         grid->resizeColumnToContents(logical);   // the wider of title and contents
-        grid->horizontalHeader()->resizeSection(logical, grid->horizontalHeader()->sectionSize(logical) + 20);
+        header->resizeSection(logical, std::min(cap, header->sectionSize(logical) + 20));
+        shown << logical;
+        used += header->sectionSize(logical);
+    }
+    // Spare width is shared out, so a grid wider than its columns leaves no empty band.
+    const int spare = grid->viewport()->width() - used - (grid->verticalHeader()->isVisible() ? 0 : 0);
+    if (spare > 0 && !shown.isEmpty() && grid->isVisible()) {
+        const int each = spare / int(shown.size());
+        for (int logical : shown)
+            header->resizeSection(logical, header->sectionSize(logical) + each);
     }
 }
 
