@@ -484,6 +484,40 @@ private Q_SLOTS:
         QCOMPARE(footer(u"YSMONEY"_s), u"246.00"_s);
     }
 
+    // The list shows every bill number, date and unit name whole (a name wider than half the
+    // grid gets half of it), fitted to the rows once there are rows (not to the empty month it
+    // opened on), with no empty band.
+    void columnsShowWholeTexts()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJH list;
+        list.resize(1366, 768);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(rows(list), 0);
+        const QString longName = u"广州市天河区东方五金机电设备批发有限公司第二门市部"_s;
+        makeBill(u"RK.20261214-00001"_s, u"RK"_s, {.date = day(2), .cusCode = u"K1"_s, .cusName = longName});
+        list.btnSearchClick();
+        QCOMPARE(rows(list), 1);
+        Shot(&list, u"ckjh-1366"_s);
+        DataGrid *g = list.DBGridMain;
+        const QFontMetrics fm(g->font());
+        int used = 0;
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (g->columnVisible(c))
+                used += g->columnWidth(c);
+        for (const auto &[field, text] : {std::pair{u"BILLCODE"_s, u"RK.20261214-00001"_s},
+                                          std::pair{u"DDATE"_s, g->model()->index(0, g->displayColumnOfField(u"DDATE"_s) + 1).data().toString()},
+                                          std::pair{u"CUSNAME"_s, longName}}) {
+            const int c = g->displayColumnOfField(field);
+            QVERIFY2(c >= 0, qPrintable(field));
+            // A text wider than half the grid is given half of it (and the grid scrolls).
+            QVERIFY2(g->columnWidth(c) >= std::min(fm.horizontalAdvance(text) + 8, std::max(200, g->viewport()->width() / 2)),
+                     qPrintable(field));
+        }
+        QVERIFY(used >= g->viewport()->width() - 2 || g->horizontalScrollBar()->maximum() > 0);
+    }
+
     void addAndEditThroughTheEditor()
     {
         ScriptedPrompter prompter;

@@ -199,6 +199,20 @@ private Q_SLOTS:
         const int natural = grid.columnWidth(1);
         QVERIFY(natural >= grid.horizontalHeader()->sectionSizeHint(logical));
         grid.setColumnWidth(1, 5);
+        // Wider than its columns, the grid shares its spare width out evenly.
+        grid.resize(2000, 300);
+        AutoFitGridColumns(&grid);
+        int used = 0, shown = 0;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.columnVisible(c)) {
+                used += grid.columnWidth(c);
+                ++shown;
+            }
+        QVERIFY(grid.columnWidth(1) > natural + 20);
+        QVERIFY(used <= grid.viewport()->width());
+        QVERIFY(used > grid.viewport()->width() - shown);
+        // Narrower, each column fits its widest text plus a margin.
+        grid.resize(200, 300);
         AutoFitGridColumns(&grid);
         QCOMPARE(grid.columnWidth(1), natural + 20);
     }

@@ -125,9 +125,18 @@ void TfrmBillList::FormShow()
             b->setEnabled(false);
         }
     Search();
-    // Without a layout of the user's own the columns fit what they show.
-    if (!m_ownLayout)
-        AutoFitGridColumns(DBGridMain);
+    fitOnce();
+}
+
+void TfrmBillList::fitOnce()
+{
+    // Without a layout of the user's own the columns fit what they show: the first rows found
+    // (an empty month fits only the titles, so the fit waits for rows).
+    Dataset *d = DBGridMain->dataset();
+    if (m_ownLayout || m_fitted || !d || !d->isActive() || d->isEmpty())
+        return;
+    AutoFitGridColumns(DBGridMain);
+    m_fitted = true;
 }
 
 void TfrmBillList::FillComboBoxField()
@@ -155,6 +164,8 @@ void TfrmBillList::SearchRecord(const QString &ABeginDate, const QString &AEndDa
     // The sums cover every bill found, also those not loaded yet.
     DBGridMain->setFooterTotals(BillList::Totals(m_kind.billType, s, settlement));
     DBGridMainCellClick();
+    if (isVisible())
+        fitOnce();
 }
 
 BillList::Settlement TfrmBillList::settlement() const

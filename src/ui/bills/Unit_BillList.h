@@ -16,6 +16,7 @@ public:
     // place, or dropped when the search no longer finds it), its lines and the footers; never
     // the whole list.
     void refreshBill(const QString &code);
+    void fitOnce();
     struct Kind
     {
         const char *objectName;   // "frmCKJH"
@@ -59,6 +60,7 @@ protected:
     void FormShow() override;
 
 private:
+    bool m_fitted = false;
     QString currentCode() const;
     bool hasCurrent() const;
     bool currentApproved() const;
