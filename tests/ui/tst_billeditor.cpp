@@ -1027,6 +1027,8 @@ private Q_SLOTS:
         QVERIFY(ed.unplaced[0].contains(u"条码【6999999999999】：系统找不到该商品条码"_s));
         QVERIFY(ed.unplaced[1].contains(u"商品【P000777 货品777】该商品已停用。"_s));
         QVERIFY(prompter.shown.isEmpty());
+        ed.resize(1366, 768);
+        Shot(&ed, u"bill-1366"_s);
         // Saved as typed: 20 lines, 10 + … + 1 and ten ones.
         ed.btnSaveClick();
         QCOMPARE(one(u"SELECT COUNT(*) || '|' || CAST(SUM(SPQTY) AS VARCHAR(30)) FROM BUSBILL_2"_s), u"20|65.0000"_s);

@@ -237,6 +237,9 @@ void TfrmStockBill::InitGrid()
     const QFontMetrics fm(strGrid->horizontalHeader()->font());
     for (int c = 0; c < BillLinesModel::InPrice; ++c)
         strGrid->setColumnWidth(c, std::max(widths[c], fm.horizontalAdvance(kLineTitles.value(c)) + 16));
+    // A 13-digit barcode shows whole.
+    strGrid->setColumnWidth(BillLinesModel::Sn, std::max(strGrid->columnWidth(BillLinesModel::Sn),
+                                                         QFontMetrics(strGrid->font()).horizontalAdvance(u"6900000000000"_s) + 16));
 }
 
 void TfrmStockBill::setListGrids(const QString &billType, DataGrid *main, DataGrid *lineGrid)
