@@ -7,6 +7,7 @@
 //   and filled (every product, and a keyword);
 // - opening a 200-line bill in the editor.
 // The account set is changed only by a 200-line bill saved and deleted again.
+#include "LargeSet.h"
 #include "core/bills/BillLinesModel.h"
 #include "core/bills/BillOps.h"
 #include "core/sql/Dataset.h"
@@ -59,12 +60,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: bench_counter LARGE.FDB\n");
         return 2;
     }
-    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QTemporaryDir dir;
-    G().AppPath = dir.path() + u'/';
-    QDir(dir.path()).mkpath(u"data"_s);
-    QFile::link(file, dir.path() + u"/data/large.FDB"_s);
-    G().DBName = u"large"_s;
+    const QString file = UseLargeSet(dir, argv[1]);
     G().UserName = u"bench"_s;
     Tdm dm;
     if (!dm.DataModuleCreate())

@@ -8,6 +8,7 @@
 // - saving a 200-line stock-in bill, approving it and taking the approval back (the bill is
 //   deleted again and the quantities return; stock rows the approval created stay at 0);
 // - memory of the loaded rows.
+#include "LargeSet.h"
 #include "ui/widgets/GridExport.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/base/XlsReader.h"
@@ -57,12 +58,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: bench_data LARGE.FDB\n");
         return 2;
     }
-    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QTemporaryDir dir;
-    G().AppPath = dir.path() + u'/';
-    QDir(dir.path()).mkpath(u"data"_s);
-    QFile::link(file, dir.path() + u"/data/large.FDB"_s);
-    G().DBName = u"large"_s;
+    const QString file = UseLargeSet(dir, argv[1]);
     Tdm dm;
     if (!dm.DataModuleCreate())
         return 1;

@@ -3,6 +3,7 @@
 //   bench_reports LARGE.FDB
 // For each: the footer totals and the first screen of rows (what the clerk waits for), then the
 // same two statements fetched whole by isql-fb, the engine's own client.
+#include "LargeSet.h"
 #include "core/reports/BillReports.h"
 #include "core/reports/Glance.h"
 #include "core/reports/ReportDef.h"
@@ -67,12 +68,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: bench_reports LARGE.FDB\n");
         return 2;
     }
-    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QTemporaryDir dir;
-    G().AppPath = dir.path() + u'/';
-    QDir(dir.path()).mkpath(u"data"_s);
-    QFile::link(file, dir.path() + u"/data/large.FDB"_s);
-    G().DBName = u"large"_s;
+    const QString file = UseLargeSet(dir, argv[1]);
 
     auto input = [](QDate from, QDate to) {
         Reports::Input in;

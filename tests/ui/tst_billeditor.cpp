@@ -74,6 +74,20 @@ class TestBillEditor : public QObject, public TestFixture
 
     static QModelIndex current(TfrmStockBill &ed) { return ed.strGrid->currentIndex(); }
 
+    // A scanner's burst: every key of every code (each ended by Enter) queued before the
+    // window handles the first.
+    static void postScans(TfrmStockBill &ed, const QStringList &codes)
+    {
+        for (const QString &code : codes) {
+            for (const QChar c : code) {
+                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
+                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
+            }
+            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        }
+    }
+
     static void scan(TfrmStockBill &ed, const QString &code)
     {
         ed.edtSN->setFocus();
@@ -758,16 +772,7 @@ private Q_SLOTS:
         ed.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&ed));
         ed.edtSN->setFocus();
-        const QStringList scans{u"6901"_s, u"0000"_s, u"6909"_s, u"6901"_s, u"6901"_s};
-        // Every key queued before the window handles the first.
-        for (const QString &code : scans) {
-            for (const QChar c : code) {
-                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
-                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
-            }
-            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
-        }
+        postScans(ed, {u"6901"_s, u"0000"_s, u"6909"_s, u"6901"_s, u"6901"_s});
         QCoreApplication::processEvents();
         QCOMPARE(ed.lines->text(0, C::Code), u"S1"_s);
         QCOMPARE(ed.lines->text(0, C::Qty), u"3"_s);
@@ -1009,14 +1014,7 @@ private Q_SLOTS:
                 burst << u"69%1"_s.arg(777, 11, 10, QChar(u'0'));
         }
         ed.edtSN->setFocus();
-        for (const QString &code : burst) {
-            for (const QChar c : code) {
-                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
-                QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
-            }
-            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-            QCoreApplication::postEvent(ed.edtSN, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
-        }
+        postScans(ed, burst);
         QCoreApplication::processEvents();
         for (int n = 0; n < 20; ++n) {
             QCOMPARE(ed.lines->text(n, C::Code), expected[n]);
