@@ -1,5 +1,9 @@
 #include "core/base/Common.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -256,6 +260,32 @@ private Q_SLOTS:
         const QByteArray packed = stream;
         QCOMPARE(DecompressStream(stream, maxSize), ok);
         QCOMPARE(stream, ok ? data : packed);
+    }
+
+    // Short of memory, a stream that would fit the limits is refused like any other failure:
+    // a child process with its address space capped decompresses 256 MB and must get false.
+    void decompressShortOfMemory()
+    {
+        QByteArray stream(256 * 1024 * 1024, 'z');
+        QVERIFY(CompressStream(stream));
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Room for the program as it is and 64 MB more: not for 256 MB.
+            long vmKb = 0;
+            QFile status(u"/proc/self/status"_s);
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("VmSize:"))
+                        vmKb = line.mid(7).trimmed().split(' ').first().toLong();
+            const rlimit cap{rlim_t(vmKb + 64 * 1024) * 1024, rlim_t(vmKb + 64 * 1024) * 1024};
+            setrlimit(RLIMIT_AS, &cap);
+            _exit(DecompressStream(stream) ? 1 : 0);   // a bad_alloc escaping aborts instead
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "the child ended on a signal: bad_alloc escaped");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void fileVersion()

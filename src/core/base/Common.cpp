@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <new>
 #include <zlib.h>
 
 #include <cstring>
@@ -239,7 +240,21 @@ QString KeyTextProblem(const QString &key)
     return {};
 }
 
+namespace {
+bool compress(QByteArray &stream);
+}
+
 bool CompressStream(QByteArray &stream)
+{
+    try {
+        return compress(stream);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+namespace {
+bool compress(QByteArray &stream)
 {
     if (stream.isEmpty() || quint64(stream.size()) > 0xFFFFFFFFULL)
         return false;
@@ -256,8 +271,24 @@ bool CompressStream(QByteArray &stream)
     stream = std::move(out);
     return true;
 }
+} // namespace
+
+namespace {
+bool decompress(QByteArray &stream, qint64 maxSize);
+}
 
 bool DecompressStream(QByteArray &stream, qint64 maxSize)
+{
+    // Short of memory for what the stream holds is one more failure, not the end of the program.
+    try {
+        return decompress(stream, maxSize);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+namespace {
+bool decompress(QByteArray &stream, qint64 maxSize)
 {
     if (stream.size() < 4)
         return false;
@@ -275,6 +306,11 @@ bool DecompressStream(QByteArray &stream, qint64 maxSize)
     std::memset(&zs, 0, sizeof zs);
     if (inflateInit(&zs) != Z_OK)
         return false;
+    struct End   // also when a resize throws
+    {
+        z_stream &z;
+        ~End() { inflateEnd(&z); }
+    } end{zs};
     // The buffer grows with what the stream really yields, so a header alone cannot make us
     // allocate; it never grows past the declared length and one byte more, the byte that shows
     // a stream yielding more than it declares.
@@ -307,13 +343,13 @@ bool DecompressStream(QByteArray &stream, qint64 maxSize)
     }
     ok = ok && rc == Z_STREAM_END && produced == qsizetype(len) && zs.avail_in == 0
          && qsizetype(zs.total_in) == packed;
-    inflateEnd(&zs);
     if (!ok)
         return false;
     out.resize(qsizetype(len));
     stream = std::move(out);
     return true;
 }
+} // namespace
 
 bool HasInvisibleFormatChars(const QString &text)
 {
