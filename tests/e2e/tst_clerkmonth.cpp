@@ -14,6 +14,7 @@
 //   profit     lines: (100 − 50) + (81.60 − 40.80) + (47 − 25) = 112.80 on a cost of 115.80
 //   per month  圆珠笔 60 / 147.00, 笔记本 12 / 81.60; 72 / 228.60
 #include "Fixture.h"
+#include "MainWindowDriver.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "core/bills/BillLinesModel.h"
@@ -203,13 +204,7 @@ private Q_SLOTS:
             QTest::keyClick(select->DBGrid, Qt::Key_Return);
         });
         // Once the main window stands: the month, then out through the exit dialog.
-        auto *poll = new QTimer(this);
-        poll->setInterval(20);
-        connect(poll, &QTimer::timeout, this, [&, poll] {
-            TfrmMain *main = TfrmMain::instance();
-            if (!main || !main->isVisible() || QApplication::activeModalWidget())
-                return;
-            poll->stop();
+        WhenMainWindowStands(this, [&](TfrmMain *main) {
             seen << main->windowTitle();
             m_dm = Tdm::instance();
             if (m_dm) {
@@ -220,7 +215,6 @@ private Q_SLOTS:
             WhenModal([](QWidget *w) { w->findChild<QPushButton *>(u"btnExit"_s)->click(); });
             main->close();
         });
-        poll->start();
         {
             SingleInstance instance;
             QCOMPARE(RunProgram(instance, m_set->appPath()), 0);

@@ -1,5 +1,6 @@
 // The program from its start to its end: choose the account set, log in, the main window with
 // its home page, and the exit dialog.
+#include "MainWindowDriver.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
@@ -65,13 +66,7 @@ private Q_SLOTS:
             select->btnIn->click();
         });
         // Once the main window stands, look at it and leave through the exit dialog.
-        auto *poll = new QTimer(this);
-        poll->setInterval(20);
-        connect(poll, &QTimer::timeout, this, [&, poll] {
-            TfrmMain *main = TfrmMain::instance();
-            if (!main || !main->isVisible() || QApplication::activeModalWidget())
-                return;
-            poll->stop();
+        WhenMainWindowStands(this, [&](TfrmMain *main) {
             seen << main->windowTitle();
             QVERIFY(TfrmUI::frmUI);
             QCOMPARE(main->MainPage->count(), 1);
@@ -82,7 +77,6 @@ private Q_SLOTS:
             WhenModal([](QWidget *w) { w->findChild<QPushButton *>(u"btnExit"_s)->click(); });
             main->close();
         });
-        poll->start();
         SingleInstance instance;
         QCOMPARE(RunProgram(instance, folder.appPath()), 0);
         QCOMPARE(seen.size(), 3);
