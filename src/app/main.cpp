@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     InstallBillPrinting();
 
     SingleInstance instance;
-    // Termination signals end the program in order once a database is open.
+    // Termination signals end the program in order, from here to the end, whatever step it is at.
     TerminationSignals::setHook([&instance](int signal) { EndProgramOnSignal(instance, signal); });
     const int rc = RunProgram(instance);
     TerminationSignals::setHook({});

@@ -20,6 +20,9 @@
 #include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
+#include <csignal>
+#include <memory>
+#include <vector>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -470,6 +473,135 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, ok);
         QCOMPARE(AccountSetService::isAcceptableName(name), ok);
+    }
+
+    // SIGTERM while a copy is under way: the copy is cut short and said so, the freeze is
+    // ended, nothing is left in the backup folder, the service ends within 5 s, and the next
+    // service's backup of the same set works. SIGINT and SIGHUP after a backup (when the
+    // database client library has long put its own handlers in place) end it the same way.
+    void signalsEndTheService_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("midBackup");
+        QTest::newRow("SIGTERM during a backup") << int(SIGTERM) << true;
+        QTest::newRow("SIGINT after a backup") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP after a backup") << int(SIGHUP) << false;
+    }
+    void signalsEndTheService()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, midBackup);
+        const QString set = u"large"_s;
+        if (!QFile::exists(dataDir() + set + u".FDB"_s)) {
+            // Some 40 MB that do not compress well: the copy takes a while.
+            QVERIFY(m_fb.addAccountSet(set));
+            QSqlDatabase db = serverConnection(u"fill"_s, set);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(u"CREATE TABLE PADS (P VARCHAR(8000) CHARACTER SET OCTETS)"_s), qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec(u"EXECUTE BLOCK AS DECLARE I INT = 0; DECLARE J INT; DECLARE S VARCHAR(8000) CHARACTER SET OCTETS; "
+                            "BEGIN WHILE (I < 6000) DO BEGIN S = ''; J = 0; "
+                            "WHILE (J < 450) DO BEGIN S = S || GEN_UUID(); J = J + 1; END "
+                            "INSERT INTO PADS VALUES (:S); I = I + 1; END END"_s),
+                     qPrintable(q.lastError().text()));
+            q.finish();
+            db.close();
+            db = {};
+            QSqlDatabase::removeDatabase(u"fill"_s);
+        }
+        ServiceProcess service;
+        QVERIFY2(service.start(dataDir(), backupDir(), u"SYSDBA"_s, m_fb.password(), m_fb.port()), qPrintable(service.error()));
+        const int before = backupCount();
+        const QString delta = dataDir() + set + u".FDB.delta"_s;
+        QString answer;
+        if (midBackup) {
+            std::thread client([&] {
+                try {
+                    answer = LineClient::ask(u"127.0.0.1"_s, service.port(), credential(), u"bak"_s + set);
+                } catch (const NetError &e) {
+                    answer = e.message();
+                }
+            });
+            auto join = qScopeGuard([&] { client.join(); });
+            QElapsedTimer t;
+            t.start();
+            while (!QFile::exists(delta) && t.elapsed() < 30000)
+                QThread::msleep(2);
+            QVERIFY2(QFile::exists(delta), "the freeze did not begin");
+            QElapsedTimer stopping;
+            stopping.start();
+            QCOMPARE(service.signalAndWait(signal, 5000), 0);
+            QVERIFY(stopping.elapsed() < 5000);
+            join.dismiss();
+            client.join();
+            QCOMPARE(answer, u"备份失败：备份已取消。"_s);
+            QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden).size(), before);
+        } else {
+            answer = LineClient::ask(u"127.0.0.1"_s, service.port(), credential(), u"bakshop1"_s);
+            QVERIFY2(answer.startsWith(u"账套[shop1]已成功备份至服务器："_s), qPrintable(answer));
+            QCOMPARE(service.signalAndWait(signal, 5000), 0);
+        }
+        QVERIFY(!QFile::exists(delta));   // the freeze was ended
+        // A new service backs the set up at once.
+        ServiceProcess next;
+        QVERIFY2(next.start(dataDir(), backupDir(), u"SYSDBA"_s, m_fb.password(), m_fb.port()), qPrintable(next.error()));
+        answer = LineClient::ask(u"127.0.0.1"_s, next.port(), credential(), u"bak"_s + set);
+        QVERIFY2(answer.startsWith(u"账套[%1]已成功备份至服务器："_s.arg(set)), qPrintable(answer));
+        QFile::remove(answer.mid(answer.indexOf(u'：') + 1));
+    }
+
+    // With few descriptors: more clients than the process may open files for are refused in
+    // words, not left hanging, and once the crowd has gone the service answers again at once
+    // (running out of descriptors used to stop its accepting for good).
+    void fewDescriptors()
+    {
+        ServiceProcess service;
+        service.setDescriptorLimit(64);
+        QVERIFY2(service.start(dataDir(), backupDir(), u"SYSDBA"_s, m_fb.password(), m_fb.port(),
+                               {u"--max-connections"_s, u"100"_s}),
+                 qPrintable(service.error()));
+        std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        for (int i = 0; i < 200; ++i) {
+            crowd.push_back(std::make_unique<QTcpSocket>());
+            crowd.back()->connectToHost(u"127.0.0.1"_s, quint16(service.port()));
+        }
+        // Every client the service took was greeted or told it is full; the kernel holds back
+        // some of a burst like this on its own, so not all 200 need to have got a line.
+        int greeted = 0, refused = 0, other = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        }
+        for (auto &s : crowd) {
+            s->waitForReadyRead(1);
+            if (!s->canReadLine())
+                continue;
+            const QByteArray line = s->readLine();
+            if (line.startsWith("VNAUTH1 "))
+                ++greeted;
+            else if (QString::fromUtf8(line).startsWith(u"服务器连接数已满（"_s))
+                ++refused;
+            else
+                ++other;
+        }
+        QVERIFY2(greeted > 0 && refused > 50 && other == 0,
+                 qPrintable(u"%1 greeted, %2 refused, %3 other"_s.arg(greeted).arg(refused).arg(other)));
+        const QString notice = service.errorOutput();
+        QVERIFY2(notice.contains(u"可用的文件描述符上限为64个，同时服务的连接数由100个减为"_s), qPrintable(notice));
+        crowd.clear();
+        QElapsedTimer again;
+        again.start();
+        QString answer;
+        while (again.elapsed() < 5000 && answer.isEmpty()) {
+            try {
+                answer = LineClient::ask(u"127.0.0.1"_s, service.port(), credential(), u"dir"_s);
+            } catch (const NetError &) {
+                QThread::msleep(100);   // the service has not yet seen every client go
+            }
+        }
+        QCOMPARE(answer, QDir::cleanPath(dataDir()) + u'/');
     }
 
     void connectionRefused()

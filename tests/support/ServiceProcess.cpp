@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <sys/resource.h>
+
 bool ServiceProcess::start(const QString &dataDir, const QString &backupDir, const QString &user,
                            const QString &password, int dbPort, const QStringList &extraArgs)
 {
@@ -14,6 +17,13 @@ bool ServiceProcess::start(const QString &dataDir, const QString &backupDir, con
             return false;
         }
         f.write(user.toUtf8() + '\n' + password.toUtf8() + '\n');
+    }
+    if (m_descriptorLimit > 0) {
+        const rlim_t limit = rlim_t(m_descriptorLimit);
+        m_proc.setChildProcessModifier([limit] {
+            const struct rlimit lim {limit, limit};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        });
     }
     m_proc.start(QStringLiteral(VN_SERVICE_BIN),
                  QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
@@ -35,6 +45,15 @@ bool ServiceProcess::start(const QString &dataDir, const QString &backupDir, con
     const auto m = QRegularExpression(QStringLiteral(":(\\d+)")).match(QString::fromUtf8(out));
     m_port = m.hasMatch() ? m.captured(1).toInt() : 0;
     return m_port > 0;
+}
+
+int ServiceProcess::signalAndWait(int signal, int ms)
+{
+    if (m_proc.state() == QProcess::NotRunning || ::kill(pid_t(m_proc.processId()), signal) != 0)
+        return -1;
+    if (!m_proc.waitForFinished(ms))
+        return -1;
+    return m_proc.exitStatus() == QProcess::NormalExit ? m_proc.exitCode() : -1;
 }
 
 void ServiceProcess::stop()

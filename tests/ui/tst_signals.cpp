@@ -3,6 +3,7 @@
 #include "ScriptedPrompter.h"
 #include "TestAccountSet.h"
 #include "core/sql/SqlText.h"
+#include "core/store/AccountSets.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
 #include "core/system/SingleInstance.h"
@@ -10,6 +11,7 @@
 #include "ui/shell/StartUp.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,6 +29,25 @@ class TestSignals : public QObject
 private Q_SLOTS:
     void initTestCase() { qputenv("VARNOK_LOCK_DIR", m_lockDir.path().toUtf8()); }
     void cleanup() { TerminationSignals::setHook({}); }
+
+    // Must stay the first test: it needs the process's first attach, when the client library
+    // puts its own handlers in place. Ours are in place from the hook on, the first attach
+    // fails (the account-set list is missing) and leaves them in place, and a signal then
+    // still reaches the hook.
+    void signalsBeforeAndAfterAFailedFirstAttach()
+    {
+        QList<int> seen;
+        TerminationSignals::setHook([&](int s) { seen << s; });
+        QVERIFY(TerminationSignals::installed());
+        TestAccountSet set;
+        QVERIFY(QFile::remove(set.appPath() + u"data/MUTILDB.FDB"_s));
+        AccountSets sets;
+        QVERIFY_THROWS_EXCEPTION(ConnectError, sets.connectLocal());
+        QVERIFY(TerminationSignals::installed());
+        QCOMPARE(::raise(SIGTERM), 0);
+        QVERIFY(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 10000));
+        QCOMPARE(seen, QList<int>{SIGTERM});
+    }
 
     // Installed only after the client library attached (and put its handlers in place);
     // then each of the three signals arrives at the hook, in the event loop, one by one.

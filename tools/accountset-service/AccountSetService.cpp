@@ -3,6 +3,7 @@
 #include "core/base/Common.h"
 #include "core/maintenance/Backup.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,9 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
+
+#include <dirent.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,23 +34,59 @@ QString withSeparator(const QString &dir)
 
 // Lines of a client are short commands; one that does not decode is not our client's.
 QString lineText(const QByteArray &line) { return QString::fromUtf8(line); }
+
+// Descriptors this process has open now.
+int openDescriptors()
+{
+    DIR *d = ::opendir("/proc/self/fd");
+    if (!d)
+        return 0;
+    int n = 0;
+    while (::readdir(d))
+        ++n;
+    ::closedir(d);
+    return std::max(0, n - 3);   // ".", ".." and the folder's own descriptor
+}
+
+// Descriptors kept free of clients: two copies at once, each with the database file, its
+// stream file and the database server's connection, and room for the engine's own files.
+constexpr int kReservedDescriptors = 24;
+// A client beyond the limit still takes a descriptor while it is told so.
+constexpr int kRefusalDescriptors = 8;
 } // namespace
 
 AccountSetService::AccountSetService(const Settings &settings, QObject *parent)
     : QObject(parent), m_settings(settings), m_server(new QTcpServer(this))
 {
-    m_server->setMaxPendingConnections(m_settings.maxConnections);
     m_pool.setMaxThreadCount(2);
     connect(m_server, &QTcpServer::newConnection, this, &AccountSetService::onConnection);
+    // Out of descriptors (or another resource) the server stops accepting; it tries again
+    // shortly, and the clients wait in the listen queue meanwhile.
+    connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        m_server->pauseAccepting();
+        QTimer::singleShot(200, this, [this] {
+            if (!m_stopping && m_server->isListening())
+                m_server->resumeAccepting();
+        });
+    });
 }
 
-AccountSetService::~AccountSetService()
+AccountSetService::~AccountSetService() { stop(); }
+
+void AccountSetService::stop()
 {
-    // A backup under way ends its freeze before the service goes.
+    m_stopping = true;
+    m_server->close();
+    // A backup under way stops at its next piece and ends its freeze before the service goes.
     m_pool.waitForDone();
-    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
-        if (it->stream)
-            it->stream->remove();
+    // The answers of the copies just cut short ("备份失败：备份已取消。") go to their clients.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    const QList<QTcpSocket *> sockets = m_sessions.keys();
+    for (QTcpSocket *socket : sockets) {
+        socket->flush();
+        endSession(socket);
+        socket->abort();
+    }
 }
 
 bool AccountSetService::start()
@@ -60,6 +100,29 @@ bool AccountSetService::start()
         m_error = u"没有数据库服务器的登录密码，服务不能启动。"_s;
         return false;
     }
+    // Each client takes a descriptor: more clients than the process may open files for are
+    // refused in words while a descriptor is still there to say it with.
+    struct rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+        if (lim.rlim_cur < lim.rlim_max) {   // take what the system allows us
+            struct rlimit raised = lim;
+            raised.rlim_cur = lim.rlim_max == RLIM_INFINITY ? std::max<rlim_t>(lim.rlim_cur, 65536) : lim.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+                lim = raised;
+        }
+        const qint64 room = qint64(lim.rlim_cur) - openDescriptors() - kReservedDescriptors - kRefusalDescriptors;
+        if (room < 1) {
+            m_error = u"可用的文件描述符太少（上限%1个），服务不能启动。"_s.arg(qint64(lim.rlim_cur));
+            return false;
+        }
+        if (room < m_settings.maxConnections) {
+            m_notice = u"可用的文件描述符上限为%1个，同时服务的连接数由%2个减为%3个。"_s.arg(qint64(lim.rlim_cur))
+                           .arg(m_settings.maxConnections)
+                           .arg(room);
+            m_settings.maxConnections = int(room);
+        }
+    }
+    m_server->setMaxPendingConnections(std::min(m_settings.maxConnections, kRefusalDescriptors));
     if (!m_server->listen(address, quint16(m_settings.port))) {
         m_error = m_server->errorString();
         return false;
@@ -127,9 +190,17 @@ void AccountSetService::onConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_stopping) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         if (m_sessions.size() >= m_settings.maxConnections) {
             socket->write(u"服务器连接数已满（%1个），请稍后再试。\r\n"_s.arg(m_settings.maxConnections).toUtf8());
             socket->disconnectFromHost();
+            // Its descriptor is not kept waiting for a client that does not take the answer.
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                QTimer::singleShot(2000, socket, [socket] { socket->abort(); socket->deleteLater(); });
             continue;
         }
         Session &s = m_sessions[socket];
@@ -362,7 +433,8 @@ bool AccountSetService::frozenCopy(const QString &file, QIODevice &out, QString 
                                       .host = m_settings.dbHost,
                                       .port = m_settings.dbPort,
                                       .user = m_settings.user,
-                                      .password = m_settings.password},
+                                      .password = m_settings.password,
+                                      .cancelled = [this] { return m_stopping.load(); }},
                                      out, error);
 }
 

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 #include <memory>
 
 class QFile;
@@ -56,6 +57,13 @@ public:
     ~AccountSetService() override;
 
     bool start();            // false with errorString() when the port cannot be opened
+    // Ends the service in order: no more clients, every client let go, a copy under way cut
+    // short and its freeze ended, the files it left removed. Returns when all that is done.
+    void stop();
+    // The clients served at once after start(): the setting, or fewer when the process may
+    // not open enough files for them (then refused in words before descriptors run out).
+    int maxConnections() const { return m_settings.maxConnections; }
+    QString notice() const { return m_notice; }   // what start() had to change, for the log
     QString errorString() const { return m_error; }
     int port() const;
 
@@ -112,4 +120,6 @@ private:
     quint64 m_nextId = 1;
     QThreadPool m_pool;
     QString m_error;
+    QString m_notice;
+    std::atomic<bool> m_stopping{false};
 };

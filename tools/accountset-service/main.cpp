@@ -6,6 +6,7 @@
 // the second: the one the workstations use. It is a file rather than an option so the
 // password does not show in the process list; keep it readable by the service's user only.
 #include "AccountSetService.h"
+#include "core/system/TerminationSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,11 +50,23 @@ int main(int argc, char *argv[])
     // Fractions of a second are accepted, for tests that should not wait long.
     s.idleTimeoutMs = std::max(1, int(p.value(idle).toDouble() * 1000));
     AccountSetService service(s);
+    // SIGTERM, SIGINT and SIGHUP end the service in order: a copy under way is cut short and
+    // its freeze ended before the process goes (the database client library's own handlers
+    // would only drop the connections and keep the process running).
+    TerminationSignals::setHook([&service](int signal) {
+        std::fprintf(stderr, "signal %d: stopping\n", signal);
+        service.stop();
+        QCoreApplication::exit(0);
+    });
     if (!service.start()) {
         std::fprintf(stderr, "%s\n", qPrintable(service.errorString()));
         return 1;
     }
+    if (!service.notice().isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(service.notice()));
     std::printf("listening on %s:%d\n", qPrintable(s.listenAddress), service.port());
     std::fflush(stdout);
-    return app.exec();
+    const int rc = app.exec();
+    TerminationSignals::setHook({});
+    return rc;
 }

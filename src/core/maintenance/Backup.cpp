@@ -7,6 +7,7 @@
 #include "core/store/AppState.h"
 #include "core/store/SysSettings.h"
 #include "core/store/UnitDm.h"
+#include "core/system/TerminationSignals.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ void clearBackupMode(QByteArray &firstPiece)
     firstPiece[43] = char(quint8(firstPiece[43]) & ~0x0C);
 }
 
-bool compress(QFile &in, QIODevice &out, bool frozen, QString *error)
+bool compress(QFile &in, QIODevice &out, bool frozen, QString *error, const std::function<bool()> &cancelled = {})
 {
     const qint64 size = in.size();
     if (size <= 0 || quint64(size) > 0xFFFFFFFFULL) {
@@ -67,6 +68,11 @@ bool compress(QFile &in, QIODevice &out, bool frozen, QString *error)
     int rc = Z_OK;
     while (ok && rc != Z_STREAM_END) {
         QByteArray piece;
+        if (cancelled && cancelled()) {
+            *error = u"备份已取消。"_s;
+            ok = false;
+            break;
+        }
         if (left > 0) {
             piece = in.read(std::min(left, kPiece));
             if (piece.isEmpty()) {
@@ -188,7 +194,12 @@ bool WriteFrozenStream(const DbAccess &access, QIODevice &out, QString *error)
         }
         db.setUserName(access.user);
         db.setPassword(access.password);
-        if (!db.open()) {
+        auto attach = [&db] {
+            const bool opened = db.open();
+            TerminationSignals::afterAttach();   // the client library's handlers out again
+            return opened;
+        };
+        if (!attach()) {
             *error = u"连接数据库失败：%1"_s.arg(DriverText(db.lastError()));
         } else {
             QString beginError;
@@ -205,14 +216,14 @@ bool WriteFrozenStream(const DbAccess &access, QIODevice &out, QString *error)
                 // count as a concurrent ALTER DATABASE).
                 db.close();
                 bool ended = false;
-                if (db.open()) {
+                if (attach()) {
                     QSqlQuery stale(db);
                     ended = stale.exec(u"ALTER DATABASE END BACKUP"_s);
                     if (!ended)
                         beginError = DriverText(stale.lastError());
                 }
                 db.close();
-                if (ended && db.open())
+                if (ended && attach())
                     begun = beginBackup();
             }
             if (!begun) {
@@ -223,7 +234,7 @@ bool WriteFrozenStream(const DbAccess &access, QIODevice &out, QString *error)
                 if (!in.open(QIODevice::ReadOnly))
                     *error = u"读取数据库文件出错：%1"_s.arg(in.errorString());
                 else
-                    ok = compress(in, out, true, error);
+                    ok = compress(in, out, true, error, access.cancelled);
                 in.close();
                 QSqlQuery end(db);
                 if (!end.exec(u"ALTER DATABASE END BACKUP"_s)) {

@@ -24,6 +24,8 @@ struct DbAccess
     int port = 0;
     QString user = QStringLiteral("SYSDBA");
     QString password {};
+    // Asked between pieces of the copy: true ends it early (the freeze is ended all the same).
+    std::function<bool()> cancelled {};
 };
 
 // Writes the compressed stream of the database file to out while the database is frozen

@@ -53,11 +53,12 @@ void AccountSets::openDatabase(const QString &database, const QString &host, int
         db.setPort(port);
     }
     db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
-    if (!db.open()) {
-        throw SqlError(DriverText(db.lastError()));
-    }
-    // The client library has just put its own signal handlers in place of ours.
+    const bool opened = db.open();
+    // The client library may have just put its own signal handlers in place of ours, also
+    // when the attach failed.
     TerminationSignals::afterAttach();
+    if (!opened)
+        throw SqlError(DriverText(db.lastError()));
 }
 
 void AccountSets::connectLocal()

@@ -216,13 +216,15 @@ void Tdm::openDatabase(const QString &database, const QString &host, int port, c
             db.setPort(port);
     }
     db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
-    if (!db.open()) {
+    const bool opened = db.open();
+    // The client library may have just put its own signal handlers in place of ours, also
+    // when the attach failed.
+    TerminationSignals::afterAttach();
+    if (!opened) {
         const QString msg = DriverText(db.lastError());
         db.close();
         throw SqlError(msg);
     }
-    // The client library has just put its own signal handlers in place of ours.
-    TerminationSignals::afterAttach();
 }
 
 void Tdm::ConnToLocalFireBird()

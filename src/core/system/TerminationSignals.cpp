@@ -47,6 +47,8 @@ void deliver()
 }
 } // namespace
 
+void install();
+
 void setHook(std::function<void(int)> hook)
 {
     g_hook = std::move(hook);
@@ -56,11 +58,27 @@ void setHook(std::function<void(int)> hook)
             ::signal(sig, SIG_DFL);
         g_installed = false;
     }
+    // From before the first attach: the client library keeps a handler it finds in place and
+    // calls it beside its own, so a signal during an attach still reaches us.
+    if (g_hook)
+        install();
 }
 
-bool installed() { return g_installed; }
+bool installed()
+{
+    if (!g_installed)
+        return false;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now {};
+        if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != onSignal)
+            return false;
+    }
+    return true;
+}
 
-void afterAttach()
+void afterAttach() { install(); }
+
+void install()
 {
     if (!g_hook || !QCoreApplication::instance())
         return;
