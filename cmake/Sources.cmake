@@ -14,6 +14,7 @@ add_library(vncore STATIC
   src/core/sql/SqlText.h src/core/sql/SqlText.cpp
   src/core/sql/Transaction.h src/core/sql/Transaction.cpp
   src/core/sql/Dataset.h src/core/sql/Dataset.cpp
+  src/core/sql/NativeFirebird.h src/core/sql/NativeFirebird.cpp
   src/core/store/AppState.h src/core/store/AppState.cpp
   src/core/store/SysSettings.h src/core/store/SysSettings.cpp
   src/core/store/UnitDm.h src/core/store/UnitDm.cpp
@@ -47,8 +48,9 @@ add_library(vncore STATIC
   src/core/security/Operators.h src/core/security/Operators.cpp
 )
 target_include_directories(vncore PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(vncore PRIVATE ${FBCLIENT_INCLUDE_DIR})
 target_link_libraries(vncore PUBLIC Qt6::Core Qt6::Sql Qt6::Network
-                      PRIVATE ZLIB::ZLIB ICU::uc ICU::i18n PkgConfig::FREEXL QuaZip::QuaZip)
+                      PRIVATE ZLIB::ZLIB ICU::uc ICU::i18n PkgConfig::FREEXL QuaZip::QuaZip ${FBCLIENT_LIBRARY})
 
 # Print engine: templates, layout into pages of primitives, painting, barcodes. Knows nothing
 # of the data module; data comes in through Report::DataSource.

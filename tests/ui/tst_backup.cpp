@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -238,6 +239,71 @@ private Q_SLOTS:
         QCOMPARE(restoreLogs(), 0);
         QCOMPARE(entries(dataDir()), m_dataFiles);
         QVERIFY2(!prompter.last().text.contains(Backup::LiveFile()), qPrintable(prompter.last().text));
+    }
+
+    // A backup whose database runs an endless trigger on every connection: it is refused
+    // before it replaces anything (looked at without its triggers), in bounded time, and the
+    // live set stays, connected, with nothing left behind.
+    void hostileBackupIsRefused()
+    {
+        ScriptedPrompter prompter;
+        makeProduct(u"S1"_s, u"螺丝"_s);
+        QDir().mkpath(m_backupDir);
+        const QString hostile = m_backupDir + u"/hostile.fdb"_s;
+        QVERIFY(QFile::copy(templateDir() + u"/vnSale.FDB"_s, hostile));
+        QFile::setPermissions(hostile, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"hostile"_s);
+            db.setDatabaseName(hostile);
+            db.setUserName(u"SYSDBA"_s);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"CREATE TRIGGER T_HANG ON CONNECT AS DECLARE I INTEGER = 0; "
+                           "BEGIN WHILE (1 = 1) DO I = I + 1; END"_s));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"hostile"_s);
+        const QString fbz = m_backupDir + u"/hostile.fbz"_s;
+        {
+            QFile in(hostile);
+            QFile out(fbz);
+            QString error;
+            QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+            QVERIFY2(Backup::CompressTo(in, out, &error), qPrintable(error));
+        }
+        for (const QString &file : {fbz, hostile}) {
+            QElapsedTimer t;
+            t.start();
+            prompter.fileAnswers << file;
+            Commands::Run(u"mmRest"_s);
+            QCOMPARE(prompter.last().text, u"数据恢复失败，所选文件不是可以打开的账套数据库，原账套没有改变。\n"
+                                           "所选文件带有数据库触发器，不能作为账套恢复。"_s);
+            QVERIFY(t.elapsed() < 30000);
+            QVERIFY(m_dm->connected());
+            QCOMPARE(one(u"SELECT SPNAME FROM ZLSPINFO"_s), u"螺丝"_s);
+            QCOMPARE(entries(dataDir()), m_dataFiles);
+        }
+        QCOMPARE(restoreLogs(), 0);
+    }
+
+    // The program killed after the swap of a restore, before the restored set was found
+    // sound: at the next start the set it replaced is put back, once.
+    void interruptedRestoreIsTakenBack()
+    {
+        makeProduct(u"S1"_s, u"螺丝"_s);
+        m_dm->DataModuleDestroy();
+        const QString live = Backup::LiveFile();
+        const QByteArray before = fileBytes(live);
+        QVERIFY(QFile::rename(live, live + u".before-restore-20261214101010123"_s));
+        QVERIFY(writeFile(live, "half a restore"));
+        QVERIFY(writeFile(live + u".before-restore-20250101000000000"_s, "an older leftover"));
+        QVERIFY(Backup::PutBackInterruptedRestore());
+        QVERIFY(fileBytes(live) == before);
+        QVERIFY(!QFile::exists(live + u".before-restore-20261214101010123"_s));
+        QFile::remove(live + u".before-restore-20250101000000000"_s);
+        QVERIFY(!Backup::PutBackInterruptedRestore());
+        m_dm->Reconnect();
+        QCOMPARE(one(u"SELECT SPNAME FROM ZLSPINFO"_s), u"螺丝"_s);
     }
 
     void restoreMessages()

@@ -2,6 +2,8 @@
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "core/maintenance/Maintenance.h"
+#include "core/sql/Dataset.h"
+#include "core/sql/SqlError.h"
 #include "ui/maintenance/Unit_InitSys.h"
 #include "ui/maintenance/Unit_SQL.h"
 #include "ui/widgets/DataGrid.h"
@@ -119,6 +121,67 @@ private Q_SLOTS:
         dlg.btnRunClick();
         QVERIFY(prompter.last().text.startsWith(u"更新失败："_s));
         QCOMPARE(one(u"SELECT SPNOTE FROM ZLSPINFO"_s), u"甲\n\n乙"_s);
+    }
+
+    // Whatever a query's text does, nothing is written: autonomous transactions inside it
+    // are read-only as well, and a statement without columns is not run at all.
+    void queryNeverWrites_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        const QString readOnly = u"attempted update during read-only transaction"_s;
+        QTest::newRow("autonomous update with rows")
+            << u"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN IN AUTONOMOUS TRANSACTION DO "
+               "UPDATE ZLSPINFO SET SPNOTE = '改'; N = 1; SUSPEND; END"_s
+            << readOnly;
+        QTest::newRow("autonomous statement with rows")
+            << u"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN EXECUTE STATEMENT 'DELETE FROM STOCKINFO' "
+               "WITH AUTONOMOUS TRANSACTION; N = 1; SUSPEND; END"_s
+            << readOnly;
+        QTest::newRow("autonomous delete without rows")
+            << u"EXECUTE BLOCK AS BEGIN IN AUTONOMOUS TRANSACTION DO DELETE FROM STOCKINFO; END"_s
+            << u"该语句没有返回数据。"_s;
+        QTest::newRow("delete returning") << u"DELETE FROM STOCKINFO RETURNING SPCODE"_s << readOnly;
+    }
+    void queryNeverWrites()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        someData();
+        Dataset rows;
+        try {
+            Maintenance::RunQuery(rows, text);
+            QFAIL("the query ran");
+        } catch (const SqlError &e) {
+            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+        }
+        QCOMPARE(one(u"SELECT COALESCE(SPNOTE, '-') FROM ZLSPINFO"_s), u"-"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM STOCKINFO"_s), u"1"_s);
+    }
+
+    // The values of a query as the program keeps them: money exact, dates, text blobs,
+    // booleans and NULL; columns named by their alias, a repeated name numbered.
+    void queryValues()
+    {
+        Dataset rows;
+        Maintenance::RunQuery(rows, u"SELECT CAST(12.3456 AS NUMERIC(15,4)) AS M, CAST(-0.01 AS NUMERIC(18,2)) AS C, "
+                                    "DATE '2024-02-29' AS D, TIMESTAMP '2026-12-31 23:59:59' AS T, "
+                                    "CAST('甲乙😀' AS BLOB SUB_TYPE TEXT) AS B, TRUE AS OK, NULL AS NN, 7 AS M, "
+                                    "CAST('ab' AS CHAR(3)) AS CH FROM RDB$DATABASE"_s);
+        QCOMPARE(rows.recordCount(), 1);
+        QStringList names;
+        for (int i = 0; i < rows.fieldCount(); ++i)
+            names << rows.fieldDef(i).name;
+        QCOMPARE(names, (QStringList{u"M"_s, u"C"_s, u"D"_s, u"T"_s, u"B"_s, u"OK"_s, u"NN"_s, u"M_2"_s, u"CH"_s}));
+        QCOMPARE(rows.fieldByName(u"M"_s).asMoney(), Money::fromUnits(123456));
+        QCOMPARE(rows.fieldByName(u"C"_s).asMoney(), Money::fromUnits(-100));
+        QCOMPARE(rows.fieldByName(u"D"_s).value().toDate(), QDate(2024, 2, 29));
+        QCOMPARE(rows.fieldByName(u"T"_s).value().toDateTime(), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+        QCOMPARE(rows.fieldByName(u"B"_s).asString(), u"甲乙😀"_s);
+        QCOMPARE(rows.fieldByName(u"OK"_s).value().toBool(), true);
+        QVERIFY(rows.fieldByName(u"NN"_s).isNull());
+        QCOMPARE(rows.fieldByName(u"M_2"_s).asInteger(), 7);
+        QCOMPARE(rows.fieldByName(u"CH"_s).asString().trimmed(), u"ab"_s);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/base/Common.h"
 #include "core/base/IniFile.h"
+#include "core/sql/NativeFirebird.h"
 #include "core/sql/SqlError.h"
 #include "core/sql/SqlText.h"
 #include "core/store/AppState.h"
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -371,6 +373,60 @@ Result BackupLive(const QString &target)
     return r;
 }
 
+namespace {
+constexpr char kAsideMark[] = ".before-restore-";
+constexpr int kInspectMs = 20000;
+
+// Copies a file piece by piece into an open device.
+bool copyInto(const QString &from, QIODevice &out, QString *error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    for (;;) {
+        const QByteArray piece = in.read(kPiece);
+        if (piece.isEmpty()) {
+            if (!in.atEnd()) {
+                *error = in.errorString();
+                return false;
+            }
+            return true;
+        }
+        if (out.write(piece) != piece.size()) {
+            *error = out.errorString();
+            return false;
+        }
+    }
+}
+
+// Looks at a candidate before it may replace the live set: an account set of ours, and no
+// database triggers (a trigger on connecting would run, or never end, each time the program
+// opens it). It is opened without its triggers, on a throwaway copy (the engine writes to a
+// file it opens, and the set restored must be the backup's own bytes). Empty when acceptable.
+QString inspectCandidate(const QString &candidate, const QString &dataDir)
+{
+    QTemporaryFile probe(dataDir + u"/.vn_probe_XXXXXX"_s);
+    QString error;
+    if (!probe.open() || !copyInto(candidate, probe, &error) || !probe.flush())
+        return error.isEmpty() ? probe.errorString() : error;
+    probe.close();
+    try {
+        const NativeFirebird::FileFacts facts = NativeFirebird::InspectFile(probe.fileName(), kInspectMs);
+        TerminationSignals::afterAttach();
+        if (!facts.hasBillTable)
+            return u"所选文件中没有单据表。"_s;
+        if (facts.databaseTriggers > 0)
+            return u"所选文件带有数据库触发器，不能作为账套恢复。"_s;
+        return {};
+    } catch (const SqlError &e) {
+        TerminationSignals::afterAttach();
+        return e.message().replace(probe.fileName(), u"所选文件"_s);
+    }
+}
+} // namespace
+
 RestoreResult Restore(const QString &chosen, const std::function<void()> &beforeOpen)
 {
     RestoreResult r;
@@ -381,36 +437,52 @@ RestoreResult Restore(const QString &chosen, const std::function<void()> &before
     }
     const QString live = LiveFile();
     const QString dataDir = QFileInfo(live).absolutePath();
+    const bool packed = source.endsWith(u".fbz"_s, Qt::CaseInsensitive);
+    if (!packed && QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath()) {
+        // The live file restored onto itself: nothing to do, and nothing may be lost.
+        r.outcome = RestoreOutcome::Restored;
+        Tdm::instance()->WriteLog(u"执行账套恢复操作"_s);
+        return r;
+    }
 
-    // A backup is unpacked into a file of our own first: a stream that does not unpack leaves
-    // the live file alone.
-    QTemporaryFile unpacked(dataDir + u"/.vn_restore_XXXXXX"_s);
-    QString from = source;
-    if (source.endsWith(u".fbz"_s, Qt::CaseInsensitive)) {
+    // The new set is made complete in a file of our own beside the live one first: a stream
+    // that does not unpack, or a file that is not a sound account set, leaves the live set
+    // alone and connected.
+    QTemporaryFile candidate(dataDir + u"/.vn_restore_XXXXXX"_s);
+    if (!candidate.open()) {
+        r.outcome = RestoreOutcome::ReadFailed;
+        r.error = candidate.errorString();
+        return r;
+    }
+    if (packed) {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly)) {
             r.outcome = RestoreOutcome::ReadFailed;
             r.error = in.errorString();
             return r;
         }
-        if (!unpacked.open()) {
-            r.outcome = RestoreOutcome::ReadFailed;
-            r.error = unpacked.errorString();
-            return r;
-        }
         bool corrupt = false;
-        if (!DecompressTo(in, unpacked, &r.error, &corrupt) || !unpacked.flush()) {
+        if (!DecompressTo(in, candidate, &r.error, &corrupt) || !candidate.flush()) {
             r.outcome = corrupt ? RestoreOutcome::Corrupt : RestoreOutcome::ReadFailed;
             if (!corrupt && r.error.isEmpty())
-                r.error = unpacked.errorString();
+                r.error = candidate.errorString();
             return r;
         }
-        unpacked.close();
-        from = unpacked.fileName();
-    } else if (QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath()) {
-        // The live file restored onto itself: nothing to do, and nothing may be lost.
-        r.outcome = RestoreOutcome::Restored;
-        Tdm::instance()->WriteLog(u"执行账套恢复操作"_s);
+    } else if (!copyInto(source, candidate, &r.error) || !candidate.flush()) {
+        r.outcome = RestoreOutcome::ReadFailed;
+        if (r.error.isEmpty())
+            r.error = candidate.errorString();
+        return r;
+    }
+    if (::fsync(candidate.handle()) != 0) {
+        r.outcome = RestoreOutcome::CopyFailed;
+        r.error = QString::fromLocal8Bit(strerror(errno));
+        return r;
+    }
+    candidate.close();
+    if (const QString refused = inspectCandidate(candidate.fileName(), dataDir); !refused.isEmpty()) {
+        r.outcome = RestoreOutcome::NotAccountSet;
+        r.error = refused;
         return r;
     }
 
@@ -434,48 +506,37 @@ RestoreResult Restore(const QString &chosen, const std::function<void()> &before
         reconnect();
         return r;
     }
-    // The live file is set aside, not overwritten: until the restored set opens, it can be put
-    // back as it was.
+    // The live file keeps a second name until the restored set has opened: the swap itself is
+    // one rename, so the live set is always whole, and a restore cut short (the program killed)
+    // is taken back at the next start.
     QString aside;
     if (QFile::exists(live)) {
-        aside = live + u".before-restore-"_s + QDateTime::currentDateTime().toString(u"yyyyMMddhhmmsszzz"_s);
-        if (!QFile::rename(live, aside)) {
+        aside = live + QLatin1String(kAsideMark) + QDateTime::currentDateTime().toString(u"yyyyMMddhhmmsszzz"_s);
+        if (::link(QFile::encodeName(live).constData(), QFile::encodeName(aside).constData()) != 0
+            || !syncPath(dataDir)) {
+            QFile::remove(aside);
             r.outcome = RestoreOutcome::Occupied;
-            r.error = u"不能移动原账套文件。"_s;
+            r.error = u"不能保留原账套文件。"_s;
             reconnect();
             return r;
         }
     }
     auto putBack = [&] {
-        QFile::remove(live);
-        if (!aside.isEmpty())
-            QFile::rename(aside, live);
-    };
-
-    QFile src(from);
-    bool copied = false;
-    if (from == unpacked.fileName()) {
-        copied = QFile::rename(from, live);   // same folder: the unpacked file becomes the set
-        if (copied)
-            unpacked.setAutoRemove(false);
+        if (aside.isEmpty())
+            QFile::remove(live);
         else
-            r.error = src.errorString();
-    } else {
-        copied = src.copy(live);
-        if (!copied)
-            r.error = src.errorString();
-    }
-    // The new file must be on the disk before the old one may go.
-    if (copied && (!syncPath(live) || !syncPath(dataDir))) {
-        copied = false;
+            ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(live).constData());
+        syncPath(dataDir);
+    };
+    if (::rename(QFile::encodeName(candidate.fileName()).constData(), QFile::encodeName(live).constData()) != 0
+        || !syncPath(dataDir)) {
         r.error = QString::fromLocal8Bit(strerror(errno));
-    }
-    if (!copied) {
         putBack();
         r.outcome = RestoreOutcome::CopyFailed;
         reconnect();
         return r;
     }
+    candidate.setAutoRemove(false);
 
     if (beforeOpen)
         beforeOpen();
@@ -499,11 +560,30 @@ RestoreResult Restore(const QString &chosen, const std::function<void()> &before
         reconnect();
         return r;
     }
-    if (!aside.isEmpty())
+    if (!aside.isEmpty()) {
         QFile::remove(aside);
+        syncPath(dataDir);
+    }
     r.outcome = RestoreOutcome::Restored;
     dm->WriteLog(u"执行账套恢复操作"_s);
     return r;
+}
+
+bool PutBackInterruptedRestore()
+{
+    const QString live = LiveFile();
+    const QFileInfo info(live);
+    QDir dir(info.absolutePath());
+    const QStringList aside =
+        dir.entryList({info.fileName() + QLatin1String(kAsideMark) + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
+    if (aside.isEmpty())
+        return false;
+    // The newest is the one the cut-short restore set aside; the names sort by their time.
+    const QString newest = dir.absoluteFilePath(aside.last());
+    if (::rename(QFile::encodeName(newest).constData(), QFile::encodeName(live).constData()) != 0)
+        return false;
+    syncPath(dir.absolutePath());
+    return true;
 }
 
 // ------------------------------------------------------------ server modes

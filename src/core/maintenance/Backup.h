@@ -72,7 +72,13 @@ struct RestoreResult
 // set, or, when it cannot be written or opened, to the previous file, which is then put back
 // unchanged. A restore is logged only when it succeeded. beforeOpen runs when the new file is
 // in place and not yet opened (the engine writes to a file as it opens it).
+// The new file is checked before it replaces the live one: opened without its database
+// triggers (with a time limit), it must hold the bill table and no database triggers.
 RestoreResult Restore(const QString &chosen, const std::function<void()> &beforeOpen = {});
+// A restore cut short after its swap (the program killed) left the previous file under a
+// second name: it is put back as the account set. Called at start before the set is opened;
+// true when a file was put back.
+bool PutBackInterruptedRestore();
 
 // ------------------------------------------------------------ server modes (929, 912)
 

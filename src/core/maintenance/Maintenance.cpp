@@ -1,6 +1,7 @@
 #include "core/maintenance/Maintenance.h"
 
 #include "core/sql/Dataset.h"
+#include "core/sql/NativeFirebird.h"
 #include "core/sql/SqlError.h"
 #include "core/sql/SqlText.h"
 #include "core/sql/Transaction.h"
@@ -67,13 +68,24 @@ int RunUpdate(const QString &typed)
 
 void RunQuery(Dataset &target, const QString &typed)
 {
-    // A query changes nothing: whatever the text does is rolled back once its rows are read
-    // (a DELETE typed as a query would otherwise be committed by the driver).
-    Transaction tx(Tdm::instance()->fdCon());
+    // A query changes nothing: it runs in a read-only transaction (and so does every
+    // autonomous transaction it would start), whatever its text.
+    const NativeFirebird::Rows rows = NativeFirebird::ReadOnlyQuery(Tdm::instance()->fdCon(), StatementText(typed));
     target.close();
-    target.setFetchAll(true);
-    target.setSql(StatementText(typed));
-    target.open();
+    target.clearFieldDefs();
+    QStringList names;
+    for (int i = 0; i < rows.columns.size(); ++i) {
+        // Columns without a name, or with one taken already, are numbered as the grid shows them.
+        QString name = rows.columns[i].isEmpty() ? u"F%1"_s.arg(i + 1) : rows.columns[i];
+        for (int n = 2; names.contains(name, Qt::CaseInsensitive); ++n)
+            name = rows.columns[i] + u'_' + QString::number(n);
+        names << name;
+        target.addField(name, rows.types[i]);
+    }
+    target.createDataSet();
+    for (const QVariantList &row : rows.rows)
+        target.appendRecord(row);
+    target.first();
 }
 
 } // namespace Maintenance

@@ -1,6 +1,7 @@
 #include "ui/shell/StartUp.h"
 
 #include "core/base/IniFile.h"
+#include "core/maintenance/Backup.h"
 #include "core/system/TerminationSignals.h"
 
 #include "core/system/SingleInstance.h"
@@ -84,6 +85,9 @@ int RunProgram(SingleInstance &instance, const QString &appDir)
         if (!chosen)
             return 0;
     }
+    // A restore the program was killed in the middle of is taken back before the set opens.
+    if (g.DBType == 326 && Backup::PutBackInterruptedRestore())
+        ShowWarning(u"上次的账套恢复没有完成，已经放回恢复前的账套。"_s, u"友情提示"_s);
     Tdm dm;
     if (!dm.DataModuleCreate()) {
         if (g.DBType == 929) {

@@ -1,0 +1,395 @@
+#include "core/sql/NativeFirebird.h"
+
+#include "core/base/Money.h"
+#include "core/sql/SqlError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QSqlDriver>
+#include <QTime>
+
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <ibase.h>
+
+using namespace Qt::StringLiterals;
+
+namespace NativeFirebird {
+namespace {
+
+constexpr unsigned short kDialect = 3;
+
+// The engine's words for a failed call, one line per message of the status vector.
+QString statusText(const ISC_STATUS *status)
+{
+    QStringList lines;
+    char buf[1024];
+    const ISC_STATUS *p = status;
+    while (fb_interpret(buf, sizeof buf, &p) > 0)
+        lines << QString::fromUtf8(buf);
+    return lines.join(u' ');
+}
+
+[[noreturn]] void fail(const ISC_STATUS *status) { throw SqlError(statusText(status)); }
+
+void check(const ISC_STATUS *status)
+{
+    if (status[0] == 1 && status[1] != 0)
+        fail(status);
+}
+
+// Read-only, reading what others committed, never waiting for a lock.
+const char kReadOnlyTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait};
+
+class ReadOnlyTransaction
+{
+public:
+    explicit ReadOnlyTransaction(isc_db_handle *db) : m_db(db)
+    {
+        ISC_STATUS_ARRAY status;
+        if (isc_start_transaction(status, &m_tr, 1, m_db, short(sizeof kReadOnlyTpb), kReadOnlyTpb))
+            fail(status);
+    }
+    ~ReadOnlyTransaction()
+    {
+        ISC_STATUS_ARRAY status;
+        if (m_tr)   // a COMMIT or ROLLBACK in the text may have ended it already
+            isc_rollback_transaction(status, &m_tr);
+    }
+    ReadOnlyTransaction(const ReadOnlyTransaction &) = delete;
+    ReadOnlyTransaction &operator=(const ReadOnlyTransaction &) = delete;
+    isc_tr_handle *handle() { return &m_tr; }
+
+private:
+    isc_db_handle *m_db;
+    isc_tr_handle m_tr = 0;
+};
+
+class Statement
+{
+public:
+    explicit Statement(isc_db_handle *db)
+    {
+        ISC_STATUS_ARRAY status;
+        if (isc_dsql_allocate_statement(status, db, &m_stmt))
+            fail(status);
+    }
+    ~Statement()
+    {
+        ISC_STATUS_ARRAY status;
+        if (m_stmt)
+            isc_dsql_free_statement(status, &m_stmt, DSQL_drop);
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    isc_stmt_handle *handle() { return &m_stmt; }
+
+private:
+    isc_stmt_handle m_stmt = 0;
+};
+
+struct Sqlda
+{
+    explicit Sqlda(int n) : bytes(XSQLDA_LENGTH(std::max(n, 1)), 0)
+    {
+        da()->version = SQLDA_VERSION1;
+        da()->sqln = short(std::max(n, 1));
+    }
+    XSQLDA *da() { return reinterpret_cast<XSQLDA *>(bytes.data()); }
+    std::vector<char> bytes;
+};
+
+QString columnName(const XSQLVAR &v)
+{
+    const QByteArray alias(v.aliasname, v.aliasname_length);
+    return QString::fromUtf8(alias.isEmpty() ? QByteArray(v.sqlname, v.sqlname_length) : alias).trimmed();
+}
+
+int baseType(const XSQLVAR &v) { return v.sqltype & ~1; }
+
+FieldType typeOf(const XSQLVAR &v)
+{
+    switch (baseType(v)) {
+    case SQL_SHORT:
+    case SQL_LONG:
+        return v.sqlscale < 0 ? FieldType::Money : FieldType::Integer;
+    case SQL_INT64:
+        return v.sqlscale < 0 ? FieldType::Money : FieldType::LargeInt;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return FieldType::Money;
+    case SQL_BOOLEAN:
+        return FieldType::Boolean;
+    case SQL_TYPE_DATE:
+        return FieldType::Date;
+    case SQL_TYPE_TIME:
+        return FieldType::Time;
+    case SQL_TIMESTAMP:
+        return FieldType::DateTime;
+    case SQL_BLOB:
+        return v.sqlsubtype == 1 ? FieldType::String : FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+QVariant scaled(qint64 value, int scale)
+{
+    if (scale == 0)
+        return value;
+    if (scale >= -4) {   // exact, as the program keeps money
+        qint64 units = value;
+        for (int i = scale; i > -4; --i)
+            units *= 10;
+        return QVariant::fromValue(Money::fromUnits(units));
+    }
+    double d = double(value);
+    for (int i = 0; i < -scale; ++i)
+        d /= 10;
+    return d;
+}
+
+QByteArray readBlob(isc_db_handle *db, isc_tr_handle *tr, ISC_QUAD *id)
+{
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    if (isc_open_blob2(status, db, tr, &blob, id, 0, nullptr))
+        fail(status);
+    QByteArray out;
+    char seg[16384];
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof seg, seg);
+        if (rc && status[1] != isc_segment) {
+            if (status[1] == isc_segstr_eof)
+                break;
+            ISC_STATUS_ARRAY closing;
+            isc_close_blob(closing, &blob);
+            fail(status);
+        }
+        out.append(seg, got);
+    }
+    isc_close_blob(status, &blob);
+    return out;
+}
+
+QVariant valueOf(const XSQLVAR &v, isc_db_handle *db, isc_tr_handle *tr)
+{
+    if ((v.sqltype & 1) && *v.sqlind == -1)
+        return {};
+    const char *data = v.sqldata;
+    switch (baseType(v)) {
+    case SQL_TEXT:
+        return QString::fromUtf8(data, v.sqllen);
+    case SQL_VARYING: {
+        short len = 0;
+        std::memcpy(&len, data, sizeof len);
+        return QString::fromUtf8(data + sizeof len, len);
+    }
+    case SQL_SHORT: {
+        short x = 0;
+        std::memcpy(&x, data, sizeof x);
+        return scaled(x, v.sqlscale);
+    }
+    case SQL_LONG: {
+        ISC_LONG x = 0;
+        std::memcpy(&x, data, sizeof x);
+        return scaled(x, v.sqlscale);
+    }
+    case SQL_INT64: {
+        ISC_INT64 x = 0;
+        std::memcpy(&x, data, sizeof x);
+        return scaled(x, v.sqlscale);
+    }
+    case SQL_FLOAT: {
+        float x = 0;
+        std::memcpy(&x, data, sizeof x);
+        return double(x);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double x = 0;
+        std::memcpy(&x, data, sizeof x);
+        return x;
+    }
+    case SQL_BOOLEAN:
+        return *data != 0;
+    case SQL_TYPE_DATE: {
+        ISC_DATE d = 0;
+        std::memcpy(&d, data, sizeof d);
+        struct tm t {};
+        isc_decode_sql_date(&d, &t);
+        return QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME tm = 0;
+        std::memcpy(&tm, data, sizeof tm);
+        return QTime::fromMSecsSinceStartOfDay(int(tm / 10));
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts {};
+        std::memcpy(&ts, data, sizeof ts);
+        struct tm t {};
+        isc_decode_sql_date(&ts.timestamp_date, &t);
+        return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
+                         QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10)));
+    }
+    case SQL_BLOB: {
+        ISC_QUAD id {};
+        std::memcpy(&id, data, sizeof id);
+        const QByteArray bytes = readBlob(db, tr, &id);
+        return v.sqlsubtype == 1 ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes);
+    }
+    case SQL_ARRAY:
+        return u"(ARRAY)"_s;
+    default:
+        return {};
+    }
+}
+
+// The client library's handle of the driver's attachment (the driver hands out its value).
+isc_db_handle attachmentOf(const QSqlDatabase &db)
+{
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        throw SqlError(u"数据库没有连接。"_s);
+    isc_db_handle handle = 0;
+    std::memcpy(&handle, h.constData(), sizeof handle);
+    if (!handle)
+        throw SqlError(u"数据库没有连接。"_s);
+    return handle;
+}
+
+// Fetches every row of a prepared statement into rows.
+Rows runPrepared(isc_db_handle *db, isc_tr_handle *tr, isc_stmt_handle *stmt, Sqlda &out)
+{
+    ISC_STATUS_ARRAY status;
+    Rows result;
+    const int n = out.da()->sqld;
+    std::vector<std::vector<char>> buffers(size_t(std::max(n, 0)));
+    std::vector<short> nulls(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR &v = out.da()->sqlvar[i];
+        const size_t len = baseType(v) == SQL_VARYING ? size_t(v.sqllen) + sizeof(short) : size_t(v.sqllen);
+        buffers[size_t(i)].assign(std::max<size_t>(len, 8), 0);
+        v.sqldata = buffers[size_t(i)].data();
+        v.sqlind = &nulls[size_t(i)];
+        result.columns << columnName(v);
+        result.types << typeOf(v);
+    }
+    if (isc_dsql_execute(status, tr, stmt, kDialect, nullptr))
+        fail(status);
+    if (n == 0)
+        return result;
+    for (;;) {
+        const ISC_STATUS rc = isc_dsql_fetch(status, stmt, kDialect, out.da());
+        if (rc == 100)
+            break;
+        if (rc)
+            fail(status);
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << valueOf(out.da()->sqlvar[i], db, tr);
+        result.rows << row;
+    }
+    return result;
+}
+
+Rows query(isc_db_handle *db, const QString &sql)
+{
+    ISC_STATUS_ARRAY status;
+    ReadOnlyTransaction tr(db);
+    Statement stmt(db);
+    Sqlda out(20);
+    const QByteArray text = sql.toUtf8();
+    if (isc_dsql_prepare(status, tr.handle(), stmt.handle(), 0, text.constData(), kDialect, out.da()))
+        fail(status);
+    // A statement without columns is not a query: it is not run at all.
+    if (out.da()->sqld == 0)
+        throw SqlError(u"该语句没有返回数据。"_s);
+    if (out.da()->sqld > out.da()->sqln) {
+        const int n = out.da()->sqld;
+        out = Sqlda(n);
+        if (isc_dsql_describe(status, stmt.handle(), kDialect, out.da()))
+            fail(status);
+    }
+    return runPrepared(db, tr.handle(), stmt.handle(), out);
+}
+
+} // namespace
+
+Rows ReadOnlyQuery(const QSqlDatabase &db, const QString &sql)
+{
+    isc_db_handle handle = attachmentOf(db);
+    return query(&handle, sql);
+}
+
+FileFacts InspectFile(const QString &file, int timeoutMs)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    auto add = [&dpb](char tag, const QByteArray &value) {
+        dpb.append(tag);
+        dpb.append(char(value.size()));
+        dpb.append(value);
+    };
+    add(isc_dpb_user_name, "SYSDBA");
+    add(isc_dpb_lc_ctype, "UTF8");
+    add(isc_dpb_no_db_triggers, QByteArray(1, char(1)));
+    const QByteArray path = QFile::encodeName(file);
+
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    if (isc_attach_database(status, 0, path.constData(), &db, short(dpb.size()), dpb.constData()))
+        fail(status);
+
+    // A watchdog cancels whatever runs longer than the time given.
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done; })) {
+            ISC_STATUS_ARRAY s;
+            fb_cancel_operation(s, &db, fb_cancel_raise);
+        }
+    });
+    auto finish = [&] {
+        {
+            std::lock_guard lock(m);
+            done = true;
+        }
+        cv.notify_all();
+        watchdog.join();
+        ISC_STATUS_ARRAY s;
+        isc_detach_database(s, &db);
+    };
+    FileFacts facts;
+    try {
+        // Database-wide and DDL triggers have types from 8192 on; a table's stay below 256.
+        const Rows r = query(&db, u"SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'BUSBILL'), "
+                                  "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_TYPE >= 8192) "
+                                  "FROM RDB$DATABASE"_s);
+        if (!r.rows.isEmpty()) {
+            facts.hasBillTable = r.rows[0][0].toInt() == 1;
+            facts.databaseTriggers = r.rows[0][1].toInt();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return facts;
+}
+
+} // namespace NativeFirebird
