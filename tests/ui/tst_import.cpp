@@ -3,6 +3,7 @@
 #include "ScriptedPrompter.h"
 #include "TestPaths.h"
 #include "core/base/ImCode.h"
+#include "core/base/XlsReader.h"
 #include "core/base/XlsWriter.h"
 #include "core/store/AppState.h"
 #include "ui/masterdata/Unit_ExcelImport.h"
@@ -16,6 +17,10 @@
 #include <QtTest>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <QProcess>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +77,70 @@ bool WriteXlsx(const QString &path, const QList<QPair<QString, QByteArray>> &she
                                      "formatCode=\"yyyy/m/d;@\"/></numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/>"
                                      "<xf numFmtId=\"14\" applyNumberFormat=\"1\"/><xf numFmtId=\"164\" "
                                      "applyNumberFormat=\"1\"/></cellXfs></styleSheet>");
+    zip.close();
+    return ok && zip.getZipError() == ZIP_OK;
+}
+
+
+// Reads a workbook in a child process (this program again, see main) whose address space is
+// capped at what it takes when it starts plus capMb: 0 when refused as too large, 1 when
+// read, 2 on another refusal, 3 when memory ran out first (the child died).
+int ReadInCappedChild(const QString &file, qint64 capMb, QString *why = nullptr)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {u"--read-capped"_s, file, QString::number(capMb)});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return -1;
+    }
+    if (why)
+        *why = QString::fromUtf8(child.readAllStandardOutput());
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 3;
+}
+
+int ReadCapped(const char *file, const char *capMb)
+{
+    long vmKb = 0;
+    QFile status(u"/proc/self/status"_s);
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                vmKb = line.mid(7).trimmed().split(' ').first().toLong();
+    const rlim_t bytes = rlim_t(vmKb + std::atol(capMb) * 1024) * 1024;
+    const rlimit cap{bytes, bytes};
+    setrlimit(RLIMIT_AS, &cap);
+    XlsReader r;
+    const bool ok = r.read(QString::fromLocal8Bit(file));
+    std::fputs(r.errorString().toUtf8().constData(), stdout);
+    return ok ? 1 : r.errorString().startsWith(u"工作簿太大"_s) ? 0 : 2;
+}
+
+// An .xlsx whose workbook lists one sheet part under many names.
+bool WriteRepeatedXlsx(const QString &path, const QByteArray &sheetXml, int listings)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    auto part = [&zip](const QString &name, const QByteArray &xml) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+            return false;
+        const bool ok = f.write(xml) == xml.size();
+        f.close();
+        return ok && f.getZipError() == ZIP_OK;
+    };
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    QByteArray book = "<workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships\"><sheets>";
+    for (int i = 0; i < listings; ++i)
+        book += "<sheet name=\"S" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i + 1)
+                + "\" r:id=\"rId1\"/>";
+    bool ok = part(u"xl/workbook.xml"_s, book + "</sheets></workbook>")
+              && part(u"xl/_rels/workbook.xml.rels"_s,
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>")
+              && part(u"xl/worksheets/sheet1.xml"_s, "<worksheet " + ns + "><sheetData>" + sheetXml + "</sheetData></worksheet>");
     zip.close();
     return ok && zip.getZipError() == ZIP_OK;
 }
@@ -449,6 +518,69 @@ private Q_SLOTS:
             QVERIFY2(!t.contains(u"/550）"_s), qPrintable(t));
     }
 
+
+    // One memory budget for a whole workbook, whatever its sheets claim or repeat: hostile
+    // workbooks are refused in words before they take the memory (a child process with its
+    // address space capped would die otherwise), and a sheet of a million rows is read
+    // within it.
+    void workbookBudget()
+    {
+        // The budget counts what the cells cost; the address space the allocator reserves
+        // around them is about twice that.
+        constexpr qint64 kCapMb = 3072;
+        const QString refusal = u"工作簿太大（读取需要超过1024 MB内存），不能导入。请把数据分成几个较小的工作簿再导入。"_s;
+        // .xls: eight sheets that declare 65,536 rows of 256 columns each.
+        XlsWriter w;
+        w.setTitles({u"编码"_s});
+        for (int i = 0; i < 8 * (XlsWriter::kMaxRows - 1) - 1; ++i)
+            w.addRow({double(i)});
+        QByteArray book = w.workbookStream();
+        int declared = 0;
+        for (qsizetype at = 0; at + 4 <= book.size();) {
+            const quint16 type = qFromLittleEndian<quint16>(book.constData() + at);
+            const quint16 len = qFromLittleEndian<quint16>(book.constData() + at + 2);
+            if (type == 0x0200 && len == 14) {   // DIMENSIONS
+                qToLittleEndian<quint32>(65536, book.data() + at + 4 + 4);
+                qToLittleEndian<quint16>(256, book.data() + at + 4 + 10);
+                ++declared;
+            }
+            at += 4 + len;
+        }
+        QCOMPARE(declared, 8);
+        const QString xls = m_dir.filePath(u"declared.xls"_s);
+        {
+            QFile f(xls);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(XlsWriter::compoundDocument(book));
+        }
+        QString why;
+        QCOMPARE(ReadInCappedChild(xls, kCapMb, &why), 0);
+        QCOMPARE(why, refusal);
+
+        // .xlsx: one part of 200,000 texts listed 200 times (some 5 GB if each were read).
+        QByteArray cells;
+        for (int r = 1; r <= 100000; ++r)
+            cells += "<row r=\"" + QByteArray::number(r) + "\"><c t=\"inlineStr\"><is><t>商品名称" + QByteArray::number(r)
+                     + "</t></is></c><c t=\"inlineStr\"><is><t>备注说明" + QByteArray::number(r) + "</t></is></c></row>";
+        const QString repeated = m_dir.filePath(u"repeated.xlsx"_s);
+        QVERIFY(WriteRepeatedXlsx(repeated, cells, 200));
+        QCOMPARE(ReadInCappedChild(repeated, kCapMb, &why), 0);
+        QCOMPARE(why, refusal);
+        // Listed once, the same part is read.
+        const QString once = m_dir.filePath(u"once.xlsx"_s);
+        QVERIFY(WriteRepeatedXlsx(once, cells, 1));
+        QCOMPARE(ReadInCappedChild(once, kCapMb, &why), 1);
+
+        // .xlsx: 1,048,576 rows of two cells: read within the budget.
+        QByteArray million;
+        million.reserve(60 * 1048576);
+        for (int r = 1; r <= 1048576; ++r)
+            million += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r) + "</v></c><c><v>1.5</v></c></row>";
+        const QString tall = m_dir.filePath(u"tall.xlsx"_s);
+        QVERIFY(WriteRepeatedXlsx(tall, million, 1));
+        QCOMPARE(ReadInCappedChild(tall, kCapMb, &why), 1);
+    }
+
     void badWorkbookAndHelp()
     {
         ScriptedPrompter prompter;
@@ -497,5 +629,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImport)
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && std::strcmp(argv[1], "--read-capped") == 0)
+        return ReadCapped(argv[2], argv[3]);
+    QApplication app(argc, argv);
+    TestImport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_import.moc"

@@ -334,6 +334,28 @@ QVariant dateOf(double serial, bool date1904)
 
 } // namespace
 
+qint64 XlsDeclaredCells(const QByteArray &file)
+{
+    Compound doc(file);
+    QByteArray wb;
+    QString error;
+    if (!doc.stream({u"Workbook"_s, u"Book"_s}, &wb, &error))
+        return 0;
+    // Every DIMENSIONS record of every substream, however many a sheet has.
+    qint64 cells = 0;
+    Records rs(wb, 0);
+    Record r;
+    while (rs.next(&r)) {
+        if (r.type != 0x0200)
+            continue;
+        if (r.body.size() >= 14)
+            cells += qint64(le32(r.body, 4)) * le16(r.body, 10);
+        else if (r.body.size() >= 10)
+            cells += qint64(le16(r.body, 2)) * le16(r.body, 6);
+    }
+    return cells;
+}
+
 bool ReadXlsFormulaResults(const QByteArray &file, XlsCellValues *out, QString *error)
 {
     out->clear();

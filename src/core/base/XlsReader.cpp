@@ -8,10 +8,30 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// FreeXL keeps a table of every cell a sheet declares (rows × columns), 16 bytes each, from
+// the moment it opens the file.
+constexpr qint64 kLibraryCellCost = 16;
+} // namespace
+
+qint64 XlsBudget::cellCost(const QVariant &v)
+{
+    qint64 cost = qint64(sizeof(QVariant));
+    if (v.typeId() == QMetaType::QString)
+        cost += 32 + 2 * qint64(v.toString().size());
+    return cost;
+}
+
+QString XlsBudget::refusal() const
+{
+    return u"工作簿太大（读取需要超过%1 MB内存），不能导入。请把数据分成几个较小的工作簿再导入。"_s.arg(m_limit / (1024 * 1024));
+}
+
 bool XlsReader::read(const QString &fileName)
 {
     m_sheets.clear();
     m_error.clear();
+    XlsBudget budget(m_budget);
     {
         // An .xlsx is a zip; what its name says does not matter.
         QFile f(fileName);
@@ -21,11 +41,32 @@ bool XlsReader::read(const QString &fileName)
         }
         if (f.read(4) == QByteArray("PK\x03\x04", 4)) {
             f.close();
-            if (ReadXlsx(fileName, &m_sheets, &m_error))
+            if (ReadXlsx(fileName, &m_sheets, &m_error, budget))
                 return true;
             m_sheets.clear();
             return false;
         }
+    }
+    // The file is read once for what the library does not give: what its sheets declare and
+    // the results of formula cells.
+    QByteArray bytes;
+    {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly)) {
+            m_error = u"无法读取文件：%1"_s.arg(f.errorString());
+            return false;
+        }
+        if (!budget.take(2 * f.size())) {   // the file and its workbook stream
+            m_error = budget.refusal();
+            return false;
+        }
+        bytes = f.readAll();
+    }
+    // The library sets aside room for every cell the sheets declare as it opens the file,
+    // however few there really are: what they declare must fit first.
+    if (!budget.take(XlsDeclaredCells(bytes) * kLibraryCellCost)) {
+        m_error = budget.refusal();
+        return false;
     }
     const void *handle = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
@@ -55,25 +96,38 @@ bool XlsReader::read(const QString &fileName)
         unsigned int rows = 0;
         unsigned short cols = 0;
         freexl_worksheet_dimensions(handle, &rows, &cols);
-        sheet.rows.reserve(rows);
+        // A row holds its cells up to its last one that is not empty: what a sheet declares
+        // is not set aside.
         for (unsigned int r = 0; r < rows; ++r) {
-            QVector<QVariant> row(cols);
+            QVector<QVariant> row;
             for (unsigned short c = 0; c < cols; ++c) {
                 FreeXL_CellValue v;
                 if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
                     continue;
+                QVariant cell;
                 switch (v.type) {
-                case FREEXL_CELL_INT: row[c] = double(v.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: row[c] = v.value.double_value; break;
+                case FREEXL_CELL_INT: cell = double(v.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: cell = v.value.double_value; break;
                 case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: row[c] = QString::fromUtf8(v.value.text_value); break;
-                case FREEXL_CELL_DATE: row[c] = QDate::fromString(QString::fromUtf8(v.value.text_value), u"yyyy-MM-dd"_s); break;
+                case FREEXL_CELL_SST_TEXT: cell = QString::fromUtf8(v.value.text_value); break;
+                case FREEXL_CELL_DATE: cell = QDate::fromString(QString::fromUtf8(v.value.text_value), u"yyyy-MM-dd"_s); break;
                 case FREEXL_CELL_DATETIME:
-                    row[c] = QDateTime::fromString(QString::fromUtf8(v.value.text_value), u"yyyy-MM-dd hh:mm:ss"_s);
+                    cell = QDateTime::fromString(QString::fromUtf8(v.value.text_value), u"yyyy-MM-dd hh:mm:ss"_s);
                     break;
-                case FREEXL_CELL_TIME: row[c] = QString::fromUtf8(v.value.text_value); break;
+                case FREEXL_CELL_TIME: cell = QString::fromUtf8(v.value.text_value); break;
                 default: break;
                 }
+                if (!cell.isValid())
+                    continue;
+                if (!budget.take(XlsBudget::cellCost(cell) + qint64(c + 1 - row.size()) * qint64(sizeof(QVariant)))) {
+                    m_error = budget.refusal();
+                    freexl_close(handle);
+                    m_sheets.clear();
+                    return false;
+                }
+                if (row.size() <= c)
+                    row.resize(c + 1);
+                row[c] = cell;
             }
             sheet.rows.append(row);
         }
@@ -82,13 +136,6 @@ bool XlsReader::read(const QString &fileName)
     freexl_close(handle);
 
     // Formula cells: FreeXL leaves them empty; their stored results are read separately.
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_error = u"无法读取文件：%1"_s.arg(f.errorString());
-        m_sheets.clear();
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
     XlsCellValues results;
     QString why;
     if (!ReadXlsFormulaResults(bytes, &results, &why)) {
@@ -109,6 +156,11 @@ bool XlsReader::read(const QString &fileName)
             continue;
         const QHash<quint32, QVariant> &cells = found->cells;
         for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+            if (!budget.take(XlsBudget::cellCost(it.value()) + XlsBudget::kRowCost)) {
+                m_error = budget.refusal();
+                m_sheets.clear();
+                return false;
+            }
             const int row = int(it.key() >> 16), col = int(it.key() & 0xFFFF);
             if (sheet.rows.size() <= row)
                 sheet.rows.resize(row + 1);

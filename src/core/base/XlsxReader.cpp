@@ -116,7 +116,7 @@ QVariant serialDate(double serial, bool date1904)
 
 } // namespace
 
-bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error)
+bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error, XlsBudget &budget)
 {
     QuaZip zip(fileName);
     if (!zip.open(QuaZip::mdUnzip)) {
@@ -130,6 +130,10 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
     }
     readPart(zip, u"xl/sharedStrings.xml"_s, &shared);   // absent when the workbook has no text
     readPart(zip, u"xl/styles.xml"_s, &styles);
+    if (!budget.take(workbook.size() + rels.size() + shared.size() + styles.size())) {
+        *error = budget.refusal();
+        return false;
+    }
 
     // Every part must read to its end: a part broken half-way would shift or drop texts.
     auto broken = [error](const QXmlStreamReader &x, const char *part) {
@@ -172,10 +176,16 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
     QStringList strings;
     QXmlStreamReader sharedReader(shared);
     for (QXmlStreamReader &x = sharedReader; !x.atEnd();)
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si"_s)
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si"_s) {
             strings << textOf(x);
+            if (!budget.take(XlsBudget::cellCost(strings.last()))) {
+                *error = budget.refusal();
+                return false;
+            }
+        }
     if (!shared.isEmpty() && broken(sharedReader, "文字表"))
         return false;
+    shared.clear();
 
     QSet<int> dateStyles;
     {
@@ -205,26 +215,37 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
             return false;
     }
 
-    for (const auto &[name, part] : std::as_const(sheetParts)) {
+    for (const auto &[name, partName] : std::as_const(sheetParts)) {
         XlsSheet sheet;
         sheet.name = name;
-        QByteArray xml;
-        if (part.isEmpty() || !readPart(zip, part, &xml)) {
+        // The sheet's part is read as it unpacks, never held whole; a part that unpacks to
+        // more than any sheet of ours (whatever its entry claims) is refused.
+        QuaZipFile part(&zip);
+        if (partName.isEmpty() || !zip.setCurrentFile(partName, QuaZip::csInsensitive) || !part.open(QIODevice::ReadOnly)) {
             *error = u"无法读取工作表“%1”。"_s.arg(name);
             return false;
         }
-        QXmlStreamReader x(xml);
+        QXmlStreamReader x(&part);
         int rowIndex = -1;
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
             if (x.name() == u"row"_s) {
+                if (part.pos() > kMaxPart) {
+                    *error = u"无法读取工作表“%1”。"_s.arg(name);
+                    return false;
+                }
                 const int r = x.attributes().value(u"r"_s).toInt();
                 rowIndex = r > 0 ? r - 1 : rowIndex + 1;
                 if (rowIndex > 1048575)
                     break;
-                if (sheet.rows.size() <= rowIndex)
+                if (sheet.rows.size() <= rowIndex) {
+                    if (!budget.take(XlsBudget::kRowCost * (rowIndex + 1 - sheet.rows.size()))) {
+                        *error = budget.refusal();
+                        return false;
+                    }
                     sheet.rows.resize(rowIndex + 1);
+                }
                 continue;
             }
             if (x.name() != u"c"_s || rowIndex < 0)
@@ -285,9 +306,17 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
                 return false;
             }
             QVector<QVariant> &row = sheet.rows[rowIndex];
+            if (!budget.take(XlsBudget::cellCost(value) + qMax<qint64>(0, col + 1 - row.size()) * qint64(sizeof(QVariant)))) {
+                *error = budget.refusal();
+                return false;
+            }
             if (row.size() <= col)
                 row.resize(col + 1);
             row[col] = value;
+        }
+        if (part.getZipError() != UNZ_OK && !x.hasError()) {
+            *error = u"无法读取工作表“%1”。"_s.arg(name);
+            return false;
         }
         if (x.hasError()) {
             *error = u"工作表“%1”的内容有误：%2"_s.arg(name, x.errorString());
