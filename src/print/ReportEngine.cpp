@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJSEngine>
 #include <QPageSize>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include <mutex>
 #include <thread>
 #include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -189,13 +192,27 @@ private:
     std::function<QVariant(const QVariant &)> m_f;
 };
 
-// Interrupts a script that runs too long (a template's endless loop must not hang the
-// program): one thread per engine, watching the call in progress.
+// The memory this process holds now, in bytes (resident pages).
+qint64 residentBytes()
+{
+    QFile f(u"/proc/self/statm"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.read(200).split(' ');
+    return parts.size() > 1 ? parts[1].toLongLong() * qint64(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Interrupts a script that runs too long or takes too much memory (a template's endless loop
+// or hoard must not hang the program or eat the machine): one thread per engine, watching
+// the call in progress.
 class Watchdog
 {
 public:
     static constexpr qint64 kLimitMs = 3000;
-    explicit Watchdog(QJSEngine *engine) : m_engine(engine), m_thread([this] { watch(); }) {}
+    Watchdog(QJSEngine *engine, qint64 memoryCeiling)
+        : m_engine(engine), m_ceiling(memoryCeiling), m_thread([this] { watch(); })
+    {
+    }
     ~Watchdog()
     {
         {
@@ -205,22 +222,43 @@ public:
         m_wake.notify_all();
         m_thread.join();
     }
-    void begin() { m_started.store(QDateTime::currentMSecsSinceEpoch()); }
+    // A call may run for at most limitMs.
+    void begin(qint64 limitMs)
+    {
+        m_limit.store(limitMs);
+        m_started.store(QDateTime::currentMSecsSinceEpoch());
+    }
     void end() { m_started.store(0); }
+    // Said by the watching thread; checkNow also looks (a hoard grows over many short calls).
+    bool overMemory(bool checkNow)
+    {
+        if (checkNow && residentBytes() > m_ceiling)
+            m_overMemory.store(true);
+        return m_overMemory.load();
+    }
 
 private:
     void watch()
     {
         std::unique_lock lock(m_mutex);
         while (!m_stop) {
-            m_wake.wait_for(lock, std::chrono::milliseconds(100));
+            m_wake.wait_for(lock, std::chrono::milliseconds(50));
             const qint64 started = m_started.load();
-            if (started && QDateTime::currentMSecsSinceEpoch() - started > kLimitMs)
+            if (!started)
+                continue;
+            if (QDateTime::currentMSecsSinceEpoch() - started > m_limit.load()) {
                 m_engine->setInterrupted(true);
+            } else if (residentBytes() > m_ceiling) {
+                m_overMemory.store(true);
+                m_engine->setInterrupted(true);
+            }
         }
     }
     QJSEngine *m_engine;
+    qint64 m_ceiling;
     std::atomic<qint64> m_started{0};
+    std::atomic<qint64> m_limit{kLimitMs};
+    std::atomic<bool> m_overMemory{false};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
@@ -356,7 +394,7 @@ private:
     void setUpScript()
     {
         m_js = std::make_unique<QJSEngine>();
-        m_watchdog = std::make_unique<Watchdog>(m_js.get());
+        m_watchdog = std::make_unique<Watchdog>(m_js.get(), m_memoryCeiling);
         m_js->installExtensions(QJSEngine::ConsoleExtension);
         QJSValue global = m_js->globalObject();
         for (auto it = m_vars.cbegin(); it != m_vars.cend(); ++it)
@@ -426,6 +464,8 @@ private:
 
     QVariant script(const QString &expr, const Context &c)
     {
+        if (m_exhausted)
+            return {};
         if (!m_js)
             setUpScript();
         auto fn = m_compiled.constFind(expr);
@@ -447,14 +487,32 @@ private:
         global.setProperty(u"Page"_s, c.page);
         global.setProperty(u"TotalPages"_s, c.totalPages);
         global.setProperty(u"Line"_s, c.line);
-        m_watchdog->begin();
+        const qint64 left = m_in.scriptBudgetMs - m_spent.elapsed();
+        m_spent.resume();
+        m_watchdog->begin(std::clamp<qint64>(left, 1, Watchdog::kLimitMs));
         const QJSValue r = fn->call();
         m_watchdog->end();
+        m_spent.pause();
+        if (m_watchdog->overMemory(++m_calls % 16 == 0)) {
+            // What the expressions hold on to goes with the engine; none of them runs again.
+            note(u"表达式占用的内存超过%1 MB，其余表达式已停止。"_s.arg(m_in.scriptMemoryMb));
+            stopScripts();
+            return {};
+        }
         if (m_js->isInterrupted()) {
             m_js->setInterrupted(false);
+            if (m_spent.elapsed() >= m_in.scriptBudgetMs) {
+                note(u"表达式的运行时间合计超过%1秒，其余表达式已停止。"_s.arg(m_in.scriptBudgetMs / 1000.0));
+                stopScripts();
+                return {};
+            }
             note(u"[%1]：运行超过%2秒，已停止。"_s.arg(expr).arg(Watchdog::kLimitMs / 1000));
             m_compiled[expr] = QJSValue();   // not run again for the next rows
             return {};
+        }
+        if (m_spent.elapsed() >= m_in.scriptBudgetMs) {
+            note(u"表达式的运行时间合计超过%1秒，其余表达式已停止。"_s.arg(m_in.scriptBudgetMs / 1000.0));
+            stopScripts();
         }
         if (r.isError()) {
             note(u"[%1]：%2"_s.arg(expr, r.toString()));
@@ -467,6 +525,15 @@ private:
         if (r.isBool())
             return r.toBool();
         return r.toString();
+    }
+
+    void stopScripts()
+    {
+        m_exhausted = true;
+        m_compiled.clear();
+        m_sum = QJSValue();
+        m_watchdog.reset();
+        m_js.reset();
     }
 
     void note(const QString &e)
@@ -487,6 +554,22 @@ private:
     QJSValue m_sum;
     int m_scriptRow = -100;
     QSet<QString> m_noted;
+    bool m_exhausted = false;   // the layout's budget is spent: no expression runs any more
+    quint64 m_calls = 0;
+    // Time spent in expressions, counted only while one runs.
+    struct Stopwatch
+    {
+        qint64 total = 0;
+        QElapsedTimer running;
+        void resume() { running.start(); }
+        void pause()
+        {
+            total += running.elapsed();
+            running.invalidate();
+        }
+        qint64 elapsed() const { return total + (running.isValid() ? running.elapsed() : 0); }
+    } m_spent;
+    qint64 m_memoryCeiling = residentBytes() + qint64(m_in.scriptMemoryMb) * 1024 * 1024;
 };
 
 // Places bands on pages.
@@ -497,6 +580,48 @@ public:
 
     Document run()
     {
+        try {
+            return layOut();
+        } catch (const Refused &r) {
+            Document d;
+            d.width = m_t.page.width;
+            d.height = m_t.page.height;
+            d.errors = m_eval.errors;
+            d.errors << r.reason;
+            return d;
+        }
+    }
+
+private:
+    // A template or a layout beyond the sizes a template may have: no pages, the reason listed.
+    struct Refused
+    {
+        QString reason;
+    };
+
+    void checkSizes() const
+    {
+        if (m_t.bands.size() > Limits::kMaxBands)
+            throw Refused{u"模板中的数据栏超过%1个，不能使用。"_s.arg(Limits::kMaxBands)};
+        qsizetype objects = 0;
+        for (const Band &b : m_t.bands)
+            objects += b.objects.size();
+        if (objects > Limits::kMaxObjects)
+            throw Refused{u"模板中的对象超过%1个，不能使用。"_s.arg(Limits::kMaxObjects)};
+        const Band *detail = m_t.band(BandKind::Detail);
+        if (detail && !(detail->height >= Limits::kMinDetailHeight))
+            throw Refused{u"明细数据栏的高度太小（%1毫米），模板不能使用。"_s.arg(detail->height)};
+        const PageSetup &p = m_t.page;
+        if (!(p.width > p.left + p.right) || !(p.height > p.top + p.bottom) || p.width > 10000 || p.height > 10000)
+            throw Refused{u"模板的纸张大小或页边距不正确，不能使用。"_s};
+        if (p.columns > 100)
+            throw Refused{u"模板的分栏数超过100栏，不能使用。"_s};
+    }
+
+public:
+    Document layOut()
+    {
+        checkSizes();
         const PageSetup &p = m_t.page;
         m_doc.width = p.width;
         m_doc.height = p.height;
@@ -535,6 +660,8 @@ public:
 private:
     void newPage()
     {
+        if (m_doc.pages.size() >= Limits::kMaxPages)
+            throw Refused{u"页数超过%1页，已停止。"_s.arg(Limits::kMaxPages)};
         m_doc.pages.append(Page());
         m_y = m_t.page.top;
         if (const Band *b = m_t.band(BandKind::PageHeader))
@@ -579,6 +706,8 @@ private:
         if (!detail->rowsPerPage.trimmed().isEmpty()) {
             bool number = false;
             perPage = std::max(0, m_eval.value(detail->rowsPerPage.trimmed(), {}, &number).toInt());
+            if (perPage > Limits::kMaxRowsPerPage)
+                throw Refused{u"每页行数（%1）超过%2行，模板不能使用。"_s.arg(perPage).arg(Limits::kMaxRowsPerPage)};
         }
         const int columns = std::max(1, m_t.page.columns);
         const double usable = m_t.page.width - m_t.page.left - m_t.page.right;

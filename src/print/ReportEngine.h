@@ -57,6 +57,21 @@ struct Inputs
     QHash<QString, QVariant> variables;   // SumRow, RecordCount, the company's values, …
     // Functions by name (matched without regard to case), one argument each.
     QHash<QString, std::function<QVariant(const QVariant &)>> functions;
+    // What one layout may take: its expressions' running time all together and the memory
+    // they may hold on to; beyond either, every further expression is left empty.
+    int scriptBudgetMs = 10000;
+    int scriptMemoryMb = 512;
+};
+
+// The sizes a template may have; a template beyond them is refused with a listed error and
+// no pages, and a layout that would go on past kMaxPages stops there.
+struct Limits
+{
+    static constexpr int kMaxObjects = 5000;
+    static constexpr int kMaxBands = 100;
+    static constexpr int kMaxRowsPerPage = 1000;
+    static constexpr int kMaxPages = 5000;
+    static constexpr double kMinDetailHeight = 0.5;   // mm
 };
 
 // The laid-out pages: drawing primitives in millimetres, nothing left to evaluate.

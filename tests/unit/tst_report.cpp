@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QFontMetricsF>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace Report;
@@ -270,6 +274,113 @@ private Q_SLOTS:
         const QString shown = doc.pages.first().texts.isEmpty() ? QString() : doc.pages.first().texts.first().text;
         QCOMPARE(shown, expected);
         QCOMPARE(doc.errors.isEmpty(), !QByteArray(QTest::currentDataTag()).startsWith("bad"));
+    }
+
+    // Templates beyond the sizes a template may have are refused at once with the reason
+    // listed and no pages: they used to take minutes or pad without end.
+    void oversizedTemplatesAreRefused_data()
+    {
+        QTest::addColumn<int>("objects");
+        QTest::addColumn<double>("detailHeight");
+        QTest::addColumn<QString>("rowsPerPage");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("100,000 objects") << 100000 << 8.0 << QString() << u"模板中的对象超过5000个，不能使用。"_s;
+        QTest::newRow("detail of height 0 padding") << 1 << 0.0 << u"1000000000"_s
+                                                    << u"明细数据栏的高度太小（0毫米），模板不能使用。"_s;
+        QTest::newRow("a million rows a page") << 1 << 1.0 << u"1000000"_s
+                                               << u"每页行数（1000000）超过1000行，模板不能使用。"_s;
+        QTest::newRow("pages without end") << 1 << 300.0 << QString() << u"页数超过5000页，已停止。"_s;
+    }
+    void oversizedTemplatesAreRefused()
+    {
+        QFETCH(int, objects);
+        QFETCH(double, detailHeight);
+        QFETCH(QString, rowsPerPage);
+        QFETCH(QString, error);
+        Template t;
+        Band detail{BandKind::Detail, detailHeight, {}, rowsPerPage, true};
+        ReportObject o;
+        o.rect = QRectF(0, 0, 10, 5);
+        o.text = u"[从表.N]"_s;
+        for (int i = 0; i < objects; ++i)
+            detail.objects << o;
+        t.bands << detail;
+        QList<QVariantList> rows;
+        for (int i = 0; i < 6000; ++i)
+            rows.append(QVariantList{i});
+        TableSource lines({u"N"_s}, rows);
+        Inputs in;
+        in.detail = &lines;
+        QElapsedTimer clock;
+        clock.start();
+        const Document doc = Layout(t, in);
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(doc.pages.isEmpty());
+        QCOMPARE(doc.errors, QStringList{error});
+    }
+
+    // Forty endless loops: each is stopped, and all of them together stop within the
+    // layout's budget rather than three seconds each.
+    void scriptTimeHasOneBudget()
+    {
+        Template t;
+        Band b{BandKind::Title, 100, {}, {}, false};
+        for (int i = 0; i < 40; ++i) {
+            ReportObject o;
+            o.rect = QRectF(0, i * 2, 50, 2);
+            o.text = u"[(function(){ var n%1 = 0; for (;;) { n%1++; } })()]"_s.arg(i);
+            b.objects << o;
+        }
+        t.bands << b;
+        Inputs in;
+        in.scriptBudgetMs = 1500;
+        QElapsedTimer clock;
+        clock.start();
+        const Document doc = Layout(t, in);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.errors.last(), u"表达式的运行时间合计超过1.5秒，其余表达式已停止。"_s);
+    }
+
+    // An expression that hoards memory in a global object, row after row: the layout stops
+    // its expressions once they hold more than their share, and lets the memory go. Run in a
+    // child process with its address space capped: without the stop it would die.
+    void scriptMemoryIsBounded()
+    {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            for (int sig : {SIGABRT, SIGSEGV, SIGBUS})
+                ::signal(sig, SIG_DFL);
+            long vmKb = 0;
+            QFile status(u"/proc/self/status"_s);
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("VmSize:"))
+                        vmKb = line.mid(7).trimmed().split(' ').first().toLong();
+            const rlimit cap{rlim_t(vmKb + 1536 * 1024) * 1024, rlim_t(vmKb + 1536 * 1024) * 1024};
+            setrlimit(RLIMIT_AS, &cap);
+            Template t;
+            Band b{BandKind::Detail, 5, {}, {}, false};
+            ReportObject o;
+            o.rect = QRectF(0, 0, 50, 5);
+            o.text = u"[(hoard = typeof hoard === 'undefined' ? [] : hoard).push(new Array(2000000).fill(从表.N)) && 从表.N]"_s;
+            b.objects << o;
+            t.bands << b;
+            QList<QVariantList> rows;
+            for (int i = 0; i < 2000; ++i)
+                rows.append(QVariantList{i});
+            TableSource lines({u"N"_s}, rows);
+            Inputs in;
+            in.detail = &lines;
+            in.scriptMemoryMb = 128;
+            const Document doc = Layout(t, in);
+            _exit(doc.errors == QStringList{u"表达式占用的内存超过128 MB，其余表达式已停止。"_s} ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "the child died: the memory was not bounded");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void xmlRoundTrip()

@@ -326,6 +326,13 @@ void TfrmBillReport::run(int mode)
         } else {
             const ReportRun runData(m_master, m_detail, FBeginDate, FEndDate);
             Report::Document doc = runData.layout(t);
+            if (doc.pages.isEmpty()) {
+                ShowError(u"模板不能使用：\n"_s + doc.errors.join(u'\n'), u"错误提示"_s);
+                return;
+            }
+            if (!doc.errors.isEmpty())
+                ShowWarning(u"模板中有表达式不能计算，它们的位置留空：\n"_s + doc.errors.mid(0, 10).join(u'\n'),
+                            u"系统警告"_s);
             Report::AppendPicturePage(doc, appendix, appendixCaption);
             if (mode == 0) {
                 TfrmReportPreview preview(doc, this);
