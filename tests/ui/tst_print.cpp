@@ -157,6 +157,38 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"金额合计（大写）：壹元贰角伍分"_s));   // the banking form
     }
 
+    // A template beyond what a template may be is not printed: the window says why, prints
+    // nothing and stays; a template whose expression cannot be computed prints with the place
+    // left empty, after saying which.
+    void unusableTemplateSaysWhy()
+    {
+        ScriptedPrompter prompter;
+        twoBills();
+        Report::Template t;
+        QVERIFY(Report::Template::fromXml(ReportStore::Load(u"入库单（标准格式）"_s), &t, nullptr));
+        t.band(Report::BandKind::Detail)->height = 0;
+        ReportStore::Save(u"入库单（标准格式）"_s, t.toXml());
+        TfrmBillReport dlg;
+        QVERIFY(dlg.prepare(ReportStore::btCKJH, u"RK.1"_s));
+        dlg.btnPrintClick();
+        QCOMPARE(prompter.last().text, u"模板不能使用：\n明细数据栏的高度太小（0毫米），模板不能使用。"_s);
+        QCOMPARE(prompter.last().title, u"错误提示"_s);
+        QVERIFY(m_printed.isEmpty());
+        QCOMPARE(isPrint(u"RK.1"_s), u"false"_s);
+
+        t.band(Report::BandKind::Detail)->height = 8;
+        Report::ReportObject broken;
+        broken.rect = QRectF(0, 0, 20, 5);
+        broken.text = u"[主表.BILLCODE +]"_s;
+        t.band(Report::BandKind::Title)->objects << broken;
+        ReportStore::Save(u"入库单（标准格式）"_s, t.toXml());
+        dlg.btnPrintClick();
+        QVERIFY2(prompter.last().text.startsWith(u"模板中有表达式不能计算，它们的位置留空：\n[主表.BILLCODE +]："_s),
+                 qPrintable(prompter.last().text));
+        QCOMPARE(prompter.last().title, u"系统警告"_s);
+        QCOMPARE(m_printed.size(), 1);
+    }
+
     void windowStaysWhenAsked()
     {
         ScriptedPrompter prompter;
