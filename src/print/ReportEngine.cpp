@@ -222,13 +222,19 @@ public:
         m_wake.notify_all();
         m_thread.join();
     }
-    // A call may run for at most limitMs.
+    // A call may run for at most limitMs. Under the lock: once end() has returned, no
+    // interruption meant for this call can reach the next one.
     void begin(qint64 limitMs)
     {
+        std::lock_guard lock(m_mutex);
         m_limit.store(limitMs);
         m_started.store(QDateTime::currentMSecsSinceEpoch());
     }
-    void end() { m_started.store(0); }
+    void end()
+    {
+        std::lock_guard lock(m_mutex);
+        m_started.store(0);
+    }
     // Said by the watching thread; checkNow also looks (a hoard grows over many short calls).
     bool overMemory(bool checkNow)
     {
@@ -464,18 +470,29 @@ private:
 
     QVariant script(const QString &expr, const Context &c)
     {
-        if (m_exhausted)
+        if (m_exhausted) {
+            stopScripts();   // no value of the engine is held any more here
             return {};
+        }
         if (!m_js)
             setUpScript();
         auto fn = m_compiled.constFind(expr);
         if (fn == m_compiled.cend()) {
-            QJSValue f = m_js->evaluate(u"(function(){ return ("_s + rewrite(expr) + u"\n); })"_s);
-            if (f.isError()) {
+            // Compiling runs the text too (a text can close the function and go on): it is
+            // watched and counted like a call.
+            const QJSValue f = watched([&] { return m_js->evaluate(u"(function(){ return ("_s + rewrite(expr) + u"\n); })"_s); });
+            if (m_exhausted)
+                return {};
+            if (m_js->isInterrupted()) {
+                m_js->setInterrupted(false);
+                note(u"[%1]：运行超过%2秒，已停止。"_s.arg(expr).arg(Watchdog::kLimitMs / 1000));
+                fn = m_compiled.insert(expr, QJSValue());
+            } else if (f.isError()) {
                 note(u"[%1]：%2"_s.arg(expr, f.toString()));
-                f = QJSValue();
+                fn = m_compiled.insert(expr, QJSValue());
+            } else {
+                fn = m_compiled.insert(expr, f);
             }
-            fn = m_compiled.insert(expr, f);
         }
         if (!fn->isCallable())
             return {};
@@ -487,32 +504,15 @@ private:
         global.setProperty(u"Page"_s, c.page);
         global.setProperty(u"TotalPages"_s, c.totalPages);
         global.setProperty(u"Line"_s, c.line);
-        const qint64 left = m_in.scriptBudgetMs - m_spent.elapsed();
-        m_spent.resume();
-        m_watchdog->begin(std::clamp<qint64>(left, 1, Watchdog::kLimitMs));
-        const QJSValue r = fn->call();
-        m_watchdog->end();
-        m_spent.pause();
-        if (m_watchdog->overMemory(++m_calls % 16 == 0)) {
-            // What the expressions hold on to goes with the engine; none of them runs again.
-            note(u"表达式占用的内存超过%1 MB，其余表达式已停止。"_s.arg(m_in.scriptMemoryMb));
-            stopScripts();
+        const QJSValue callable = *fn;
+        const QJSValue r = watched([&] { return callable.call(); });
+        if (m_exhausted)
             return {};
-        }
         if (m_js->isInterrupted()) {
             m_js->setInterrupted(false);
-            if (m_spent.elapsed() >= m_in.scriptBudgetMs) {
-                note(u"表达式的运行时间合计超过%1秒，其余表达式已停止。"_s.arg(m_in.scriptBudgetMs / 1000.0));
-                stopScripts();
-                return {};
-            }
             note(u"[%1]：运行超过%2秒，已停止。"_s.arg(expr).arg(Watchdog::kLimitMs / 1000));
             m_compiled[expr] = QJSValue();   // not run again for the next rows
             return {};
-        }
-        if (m_spent.elapsed() >= m_in.scriptBudgetMs) {
-            note(u"表达式的运行时间合计超过%1秒，其余表达式已停止。"_s.arg(m_in.scriptBudgetMs / 1000.0));
-            stopScripts();
         }
         if (r.isError()) {
             note(u"[%1]：%2"_s.arg(expr, r.toString()));
@@ -527,9 +527,32 @@ private:
         return r.toString();
     }
 
+    // Runs a piece of script under the watchdog and the layout's budget; past the budget (time
+    // or memory) every script stops (m_exhausted).
+    QJSValue watched(const std::function<QJSValue()> &run)
+    {
+        const qint64 left = m_in.scriptBudgetMs - m_spent.elapsed();
+        m_spent.resume();
+        m_watchdog->begin(std::clamp<qint64>(left, 1, Watchdog::kLimitMs));
+        const QJSValue r = run();
+        m_watchdog->end();
+        m_spent.pause();
+        if (m_watchdog->overMemory(++m_calls % 16 == 0)) {
+            // What the expressions hold on to goes with the engine; none of them runs again.
+            note(u"表达式占用的内存超过%1 MB，其余表达式已停止。"_s.arg(m_in.scriptMemoryMb));
+            m_exhausted = true;   // the engine goes at the next expression, once r is gone
+        } else if (m_spent.elapsed() >= m_in.scriptBudgetMs) {
+            note(u"表达式的运行时间合计超过%1秒，其余表达式已停止。"_s.arg(m_in.scriptBudgetMs / 1000.0));
+            m_exhausted = true;
+        }
+        return r;
+    }
+
     void stopScripts()
     {
         m_exhausted = true;
+        if (!m_js)
+            return;
         m_compiled.clear();
         m_sum = QJSValue();
         m_watchdog.reset();

@@ -551,8 +551,9 @@ private Q_SLOTS:
     }
 
     // With few descriptors: more clients than the process may open files for are refused in
-    // words, not left hanging, and once the crowd has gone the service answers again at once
-    // (running out of descriptors used to stop its accepting for good).
+    // words (eight at a time; beyond that they are closed at once), never left hanging, and
+    // once the crowd has gone the service answers again at once (running out of descriptors
+    // used to stop its accepting for good).
     void fewDescriptors()
     {
         ServiceProcess service;
@@ -586,7 +587,7 @@ private Q_SLOTS:
             else
                 ++other;
         }
-        QVERIFY2(greeted > 0 && refused > 50 && other == 0,
+        QVERIFY2(greeted > 0 && refused > 0 && other == 0,
                  qPrintable(u"%1 greeted, %2 refused, %3 other"_s.arg(greeted).arg(refused).arg(other)));
         const QString notice = service.errorOutput();
         QVERIFY2(notice.contains(u"可用的文件描述符上限为64个，同时服务的连接数由100个减为"_s), qPrintable(notice));

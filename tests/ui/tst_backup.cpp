@@ -31,6 +31,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 #include <atomic>
 #include <thread>
 
@@ -286,22 +287,40 @@ private Q_SLOTS:
         QCOMPARE(restoreLogs(), 0);
     }
 
-    // The program killed after the swap of a restore, before the restored set was found
-    // sound: at the next start the set it replaced is put back, once.
+    // The program killed in the middle of a restore: at the next start the set it replaced is
+    // put back, once, by the note the restore left; cut short before the swap, the set stays
+    // and only the second name goes; a leftover without a note is not taken for one.
     void interruptedRestoreIsTakenBack()
     {
         makeProduct(u"S1"_s, u"螺丝"_s);
         m_dm->DataModuleDestroy();
         const QString live = Backup::LiveFile();
+        const QString note = live + u".restoring"_s;
+        const QString aside = live + u".before-restore-20261214101010123"_s;
+        const QString older = live + u".before-restore-20250101000000000"_s;
         const QByteArray before = fileBytes(live);
-        QVERIFY(QFile::rename(live, live + u".before-restore-20261214101010123"_s));
+        QVERIFY(writeFile(older, "an older leftover"));
+
+        // After the swap.
+        QVERIFY(QFile::rename(live, aside));
         QVERIFY(writeFile(live, "half a restore"));
-        QVERIFY(writeFile(live + u".before-restore-20250101000000000"_s, "an older leftover"));
+        QVERIFY(writeFile(note, QFileInfo(aside).fileName().toUtf8()));
+        QVERIFY(writeFile(dataDir() + u"/.vn_restore_abc123"_s, "unpacked"));
         QVERIFY(Backup::PutBackInterruptedRestore());
         QVERIFY(fileBytes(live) == before);
-        QVERIFY(!QFile::exists(live + u".before-restore-20261214101010123"_s));
-        QFile::remove(live + u".before-restore-20250101000000000"_s);
+        QVERIFY(!QFile::exists(aside) && !QFile::exists(note));
+        QVERIFY(!QFile::exists(dataDir() + u"/.vn_restore_abc123"_s));
         QVERIFY(!Backup::PutBackInterruptedRestore());
+        QCOMPARE(fileBytes(older), QByteArray("an older leftover"));
+
+        // Before the swap: both names are the live file.
+        QCOMPARE(::link(QFile::encodeName(live).constData(), QFile::encodeName(aside).constData()), 0);
+        QVERIFY(writeFile(note, QFileInfo(aside).fileName().toUtf8()));
+        QVERIFY(!Backup::PutBackInterruptedRestore());
+        QVERIFY(fileBytes(live) == before);
+        QVERIFY(!QFile::exists(aside) && !QFile::exists(note));
+
+        QFile::remove(older);
         m_dm->Reconnect();
         QCOMPARE(one(u"SELECT SPNAME FROM ZLSPINFO"_s), u"螺丝"_s);
     }

@@ -117,7 +117,7 @@ int ReadCapped(const char *file, const char *capMb)
 }
 
 // An .xlsx whose workbook lists one sheet part under many names.
-bool WriteRepeatedXlsx(const QString &path, const QByteArray &sheetXml, int listings)
+bool WriteRepeatedXlsx(const QString &path, const QByteArray &sheetXml, int listings, qint64 cellDigits = 0)
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
@@ -135,12 +135,25 @@ bool WriteRepeatedXlsx(const QString &path, const QByteArray &sheetXml, int list
                       "relationships\"><sheets>";
     for (int i = 0; i < listings; ++i)
         book += "<sheet name=\"S" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i + 1)
-                + "\" r:id=\"rId1\"/>";
+                + "\" r:id=\"rId" + (cellDigits > 0 ? "2" : "1") + "\"/>";
     bool ok = part(u"xl/workbook.xml"_s, book + "</sheets></workbook>")
               && part(u"xl/_rels/workbook.xml.rels"_s,
                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                      "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>")
+                      "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                      "<Relationship Id=\"rId2\" Target=\"worksheets/sheet2.xml\"/></Relationships>")
               && part(u"xl/worksheets/sheet1.xml"_s, "<worksheet " + ns + "><sheetData>" + sheetXml + "</sheetData></worksheet>");
+    if (ok && cellDigits > 0) {
+        // One cell whose value unpacks to cellDigits digits, written piece by piece.
+        QuaZipFile f(&zip);
+        ok = f.open(QIODevice::WriteOnly, QuaZipNewInfo(u"xl/worksheets/sheet2.xml"_s));
+        ok = ok && f.write("<worksheet " + ns + "><sheetData><row r=\"1\"><c><v>") > 0;
+        const QByteArray piece(1 << 20, '1');
+        for (qint64 n = 0; ok && n < cellDigits; n += piece.size())
+            ok = f.write(piece) == piece.size();
+        ok = ok && f.write("</v></c></row></sheetData></worksheet>") > 0;
+        f.close();
+        ok = ok && f.getZipError() == ZIP_OK;
+    }
     zip.close();
     return ok && zip.getZipError() == ZIP_OK;
 }
@@ -570,6 +583,13 @@ private Q_SLOTS:
         const QString once = m_dir.filePath(u"once.xlsx"_s);
         QVERIFY(WriteRepeatedXlsx(once, cells, 1));
         QCOMPARE(ReadInCappedChild(once, kCapMb, &why), 1);
+
+        // .xlsx: one cell that unpacks to 300 MB of digits (a few hundred kilobytes packed).
+        const QString bomb = m_dir.filePath(u"bomb.xlsx"_s);
+        QVERIFY(WriteRepeatedXlsx(bomb, {}, 1, qint64(300) << 20));
+        QVERIFY(QFileInfo(bomb).size() < 2 * 1024 * 1024);
+        QCOMPARE(ReadInCappedChild(bomb, 700, &why), 2);
+        QCOMPARE(why, u"无法读取工作表“S0”。"_s);
 
         // .xlsx: 1,048,576 rows of two cells: read within the budget.
         QByteArray million;

@@ -243,6 +243,8 @@ private Q_SLOTS:
         QTest::newRow("no closing bracket") << u"价格[主表.价格"_s << QString() << u"价格[主表.价格"_s;
         QTest::newRow("bad expression") << u"a[主表.数量 +]b"_s << QString() << u"ab"_s;
         QTest::newRow("bad: endless loop stopped") << u"a[(function(){ for (;;) {} })()]b"_s << QString() << u"ab"_s;
+        QTest::newRow("bad: endless loop while compiled")
+            << u"a[1); }); for (;;) {}; (function(){ return (1]b"_s << QString() << u"ab"_s;
     }
     void expressions()
     {

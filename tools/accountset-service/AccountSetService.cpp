@@ -110,7 +110,13 @@ bool AccountSetService::start()
             if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
                 lim = raised;
         }
-        const qint64 room = qint64(lim.rlim_cur) - openDescriptors() - kReservedDescriptors - kRefusalDescriptors;
+        qint64 room = qint64(lim.rlim_cur) - openDescriptors() - kReservedDescriptors - kRefusalDescriptors;
+        if (room < 1) {
+            m_error = u"可用的文件描述符太少（上限%1个），服务不能启动。"_s.arg(qint64(lim.rlim_cur));
+            return false;
+        }
+        // A client takes its socket and, while a download is sent, the file it comes from.
+        room /= 2;
         if (room < 1) {
             m_error = u"可用的文件描述符太少（上限%1个），服务不能启动。"_s.arg(qint64(lim.rlim_cur));
             return false;
@@ -196,6 +202,14 @@ void AccountSetService::onConnection()
             continue;
         }
         if (m_sessions.size() >= m_settings.maxConnections) {
+            // Only so many are told at once: their descriptors are kept free of the clients.
+            if (m_refusing >= kRefusalDescriptors) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            ++m_refusing;
+            connect(socket, &QObject::destroyed, this, [this] { --m_refusing; });
             socket->write(u"服务器连接数已满（%1个），请稍后再试。\r\n"_s.arg(m_settings.maxConnections).toUtf8());
             socket->disconnectFromHost();
             // Its descriptor is not kept waiting for a client that does not take the answer.

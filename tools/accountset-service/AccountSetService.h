@@ -121,5 +121,6 @@ private:
     QThreadPool m_pool;
     QString m_error;
     QString m_notice;
+    int m_refusing = 0;   // clients being told the service is full
     std::atomic<bool> m_stopping{false};
 };

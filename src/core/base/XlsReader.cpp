@@ -29,6 +29,20 @@ QString XlsBudget::refusal() const
 
 bool XlsReader::read(const QString &fileName)
 {
+    // Short of memory all the same (the machine has less than the budget): a refusal like
+    // any other, never the end of the program.
+    try {
+        return readWithin(fileName);
+    } catch (const std::bad_alloc &) {
+        m_sheets.clear();
+        m_sheets.squeeze();
+        m_error = u"无法读取文件：内存不足。"_s;
+        return false;
+    }
+}
+
+bool XlsReader::readWithin(const QString &fileName)
+{
     m_sheets.clear();
     m_error.clear();
     XlsBudget budget(m_budget);
@@ -99,6 +113,12 @@ bool XlsReader::read(const QString &fileName)
         // A row holds its cells up to its last one that is not empty: what a sheet declares
         // is not set aside.
         for (unsigned int r = 0; r < rows; ++r) {
+            if (!budget.take(XlsBudget::kRowCost)) {
+                m_error = budget.refusal();
+                freexl_close(handle);
+                m_sheets.clear();
+                return false;
+            }
             QVector<QVariant> row;
             for (unsigned short c = 0; c < cols; ++c) {
                 FreeXL_CellValue v;
@@ -156,12 +176,16 @@ bool XlsReader::read(const QString &fileName)
             continue;
         const QHash<quint32, QVariant> &cells = found->cells;
         for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-            if (!budget.take(XlsBudget::cellCost(it.value()) + XlsBudget::kRowCost)) {
+            const int row = int(it.key() >> 16), col = int(it.key() & 0xFFFF);
+            // What the rows and columns grow by is charged too, not only the value.
+            const qint64 newRows = std::max<qint64>(0, row + 1 - sheet.rows.size());
+            const qint64 newCols = std::max<qint64>(0, col + 1 - (row < sheet.rows.size() ? sheet.rows[row].size() : 0));
+            if (!budget.take(XlsBudget::cellCost(it.value()) + newRows * XlsBudget::kRowCost
+                             + newCols * qint64(sizeof(QVariant)))) {
                 m_error = budget.refusal();
                 m_sheets.clear();
                 return false;
             }
-            const int row = int(it.key() >> 16), col = int(it.key() & 0xFFFF);
             if (sheet.rows.size() <= row)
                 sheet.rows.resize(row + 1);
             QVector<QVariant> &rowCells = sheet.rows[row];

@@ -77,6 +77,8 @@ public:
     const QVector<XlsSheet> &sheets() const { return m_sheets; }
 
 private:
+    bool readWithin(const QString &fileName);
+
     QVector<XlsSheet> m_sheets;
     QString m_error;
     qint64 m_budget = XlsBudget::kDefault;

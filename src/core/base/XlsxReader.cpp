@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <cstring>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -28,10 +29,57 @@ bool readPart(QuaZip &zip, const QString &name, QByteArray *out)
     QuaZipFile f(&zip);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    *out = f.read(kMaxPart + 1);
+    // In pieces: what the entry claims is not set aside beforehand.
+    out->clear();
+    for (;;) {
+        const QByteArray piece = f.read(1024 * 1024);
+        if (piece.isEmpty())
+            break;
+        out->append(piece);
+        if (out->size() > kMaxPart)
+            break;
+    }
     f.close();
     return f.getZipError() == UNZ_OK && out->size() <= kMaxPart;
 }
+
+// A part read as it unpacks, refused once it has given more than kMaxPart bytes whatever its
+// entry claims (a few kilobytes can unpack to gigabytes), or a run of more than kMaxRun bytes
+// without a tag: no cell holds that much text (32,767 characters at most), and the XML reader
+// would keep all of it.
+class CappedPart : public QIODevice
+{
+public:
+    explicit CappedPart(QIODevice *source) : m_source(source) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool over() const { return m_over; }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        if (m_over)
+            return -1;
+        const qint64 n = m_source->read(data, std::min(maxlen, kMaxPart + 1 - m_given));
+        if (n > 0) {
+            m_given += n;
+            const char *lastTag = static_cast<const char *>(memrchr(data, '<', size_t(n)));
+            m_run = lastTag ? (data + n) - lastTag : m_run + n;
+        }
+        if (m_given > kMaxPart || m_run > kMaxRun) {
+            m_over = true;
+            return -1;
+        }
+        return n;
+    }
+    static constexpr qint64 kMaxRun = 1024 * 1024;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice *m_source;
+    qint64 m_given = 0;
+    qint64 m_run = 0;   // bytes since the last '<'
+    bool m_over = false;
+};
 
 // "AB12" → column 27 (0-based), or -1.
 int columnOf(QStringView ref)
@@ -225,16 +273,13 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
             *error = u"无法读取工作表“%1”。"_s.arg(name);
             return false;
         }
-        QXmlStreamReader x(&part);
+        CappedPart capped(&part);
+        QXmlStreamReader x(&capped);
         int rowIndex = -1;
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
             if (x.name() == u"row"_s) {
-                if (part.pos() > kMaxPart) {
-                    *error = u"无法读取工作表“%1”。"_s.arg(name);
-                    return false;
-                }
                 const int r = x.attributes().value(u"r"_s).toInt();
                 rowIndex = r > 0 ? r - 1 : rowIndex + 1;
                 if (rowIndex > 1048575)
@@ -314,7 +359,9 @@ bool ReadXlsx(const QString &fileName, QVector<XlsSheet> *sheets, QString *error
                 row.resize(col + 1);
             row[col] = value;
         }
-        if (part.getZipError() != UNZ_OK && !x.hasError()) {
+        const bool cut = capped.over();
+        part.close();   // the entry's checksum is compared as it closes
+        if (cut || part.getZipError() != UNZ_OK) {
             *error = u"无法读取工作表“%1”。"_s.arg(name);
             return false;
         }

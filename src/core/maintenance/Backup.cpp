@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -375,6 +376,33 @@ Result BackupLive(const QString &target)
 
 namespace {
 constexpr char kAsideMark[] = ".before-restore-";
+constexpr char kRestoringMark[] = ".restoring";
+
+bool writeMarker(const QString &path, const QString &asideName)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(asideName.toUtf8()) < 0 || !f.flush()
+        || ::fsync(f.handle()) != 0)
+        return false;
+    f.close();
+    return syncPath(QFileInfo(path).absolutePath());
+}
+
+// Gives the live set its second name back: renamed over it, or, when both names are still the
+// same file (cut short before the swap), the second name dropped. True when the file put back
+// differs from what was live.
+bool restoreAside(const QString &aside, const QString &live)
+{
+    struct stat a {}, l {};
+    const bool same = ::stat(QFile::encodeName(aside).constData(), &a) == 0
+                      && ::stat(QFile::encodeName(live).constData(), &l) == 0 && a.st_dev == l.st_dev
+                      && a.st_ino == l.st_ino;
+    if (same) {
+        ::unlink(QFile::encodeName(aside).constData());
+        return false;
+    }
+    return ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(live).constData()) == 0;
+}
 constexpr int kInspectMs = 20000;
 
 // Copies a file piece by piece into an open device.
@@ -507,16 +535,20 @@ RestoreResult Restore(const QString &chosen, const std::function<void()> &before
         return r;
     }
     // The live file keeps a second name until the restored set has opened: the swap itself is
-    // one rename, so the live set is always whole, and a restore cut short (the program killed)
-    // is taken back at the next start.
+    // one rename, so the live set is always whole. A note beside the set names the second name
+    // first; a restore cut short (the program killed) is taken back at the next start by it,
+    // and it goes last, once the restore is done or undone.
     QString aside;
+    const QString marker = live + QLatin1String(kRestoringMark);
     if (QFile::exists(live)) {
         aside = live + QLatin1String(kAsideMark) + QDateTime::currentDateTime().toString(u"yyyyMMddhhmmsszzz"_s);
-        if (::link(QFile::encodeName(live).constData(), QFile::encodeName(aside).constData()) != 0
+        if (!writeMarker(marker, QFileInfo(aside).fileName())
+            || ::link(QFile::encodeName(live).constData(), QFile::encodeName(aside).constData()) != 0
             || !syncPath(dataDir)) {
+            r.error = u"不能保留原账套文件：%1"_s.arg(QString::fromLocal8Bit(strerror(errno)));
             QFile::remove(aside);
+            QFile::remove(marker);
             r.outcome = RestoreOutcome::Occupied;
-            r.error = u"不能保留原账套文件。"_s;
             reconnect();
             return r;
         }
@@ -525,7 +557,9 @@ RestoreResult Restore(const QString &chosen, const std::function<void()> &before
         if (aside.isEmpty())
             QFile::remove(live);
         else
-            ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(live).constData());
+            restoreAside(aside, live);
+        syncPath(dataDir);
+        QFile::remove(marker);
         syncPath(dataDir);
     };
     if (::rename(QFile::encodeName(candidate.fileName()).constData(), QFile::encodeName(live).constData()) != 0
@@ -561,7 +595,11 @@ RestoreResult Restore(const QString &chosen, const std::function<void()> &before
         return r;
     }
     if (!aside.isEmpty()) {
+        // A second name that cannot be removed stays as a file of its own; without the note
+        // nothing takes it back.
         QFile::remove(aside);
+        syncPath(dataDir);
+        QFile::remove(marker);
         syncPath(dataDir);
     }
     r.outcome = RestoreOutcome::Restored;
@@ -574,16 +612,26 @@ bool PutBackInterruptedRestore()
     const QString live = LiveFile();
     const QFileInfo info(live);
     QDir dir(info.absolutePath());
-    const QStringList aside =
-        dir.entryList({info.fileName() + QLatin1String(kAsideMark) + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
-    if (aside.isEmpty())
+    // Working files of a restore cut short: ours, and as large as the set.
+    for (const QString &name : dir.entryList({u".vn_restore_*"_s, u".vn_probe_*"_s}, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+    const QString marker = live + QLatin1String(kRestoringMark);
+    QFile note(marker);
+    if (!note.open(QIODevice::ReadOnly))
         return false;
-    // The newest is the one the cut-short restore set aside; the names sort by their time.
-    const QString newest = dir.absoluteFilePath(aside.last());
-    if (::rename(QFile::encodeName(newest).constData(), QFile::encodeName(live).constData()) != 0)
-        return false;
+    const QString name = QString::fromUtf8(note.read(1024)).trimmed();
+    note.close();
+    bool putBack = false;
+    // Only a second name of this set, in this folder.
+    if (name.startsWith(info.fileName() + QLatin1String(kAsideMark)) && !name.contains(u'/')) {
+        const QString aside = dir.absoluteFilePath(name);
+        if (QFile::exists(aside))
+            putBack = restoreAside(aside, live);
+    }
     syncPath(dir.absolutePath());
-    return true;
+    QFile::remove(marker);
+    syncPath(dir.absolutePath());
+    return putBack;
 }
 
 // ------------------------------------------------------------ server modes

@@ -75,9 +75,9 @@ struct RestoreResult
 // The new file is checked before it replaces the live one: opened without its database
 // triggers (with a time limit), it must hold the bill table and no database triggers.
 RestoreResult Restore(const QString &chosen, const std::function<void()> &beforeOpen = {});
-// A restore cut short after its swap (the program killed) left the previous file under a
-// second name: it is put back as the account set. Called at start before the set is opened;
-// true when a file was put back.
+// A restore cut short (the program killed) left a note naming the previous file's second
+// name: that file is put back as the account set, and the restore's working files are
+// removed. Called at start before the set is opened; true when a different file was put back.
 bool PutBackInterruptedRestore();
 
 // ------------------------------------------------------------ server modes (929, 912)

@@ -269,6 +269,20 @@ isc_db_handle attachmentOf(const QSqlDatabase &db)
     return handle;
 }
 
+// The kind of a prepared statement (isc_info_sql_stmt_select, …_exec_procedure, …).
+int statementType(isc_stmt_handle *stmt)
+{
+    ISC_STATUS_ARRAY status;
+    const char items[] = {isc_info_sql_stmt_type};
+    char buf[16] = {};
+    if (isc_dsql_sql_info(status, stmt, sizeof items, items, sizeof buf, buf))
+        fail(status);
+    if (buf[0] != isc_info_sql_stmt_type)
+        return 0;
+    const short len = short(isc_vax_integer(buf + 1, 2));
+    return int(isc_vax_integer(buf + 3, len));
+}
+
 // Fetches every row of a prepared statement into rows.
 Rows runPrepared(isc_db_handle *db, isc_tr_handle *tr, isc_stmt_handle *stmt, Sqlda &out)
 {
@@ -285,6 +299,16 @@ Rows runPrepared(isc_db_handle *db, isc_tr_handle *tr, isc_stmt_handle *stmt, Sq
         v.sqlind = &nulls[size_t(i)];
         result.columns << columnName(v);
         result.types << typeOf(v);
+    }
+    if (statementType(stmt) == isc_info_sql_stmt_exec_procedure) {
+        // A procedure without SUSPEND hands back its one row as it runs.
+        if (isc_dsql_execute2(status, tr, stmt, kDialect, nullptr, out.da()))
+            fail(status);
+        QVariantList row;
+        for (int i = 0; i < n; ++i)
+            row << valueOf(out.da()->sqlvar[i], db, tr);
+        result.rows << row;
+        return result;
     }
     if (isc_dsql_execute(status, tr, stmt, kDialect, nullptr))
         fail(status);
