@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "MemoryCap.h"
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "TestPaths.h"
@@ -36,6 +37,16 @@ QString makeXls(const QString &path, const QStringList &titles, const QList<QVec
     return w.save(path) ? path : QString();
 }
 
+bool WriteZipPart(QuaZip &zip, const QString &name, const QByteArray &bytes)
+{
+    QuaZipFile f(&zip);
+    if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+        return false;
+    const bool ok = f.write(bytes) == bytes.size();
+    f.close();
+    return ok && f.getZipError() == ZIP_OK;
+}
+
 // A workbook as a spreadsheet program writes it: sheets with their cells' XML, the shared
 // strings, and styles where 1 is the built-in date format 14 and 2 a custom "yyyy/m/d".
 bool WriteXlsx(const QString &path, const QList<QPair<QString, QByteArray>> &sheets, const QStringList &strings,
@@ -45,12 +56,7 @@ bool WriteXlsx(const QString &path, const QList<QPair<QString, QByteArray>> &she
     if (!zip.open(QuaZip::mdCreate))
         return false;
     auto part = [&zip](const QString &name, const QByteArray &xml) {
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-            return false;
-        const bool ok = f.write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + xml) > 0;
-        f.close();
-        return ok && f.getZipError() == ZIP_OK;
+        return WriteZipPart(zip, name, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + xml);
     };
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     const QByteArray rns = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
@@ -101,15 +107,7 @@ int ReadInCappedChild(const QString &file, qint64 capMb, QString *why = nullptr)
 
 int ReadCapped(const char *file, const char *capMb)
 {
-    long vmKb = 0;
-    QFile status(u"/proc/self/status"_s);
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:"))
-                vmKb = line.mid(7).trimmed().split(' ').first().toLong();
-    const rlim_t bytes = rlim_t(vmKb + std::atol(capMb) * 1024) * 1024;
-    const rlimit cap{bytes, bytes};
-    setrlimit(RLIMIT_AS, &cap);
+    CapAddressSpace(std::atol(capMb));
     XlsReader r;
     const bool ok = r.read(QString::fromLocal8Bit(file));
     std::fputs(r.errorString().toUtf8().constData(), stdout);
@@ -122,14 +120,7 @@ bool WriteRepeatedXlsx(const QString &path, const QByteArray &sheetXml, int list
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
         return false;
-    auto part = [&zip](const QString &name, const QByteArray &xml) {
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-            return false;
-        const bool ok = f.write(xml) == xml.size();
-        f.close();
-        return ok && f.getZipError() == ZIP_OK;
-    };
+    auto part = [&zip](const QString &name, const QByteArray &xml) { return WriteZipPart(zip, name, xml); };
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     QByteArray book = "<workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                       "relationships\"><sheets>";

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "MemoryCap.h"
 
 using namespace Qt::StringLiterals;
 
@@ -271,15 +272,7 @@ private Q_SLOTS:
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            // Room for the program as it is and 64 MB more: not for 256 MB.
-            long vmKb = 0;
-            QFile status(u"/proc/self/status"_s);
-            if (status.open(QIODevice::ReadOnly))
-                for (const QByteArray &line : status.readAll().split('\n'))
-                    if (line.startsWith("VmSize:"))
-                        vmKb = line.mid(7).trimmed().split(' ').first().toLong();
-            const rlimit cap{rlim_t(vmKb + 64 * 1024) * 1024, rlim_t(vmKb + 64 * 1024) * 1024};
-            setrlimit(RLIMIT_AS, &cap);
+            CapAddressSpace(64);   // room for the program as it is and 64 MB more: not for 256 MB
             _exit(DecompressStream(stream) ? 1 : 0);   // a bad_alloc escaping aborts instead
         }
         int status = 0;

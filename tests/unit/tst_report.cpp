@@ -1,4 +1,5 @@
 // The print engine: templates, layout into pages of primitives, expressions, PDF and barcodes.
+#include "MemoryCap.h"
 #include "print/DefaultTemplates.h"
 #include "print/ReportEngine.h"
 
@@ -352,16 +353,7 @@ private Q_SLOTS:
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            for (int sig : {SIGABRT, SIGSEGV, SIGBUS})
-                ::signal(sig, SIG_DFL);
-            long vmKb = 0;
-            QFile status(u"/proc/self/status"_s);
-            if (status.open(QIODevice::ReadOnly))
-                for (const QByteArray &line : status.readAll().split('\n'))
-                    if (line.startsWith("VmSize:"))
-                        vmKb = line.mid(7).trimmed().split(' ').first().toLong();
-            const rlimit cap{rlim_t(vmKb + 1536 * 1024) * 1024, rlim_t(vmKb + 1536 * 1024) * 1024};
-            setrlimit(RLIMIT_AS, &cap);
+            CapAddressSpace(1536);
             Template t;
             Band b{BandKind::Detail, 5, {}, {}, false};
             ReportObject o;
