@@ -31,6 +31,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
+#include <QApplication>
+#include <QAbstractButton>
+#include <QShortcut>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -225,8 +231,8 @@ private Q_SLOTS:
                                    u"QQQQ1"_s, u"mmAbout"_s};
         for (const QString &n : items)
             QVERIFY2(main.menuAction(n), qPrintable(n));
-        QCOMPARE(main.menuAction(u"mmSXCH"_s)->text(), u"出库单据管理"_s);
-        QCOMPARE(main.menuAction(u"QQQQ1"_s)->text(), u"在线QQ咨询(本机需装QQ软件)"_s);
+        QCOMPARE(main.menuAction(u"mmSXCH"_s)->text(), u"出库单据管理(&O)"_s);
+        QCOMPARE(main.menuAction(u"QQQQ1"_s)->text(), u"在线QQ咨询(本机需装QQ软件)(&Q)"_s);
         // The separators of the first menu: after 修改我的登陆密码, 恢复旧的账套 and 关闭所有页面.
         QStringList sys;
         for (QAction *a : main.menuBar()->actions().first()->menu()->actions())
@@ -241,6 +247,78 @@ private Q_SLOTS:
         QCOMPARE(main.panel(3)->width(), 220);
         QCOMPARE(main.panel(4)->width(), 230);
         QCOMPARE(main.panel(2)->cursor().shape(), Qt::ArrowCursor);   // nothing clickable while empty
+    }
+
+    // Every menu and item has a letter of its own within its menu, and the menus work from
+    // the keyboard alone: Alt + letter opens a menu, its letter or the arrows and Enter run an
+    // item, F10 opens the bar.
+    void menusByKeyboard()
+    {
+        ScriptedPrompter prompter;
+        TfrmMain main;
+        std::function<void(QMenu *, const QString &)> check = [&](QMenu *menu, const QString &where) {
+            QSet<QChar> letters;
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                const auto m = QRegularExpression(u"\\(&([A-Z])\\)$"_s).match(a->text());
+                QVERIFY2(m.hasMatch(), qPrintable(where + u": "_s + a->text()));
+                QVERIFY2(!letters.contains(m.captured(1).at(0)), qPrintable(where + u": "_s + a->text()));
+                letters << m.captured(1).at(0);
+                if (a->menu())
+                    check(a->menu(), a->text());
+            }
+        };
+        QSet<QChar> bar;
+        for (QAction *a : main.menuBar()->actions()) {
+            const auto m = QRegularExpression(u"\\(&([A-Z])\\)$"_s).match(a->text());
+            QVERIFY2(m.hasMatch() && !bar.contains(m.captured(1).at(0)), qPrintable(a->text()));
+            bar << m.captured(1).at(0);
+            check(a->menu(), a->text());
+        }
+
+        main.resize(1024, 700);
+        main.show();
+        // The test platform does not give the window back its activation when a menu closes.
+        auto backToMain = [&main] {
+            main.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+        };
+        backToMain();
+        QMenu *billsMenu = main.menuAction(u"mmCKJH"_s)->associatedObjects().isEmpty()
+                               ? nullptr
+                               : qobject_cast<QMenu *>(main.menuAction(u"mmCKJH"_s)->associatedObjects().first());
+        QVERIFY(billsMenu);
+        // Keys go in through the window, as the keyboard's do. Alt+I, then Enter on the first
+        // item: 入库单据管理.
+        QTest::keyClick(main.windowHandle(), Qt::Key_I, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), billsMenu);
+
+        QTest::keyClick(billsMenu, Qt::Key_Return);
+        QTRY_VERIFY(main.activePage() && main.activePage()->objectName() == u"frmCKJH"_s);
+        // The page's own buttons take none of the bar's letters.
+        for (QAbstractButton *b : main.activePage()->findChildren<QAbstractButton *>()) {
+            const auto m = QRegularExpression(u"\\(&([A-Z])\\)"_s).match(b->text());
+            QVERIFY2(!m.hasMatch() || !bar.contains(m.captured(1).at(0)), qPrintable(b->text()));
+        }
+        // Alt+I, then the item's letter: 出库单据管理.
+        backToMain();
+        QTest::keyClick(main.windowHandle(), Qt::Key_I, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), billsMenu);
+        QTest::keyClick(billsMenu, Qt::Key_O);
+        QTRY_VERIFY(main.activePage() && main.activePage()->objectName() == u"frmSXCH"_s);
+        // F10, Right twice to 出入库管理, Down opens it, Enter runs its first item again.
+        backToMain();
+        QTest::keyClick(main.windowHandle(), Qt::Key_F10);
+        QTRY_VERIFY(main.menuBar()->activeAction() == main.menuBar()->actions().first());
+        QTest::keyClick(main.menuBar(), Qt::Key_Right);
+        QTest::keyClick(main.menuBar(), Qt::Key_Right);
+        QTest::keyClick(main.menuBar(), Qt::Key_Down);
+        QTRY_COMPARE(QApplication::activePopupWidget(), billsMenu);
+        QTest::keyClick(billsMenu, Qt::Key_Return);
+        QTRY_VERIFY(main.activePage() && main.activePage()->objectName() == u"frmCKJH"_s);
+        main.closeAllPages();
+        settle();
     }
 
     void pagesAndTabs()

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -275,26 +276,29 @@ void TfrmMain::buildMenus()
     };
     QMenuBar *bar = menuBar();
     bar->setObjectName(u"MainMenu"_s);
-    QMenu *sys = bar->addMenu(u"系统管理"_s);
-    add(sys, {{"mmSysSet", "系统参数设置"}, {"mmOperMan", "操作员管理"}, {"mmModWenTi", "修改密码提示问题"},
-              {"mmModPas", "修改我的登陆密码"}, {nullptr, nullptr}, {"mmBackup", "备份当前账套"},
-              {"mmRest", "恢复旧的账套"}, {nullptr, nullptr}, {"mmSQL", "SQL脚本维护工具"},
-              {"mmClean", "清除系统数据"}, {"mmClose", "关闭所有页面"}, {nullptr, nullptr}, {"N9", "重启软件"},
-              {"mmLock", "锁定系统"}, {"mmOut", "退出系统"}});
-    QMenu *base = bar->addMenu(u"基础资料"_s);
-    add(base, {{"mmSpInfo", "商品资料管理"}, {"mmCustom", "客户资料管理"}, {"mmEmp", "员工资料管理"},
-               {"mmCkInfo", "仓库设置管理"}, {nullptr, nullptr}, {"mmColor", "商品颜色管理"},
-               {"mmPinPai", "商品品牌管理"}, {"mmSpKG", "规格型号管理"}, {"mmDW", "计量单位管理"},
-               {"mmMoneyType", "结算方式管理"}, {nullptr, nullptr}, {"mmOutType", "出库类型管理"},
-               {"mmInType", "入库类型管理"}});
-    QMenu *bills = bar->addMenu(u"出入库管理"_s);
-    add(bills, {{"mmCKJH", "入库单据管理"}, {"mmSXCH", "出库单据管理"}, {nullptr, nullptr},
-                {"mmViewStock", "查看商品库存"}, {"mmJXCSUM", "进出存汇总表"}, {"mmJXCDetail", "库存出入明细表"},
-                {"mmInOutDetailByUnit", "往来单位出入明细"}});
-    QMenu *rep = bar->addMenu(u"对账分析"_s);
-    add(rep, {{"mmCKJHDetail", "入库单明细表"}, {"mmCKCount", "入库单据统计"}, {"mmSXCHDetail", "出库单明细表"},
-              {"mmXSCount", "出库单据统计"}, {nullptr, nullptr}, {"mmYs", "应收款项统计"}, {"mmYf", "应付款项统计"},
-              {nullptr, nullptr}, {"mmSpLR", "出库商品利润明细"}, {"mmBillLR", "整张出库单利润统计"},
+    // Every menu and item has its letter (Alt + letter on the bar, the letter inside a menu),
+    // shown as "(&X)" the way the buttons show theirs. The bar's letters are none of those the
+    // pages' own buttons use (查询(&S) …): a letter taken twice in one window does neither.
+    QMenu *sys = bar->addMenu(u"系统管理(&X)"_s);
+    add(sys, {{"mmSysSet", "系统参数设置(&P)"}, {"mmOperMan", "操作员管理(&O)"}, {"mmModWenTi", "修改密码提示问题(&Q)"},
+              {"mmModPas", "修改我的登陆密码(&W)"}, {nullptr, nullptr}, {"mmBackup", "备份当前账套(&B)"},
+              {"mmRest", "恢复旧的账套(&R)"}, {nullptr, nullptr}, {"mmSQL", "SQL脚本维护工具(&S)"},
+              {"mmClean", "清除系统数据(&C)"}, {"mmClose", "关闭所有页面(&A)"}, {nullptr, nullptr}, {"N9", "重启软件(&T)"},
+              {"mmLock", "锁定系统(&L)"}, {"mmOut", "退出系统(&X)"}});
+    QMenu *base = bar->addMenu(u"基础资料(&B)"_s);
+    add(base, {{"mmSpInfo", "商品资料管理(&P)"}, {"mmCustom", "客户资料管理(&C)"}, {"mmEmp", "员工资料管理(&E)"},
+               {"mmCkInfo", "仓库设置管理(&W)"}, {nullptr, nullptr}, {"mmColor", "商品颜色管理(&O)"},
+               {"mmPinPai", "商品品牌管理(&B)"}, {"mmSpKG", "规格型号管理(&G)"}, {"mmDW", "计量单位管理(&U)"},
+               {"mmMoneyType", "结算方式管理(&M)"}, {nullptr, nullptr}, {"mmOutType", "出库类型管理(&T)"},
+               {"mmInType", "入库类型管理(&I)"}});
+    QMenu *bills = bar->addMenu(u"出入库管理(&I)"_s);
+    add(bills, {{"mmCKJH", "入库单据管理(&I)"}, {"mmSXCH", "出库单据管理(&O)"}, {nullptr, nullptr},
+                {"mmViewStock", "查看商品库存(&S)"}, {"mmJXCSUM", "进出存汇总表(&H)"}, {"mmJXCDetail", "库存出入明细表(&D)"},
+                {"mmInOutDetailByUnit", "往来单位出入明细(&U)"}});
+    QMenu *rep = bar->addMenu(u"对账分析(&R)"_s);
+    add(rep, {{"mmCKJHDetail", "入库单明细表(&I)"}, {"mmCKCount", "入库单据统计(&J)"}, {"mmSXCHDetail", "出库单明细表(&O)"},
+              {"mmXSCount", "出库单据统计(&K)"}, {nullptr, nullptr}, {"mmYs", "应收款项统计(&R)"}, {"mmYf", "应付款项统计(&P)"},
+              {nullptr, nullptr}, {"mmSpLR", "出库商品利润明细(&L)"}, {"mmBillLR", "整张出库单利润统计(&Z)"},
               {nullptr, nullptr}});
     auto sub = [&](QMenu *parent, const char *name, const char *caption, std::initializer_list<Item> items) {
         QMenu *m = parent->addMenu(QString::fromUtf8(caption));
@@ -302,16 +306,24 @@ void TfrmMain::buildMenus()
         m->menuAction()->setObjectName(QLatin1StringView(name));
         add(m, items);
     };
-    sub(rep, "mmDaySaleReport", "每日商品出库统计", {{"N2", "按整单统计"}, {"N5", "按商品统计"}});
-    sub(rep, "mmMonthSaleReport", "每月商品出库统计", {{"N6", "按整单统计"}, {"N10", "按商品统计"}});
-    sub(rep, "mmYearSaleReport", "年终商品出库统计", {{"N13", "按整单统计"}, {"N14", "按商品统计"}});
+    sub(rep, "mmDaySaleReport", "每日商品出库统计(&D)", {{"N2", "按整单统计(&B)"}, {"N5", "按商品统计(&S)"}});
+    sub(rep, "mmMonthSaleReport", "每月商品出库统计(&M)", {{"N6", "按整单统计(&B)"}, {"N10", "按商品统计(&S)"}});
+    sub(rep, "mmYearSaleReport", "年终商品出库统计(&Y)", {{"N13", "按整单统计(&B)"}, {"N14", "按商品统计(&S)"}});
     rep->addSeparator();
-    add(rep, {{"mmkhsum", "按往来单位统计出库"}, {"mmEmpSum", "按经手人统计出库"}});
-    QMenu *help = bar->addMenu(u"系统帮助"_s);
-    add(help, {{"mmHelp", "操作说明"}, {nullptr, nullptr}});
-    sub(help, "N11", "联系我们", {{"mmUrl", "访问官方网站"}, {"QQQQ1", "在线QQ咨询(本机需装QQ软件)"}});
+    add(rep, {{"mmkhsum", "按往来单位统计出库(&U)"}, {"mmEmpSum", "按经手人统计出库(&E)"}});
+    QMenu *help = bar->addMenu(u"系统帮助(&H)"_s);
+    add(help, {{"mmHelp", "操作说明(&H)"}, {nullptr, nullptr}});
+    sub(help, "N11", "联系我们(&C)", {{"mmUrl", "访问官方网站(&W)"}, {"QQQQ1", "在线QQ咨询(本机需装QQ软件)(&Q)"}});
     help->addSeparator();
-    add(help, {{"mmAbout", "关于..."}});
+    add(help, {{"mmAbout", "关于...(&A)"}});
+    // F10 opens the bar at its first menu, as desktops do.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(u"scMenuBar"_s);
+    connect(f10, &QShortcut::activated, bar, [bar] {
+        bar->setFocus(Qt::MenuBarFocusReason);
+        if (!bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().first());
+    });
 }
 
 void TfrmMain::buildStatusBar()
