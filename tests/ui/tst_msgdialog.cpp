@@ -81,6 +81,10 @@ private Q_SLOTS:
         QTest::newRow("X") << u"btnClose"_s << false << false;
         QTest::newRow("Enter, 否 the default") << u"enter"_s << true << false;
         QTest::newRow("是, 否 the default") << u"btnOK"_s << true << true;
+        QTest::newRow("Tab to 否, Enter") << u"tab enter"_s << false << false;
+        QTest::newRow("Tab to 是, Enter, 否 the default") << u"tab enter"_s << true << true;
+        QTest::newRow("Y, 否 the default") << u"y"_s << true << true;
+        QTest::newRow("N") << u"n"_s << false << false;
     }
     void keysAndButtonsAnswer()
     {
@@ -92,6 +96,13 @@ private Q_SLOTS:
         QTimer::singleShot(0, &dlg, [&] {
             if (action == u"enter"_s)
                 QTest::keyClick(&dlg, Qt::Key_Return);
+            else if (action == u"tab enter"_s) {
+                QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+            } else if (action == u"y"_s)
+                QTest::keyClick(&dlg, Qt::Key_Y);
+            else if (action == u"n"_s)
+                QTest::keyClick(&dlg, Qt::Key_N);
             else if (action == u"escape"_s)
                 QTest::keyClick(&dlg, Qt::Key_Escape);
             else

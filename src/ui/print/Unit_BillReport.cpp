@@ -515,7 +515,6 @@ TfrmImPortReport::TfrmImPortReport(QWidget *parent)
     edtFileName->setReadOnly(true);
     btnFile = NamedButton(this, "btnFile", u"..."_s);
     btnFile->setFixedWidth(32);
-    btnFile->setFocusPolicy(Qt::NoFocus);
     BitBtn1 = NamedButton(this, "BitBtn1", u"导入"_s);
     BitBtn2 = NamedButton(this, "BitBtn2", u"关闭"_s);
     auto *grid = new QGridLayout;

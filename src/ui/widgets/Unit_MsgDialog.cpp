@@ -21,7 +21,8 @@ constexpr int kButtonHeight = 28;
 QString flatButtonStyle(const char *normal, const char *hover)
 {
     return u"QPushButton { background: rgb(%1); color: white; border: none; }"
-           u" QPushButton:hover { background: rgb(%2); }"_s
+           u" QPushButton:hover { background: rgb(%2); }"
+           u" QPushButton:focus { border: 2px solid rgb(20,80,160); }"_s
         .arg(QLatin1StringView(normal), QLatin1StringView(hover));
 }
 } // namespace
@@ -64,10 +65,13 @@ TfrmMsgDialog::TfrmMsgDialog(QWidget *parent)
     m_cancel = new QPushButton(u"否"_s, this);
     m_cancel->setObjectName(u"btnCancel"_s);
     m_cancel->setStyleSheet(flatButtonStyle("209,209,209", "156,156,156"));
+    // Tab moves between 是 and 否 and Enter answers with the one that has the focus (the
+    // default one has it first); Y and N answer too.
     for (QPushButton *b : {m_ok, m_cancel}) {
         b->setFixedSize(kButtonWidth, kButtonHeight);
         b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setAutoDefault(false);
     }
     connect(m_ok, &QPushButton::clicked, this, [this] { answer(true); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { answer(false); });
@@ -142,6 +146,7 @@ bool TfrmMsgDialog::ShowMessage(const QString &message, const QString &title)
         move(s->availableGeometry().center() - rect().center());
     }
     QApplication::beep();
+    (m_defaultNo && m_style == Style::TwoButtons ? m_cancel : m_ok)->setFocus(Qt::OtherFocusReason);
     exec();
     return bFlag;
 }
@@ -157,11 +162,28 @@ void TfrmMsgDialog::keyPressEvent(QKeyEvent *e)
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        answer(!(m_defaultNo && m_style == Style::TwoButtons));
+        if (focusWidget() == m_cancel && m_cancel->isVisible())
+            answer(false);
+        else if (focusWidget() == m_ok)
+            answer(true);
+        else
+            answer(!(m_defaultNo && m_style == Style::TwoButtons));
         return;
     case Qt::Key_Escape:
         answer(false);
         return;
+    case Qt::Key_Y:
+        if (m_style == Style::TwoButtons && e->modifiers() == Qt::NoModifier) {
+            answer(true);
+            return;
+        }
+        break;
+    case Qt::Key_N:
+        if (m_style == Style::TwoButtons && e->modifiers() == Qt::NoModifier) {
+            answer(false);
+            return;
+        }
+        break;
     default:
         QDialog::keyPressEvent(e);
     }
