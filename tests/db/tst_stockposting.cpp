@@ -117,6 +117,36 @@ private Q_SLOTS:
         QCOMPARE(StockPosting::Approve(u"NONE"_s, u"李四"_s), StockPosting::Result::Missing);
     }
 
+    // Approving and taking the approval back act only on the version the caller read: once
+    // another workstation has saved the bill since, both are refused and nothing moves.
+    void staleVersionIsRefused_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::newRow("approve") << true;
+        QTest::newRow("un-approve") << false;
+    }
+    void staleVersionIsRefused()
+    {
+        QFETCH(bool, approve);
+        receipt(u"RK1"_s, {in("S1", "10", "10", "100")});
+        if (!approve)
+            QCOMPARE(StockPosting::Approve(u"RK1"_s, u"张三"_s), StockPosting::Result::Done);
+        const QString read = one(u"SELECT COALESCE(LASTDATE, '') FROM BUSBILL WHERE BILLCODE='RK1'"_s);
+        const QString flagsBefore = flags(u"RK1"_s);
+        const QString stockBefore = approve ? QString() : stock(u"总仓"_s, u"S1"_s);
+        exec(u"UPDATE BUSBILL SET LASTDATE = '2099-01-01 00:00:00.000' WHERE BILLCODE='RK1'"_s);   // saved elsewhere
+        const auto stale = approve ? StockPosting::ApproveAsRead(u"RK1"_s, u"李四"_s, read)
+                                   : StockPosting::UnapproveAsRead(u"RK1"_s, u"李四"_s, read);
+        QCOMPARE(stale, StockPosting::Result::Changed);
+        QCOMPARE(flags(u"RK1"_s), flagsBefore);
+        QCOMPARE(stock(u"总仓"_s, u"S1"_s), stockBefore);
+        const QString now = one(u"SELECT LASTDATE FROM BUSBILL WHERE BILLCODE='RK1'"_s);
+        const auto fresh = approve ? StockPosting::ApproveAsRead(u"RK1"_s, u"李四"_s, now)
+                                   : StockPosting::UnapproveAsRead(u"RK1"_s, u"李四"_s, now);
+        QCOMPARE(fresh, StockPosting::Result::Done);
+        QCOMPARE(flags(u"RK1"_s).left(1), approve ? u"T"_s : u"F"_s);
+    }
+
     // A line whose name is longer than a stock row holds (saved by an older build) still posts:
     // the stock row's copy is cut, never inside a character.
     void longNameStillPosts()
