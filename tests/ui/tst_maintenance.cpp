@@ -182,6 +182,11 @@ private Q_SLOTS:
         QVERIFY(rows.fieldByName(u"NN"_s).isNull());
         QCOMPARE(rows.fieldByName(u"M_2"_s).asInteger(), 7);
         QCOMPARE(rows.fieldByName(u"CH"_s).asString().trimmed(), u"ab"_s);
+        // More columns than the first description holds.
+        Maintenance::RunQuery(rows, u"SELECT * FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'RDB$RELATION_NAME'"_s);
+        QVERIFY(rows.fieldCount() > 20);
+        QCOMPARE(rows.recordCount(), 1);
+        QCOMPARE(rows.fieldByName(u"RDB$FIELD_NAME"_s).asString().trimmed(), u"RDB$RELATION_NAME"_s);
         // A procedure without SUSPEND: its one row.
         exec(u"CREATE PROCEDURE P_TWO RETURNS (N INTEGER, T VARCHAR(10)) AS BEGIN N = 2; T = '二'; END"_s);
         Maintenance::RunQuery(rows, u"EXECUTE PROCEDURE P_TWO"_s);
