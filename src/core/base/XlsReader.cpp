@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <freexl.h>
 
@@ -31,14 +32,18 @@ bool XlsReader::read(const QString &fileName)
 {
     // Short of memory all the same (the machine has less than the budget): a refusal like
     // any other, never the end of the program.
+    bool ok = false;
     try {
-        return readWithin(fileName);
+        ok = readWithin(fileName);
     } catch (const std::bad_alloc &) {
+        m_error = u"无法读取文件：内存不足。"_s;
+    }
+    // A workbook refused part-way shows no sheets at all.
+    if (!ok) {
         m_sheets.clear();
         m_sheets.squeeze();
-        m_error = u"无法读取文件：内存不足。"_s;
-        return false;
     }
+    return ok;
 }
 
 bool XlsReader::readWithin(const QString &fileName)
@@ -55,10 +60,7 @@ bool XlsReader::readWithin(const QString &fileName)
         }
         if (f.read(4) == QByteArray("PK\x03\x04", 4)) {
             f.close();
-            if (ReadXlsx(fileName, &m_sheets, &m_error, budget))
-                return true;
-            m_sheets.clear();
-            return false;
+            return ReadXlsx(fileName, &m_sheets, &m_error, budget);
         }
     }
     // The file is read once for what the library does not give: what its sheets declare and
@@ -83,14 +85,17 @@ bool XlsReader::readWithin(const QString &fileName)
         return false;
     }
     const void *handle = nullptr;
+    // The library's tables go however reading ends (a refusal, short of memory).
+    auto closeBook = qScopeGuard([&handle] {
+        if (handle)
+            freexl_close(handle);
+    });
     const QByteArray path = QFile::encodeName(fileName);
     int rc = freexl_open(path.constData(), &handle);
     if (rc != FREEXL_OK) {
         m_error = rc == FREEXL_INSUFFICIENT_MEMORY ? u"无法读取文件：内存不足。"_s
                   : rc == FREEXL_FILE_NOT_FOUND    ? u"无法读取文件：文件不存在或不能打开。"_s
                                                    : u"无法读取文件：不是有效的EXCEL工作簿（错误 %1）。"_s.arg(rc);
-        if (handle)
-            freexl_close(handle);
         return false;
     }
     unsigned int count = 0;
@@ -103,8 +108,6 @@ bool XlsReader::readWithin(const QString &fileName)
         if (freexl_select_active_worksheet(handle, s) != FREEXL_OK) {
             // A sheet we cannot read is said so, never shown as an empty one.
             m_error = u"无法读取工作表“%1”。"_s.arg(sheet.name);
-            freexl_close(handle);
-            m_sheets.clear();
             return false;
         }
         unsigned int rows = 0;
@@ -115,8 +118,6 @@ bool XlsReader::readWithin(const QString &fileName)
         for (unsigned int r = 0; r < rows; ++r) {
             if (!budget.take(XlsBudget::kRowCost)) {
                 m_error = budget.refusal();
-                freexl_close(handle);
-                m_sheets.clear();
                 return false;
             }
             QVector<QVariant> row;
@@ -141,8 +142,6 @@ bool XlsReader::readWithin(const QString &fileName)
                     continue;
                 if (!budget.take(XlsBudget::cellCost(cell) + qint64(c + 1 - row.size()) * qint64(sizeof(QVariant)))) {
                     m_error = budget.refusal();
-                    freexl_close(handle);
-                    m_sheets.clear();
                     return false;
                 }
                 if (row.size() <= c)
@@ -153,14 +152,14 @@ bool XlsReader::readWithin(const QString &fileName)
         }
         m_sheets.append(sheet);
     }
-    freexl_close(handle);
+    freexl_close(handle);   // its tables are not needed for the formula results
+    handle = nullptr;
 
     // Formula cells: FreeXL leaves them empty; their stored results are read separately.
     XlsCellValues results;
     QString why;
     if (!ReadXlsFormulaResults(bytes, &results, &why)) {
         m_error = u"无法读取文件中公式的计算结果：%1"_s.arg(why);
-        m_sheets.clear();
         return false;
     }
     // By name; where a name reads differently here (an old workbook's code page), by position.
@@ -183,7 +182,6 @@ bool XlsReader::readWithin(const QString &fileName)
             if (!budget.take(XlsBudget::cellCost(it.value()) + newRows * XlsBudget::kRowCost
                              + newCols * qint64(sizeof(QVariant)))) {
                 m_error = budget.refusal();
-                m_sheets.clear();
                 return false;
             }
             if (sheet.rows.size() <= row)

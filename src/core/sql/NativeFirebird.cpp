@@ -39,12 +39,6 @@ QString statusText(const ISC_STATUS *status)
 
 [[noreturn]] void fail(const ISC_STATUS *status) { throw SqlError(statusText(status)); }
 
-void check(const ISC_STATUS *status)
-{
-    if (status[0] == 1 && status[1] != 0)
-        fail(status);
-}
-
 // Read-only, reading what others committed, never waiting for a lock.
 const char kReadOnlyTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                              isc_tpb_nowait};
@@ -182,6 +176,15 @@ QByteArray readBlob(isc_db_handle *db, isc_tr_handle *tr, ISC_QUAD *id)
     return out;
 }
 
+// A value of the type as the client library left it in the buffer (not necessarily aligned).
+template <typename T>
+T stored(const char *data)
+{
+    T x {};
+    std::memcpy(&x, data, sizeof x);
+    return x;
+}
+
 QVariant valueOf(const XSQLVAR &v, isc_db_handle *db, isc_tr_handle *tr)
 {
     if ((v.sqltype & 1) && *v.sqlind == -1)
@@ -190,62 +193,38 @@ QVariant valueOf(const XSQLVAR &v, isc_db_handle *db, isc_tr_handle *tr)
     switch (baseType(v)) {
     case SQL_TEXT:
         return QString::fromUtf8(data, v.sqllen);
-    case SQL_VARYING: {
-        short len = 0;
-        std::memcpy(&len, data, sizeof len);
-        return QString::fromUtf8(data + sizeof len, len);
-    }
-    case SQL_SHORT: {
-        short x = 0;
-        std::memcpy(&x, data, sizeof x);
-        return scaled(x, v.sqlscale);
-    }
-    case SQL_LONG: {
-        ISC_LONG x = 0;
-        std::memcpy(&x, data, sizeof x);
-        return scaled(x, v.sqlscale);
-    }
-    case SQL_INT64: {
-        ISC_INT64 x = 0;
-        std::memcpy(&x, data, sizeof x);
-        return scaled(x, v.sqlscale);
-    }
-    case SQL_FLOAT: {
-        float x = 0;
-        std::memcpy(&x, data, sizeof x);
-        return double(x);
-    }
+    case SQL_VARYING:
+        return QString::fromUtf8(data + sizeof(short), stored<short>(data));
+    case SQL_SHORT:
+        return scaled(stored<short>(data), v.sqlscale);
+    case SQL_LONG:
+        return scaled(stored<ISC_LONG>(data), v.sqlscale);
+    case SQL_INT64:
+        return scaled(stored<ISC_INT64>(data), v.sqlscale);
+    case SQL_FLOAT:
+        return double(stored<float>(data));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: {
-        double x = 0;
-        std::memcpy(&x, data, sizeof x);
-        return x;
-    }
+    case SQL_D_FLOAT:
+        return stored<double>(data);
     case SQL_BOOLEAN:
         return *data != 0;
     case SQL_TYPE_DATE: {
-        ISC_DATE d = 0;
-        std::memcpy(&d, data, sizeof d);
+        ISC_DATE d = stored<ISC_DATE>(data);
         struct tm t {};
         isc_decode_sql_date(&d, &t);
         return QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     }
-    case SQL_TYPE_TIME: {
-        ISC_TIME tm = 0;
-        std::memcpy(&tm, data, sizeof tm);
-        return QTime::fromMSecsSinceStartOfDay(int(tm / 10));
-    }
+    case SQL_TYPE_TIME:
+        return QTime::fromMSecsSinceStartOfDay(int(stored<ISC_TIME>(data) / 10));
     case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts {};
-        std::memcpy(&ts, data, sizeof ts);
+        ISC_TIMESTAMP ts = stored<ISC_TIMESTAMP>(data);
         struct tm t {};
         isc_decode_sql_date(&ts.timestamp_date, &t);
         return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
                          QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10)));
     }
     case SQL_BLOB: {
-        ISC_QUAD id {};
-        std::memcpy(&id, data, sizeof id);
+        ISC_QUAD id = stored<ISC_QUAD>(data);
         const QByteArray bytes = readBlob(db, tr, &id);
         return v.sqlsubtype == 1 ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes);
     }
