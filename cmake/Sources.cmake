@@ -21,6 +21,7 @@ add_library(vncore STATIC
   src/core/store/ProductSearch.h src/core/store/ProductSearch.cpp
   src/core/store/AccountSets.h src/core/store/AccountSets.cpp
   src/core/store/Company.h src/core/store/Company.cpp
+  src/core/store/DemoAccountSet.h src/core/store/DemoAccountSet.cpp
   src/core/masterdata/MasterDataOps.h src/core/masterdata/MasterDataOps.cpp
   src/core/masterdata/MasterRecords.h src/core/masterdata/MasterRecords.cpp
   src/core/masterdata/ClassOps.h src/core/masterdata/ClassOps.cpp

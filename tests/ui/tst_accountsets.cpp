@@ -5,6 +5,8 @@
 #include "core/base/IniFile.h"
 #include "core/sql/SqlText.h"
 #include "core/store/AccountSets.h"
+#include "core/bills/StockPosting.h"
+#include "core/sql/SqlError.h"
 #include "core/store/AppState.h"
 #include "core/store/SysSettings.h"
 #include "ui/shell/Unit_NetConfig.h"
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +80,110 @@ private Q_SLOTS:
         QCOMPARE(G().DBName, u"shop1"_s);
         QCOMPARE(G().ServerDir, QString());
         QVERIFY(sets.CanLogin);
+    }
+
+    // The demo set: made by the program's own operations, whole or not at all.
+    void demoAccountSet()
+    {
+        ScriptedPrompter prompter;
+        {
+            // On the first start the list is empty and the demo set is the first thing offered.
+            TfrmSelectDB dlg;
+            QVERIFY(dlg.prepare());
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            dlg.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dlg));
+            QVERIFY(dlg.btnDemo->isVisible());
+            QCOMPARE(dlg.btnDemo->text(), u"建立演示账套"_s);
+            QCOMPARE(dlg.focusWidget(), dlg.btnDemo);
+            Shot(&dlg, u"selectdb-first-start"_s);
+        }
+        const QString data = m_set->appPath() + u"data/"_s;
+        const QStringList filesBefore = QDir(data).entryList(QDir::Files);
+
+        // A failure half-way (an approval refused) leaves neither a file nor a row.
+        StockPosting::SetLineHookForTests([](int) { throw SqlError(u"磁盘已满"_s); });
+        {
+            AccountSets sets;
+            QVERIFY(sets.open());
+            QVERIFY(!sets.addDemoAccountSet());
+            QCOMPARE(prompter.last().text, u"建立演示账套失败。磁盘已满"_s);
+            QCOMPARE(prompter.last().title, u"错误提示"_s);
+            sets.LoadMultiDB();
+            QVERIFY(sets.fdQuery->isEmpty());
+        }
+        StockPosting::SetLineHookForTests({});
+        QCOMPARE(QDir(data).entryList(QDir::Files), filesBefore);
+        QCOMPARE(G().DBName, u"base"_s);   // the manager's state is as it was
+
+        {
+            TfrmSelectDB dlg;
+            QVERIFY(dlg.prepare());
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            QElapsedTimer made;
+            made.start();
+            dlg.btnDemo->click();
+            qInfo("demo account set made in %lld ms", qlonglong(made.elapsed()));
+            QCOMPARE(prompter.last().text, u"演示账套建立成功。选中它后按【登陆当前账套】进入。"_s);
+            QVERIFY(!dlg.btnDemo->isVisible());
+            QVERIFY(dlg.DBGrid->hasFocus());
+            QCOMPARE(dlg.sets()->fdQuery->fieldByName(u"DBNAME"_s).asString(), u"演示账套"_s);
+            QCOMPARE(dlg.sets()->fdQuery->recordCount(), 1);
+            QCOMPARE(QDir(data).entryList(QDir::Files), QStringList(filesBefore) << u"演示账套.FDB"_s);
+            QVERIFY(!dlg.sets()->addDemoAccountSet());
+            QCOMPARE(prompter.last().text, u"演示账套已经存在，请在列表中选择它后登陆。"_s);
+            QTest::keyClick(dlg.DBGrid, Qt::Key_Return);
+            QVERIFY(dlg.CanLogin());
+        }
+        QCOMPARE(G().DBName, u"演示账套"_s);
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"demo"_s);
+        db.setDatabaseName(data + u"演示账套.FDB"_s);
+        db.setUserName(u"SYSDBA"_s);
+        db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
+        QVERIFY(db.open());
+        auto one = [&db](const QString &sql) { return SelectValue(db, sql).toString(); };
+        QCOMPARE(one(u"SELECT COUNT(*) || '|' || COUNT(DISTINCT SPSN) || '|' || COUNT(DISTINCT CLASSID) || '|' "
+                     u"|| SUM(IIF(CHAR_LENGTH(IMCODE) > 1, 1, 0)) FROM ZLSPINFO"_s),
+                 u"200|200|5|200"_s);
+        // The first product as written by hand: the EAN-13 check digit, the pinyin initials,
+        // the cost and the price with its 35 % margin.
+        QCOMPARE(one(u"SELECT SPNAME || '|' || SPKG || '|' || SPDW || '|' || SPSN || '|' || IMCODE || '|' "
+                     u"|| CAST(SPINPRICE AS VARCHAR(30)) || '|' || CAST(SPOUTPRICE AS VARCHAR(30)) "
+                     u"FROM ZLSPINFO WHERE SPCODE = 'S00001'"_s),
+                 u"清泉矿泉水|350ml|瓶|6923450000014|QQKQS|0.8000|1.0800"_s);
+        QCOMPARE(one(u"SELECT CAST(SPINPRICE AS VARCHAR(30)) || '|' || CAST(SPOUTPRICE AS VARCHAR(30)) "
+                     u"FROM ZLSPINFO WHERE SPCODE = 'S00005'"_s),
+                 u"4.0000|5.4000"_s);
+        QCOMPARE(one(u"SELECT (SELECT COUNT(*) FROM ZLCUSTOM) || '|' || (SELECT COUNT(*) FROM ZLEMPLOYEE) || '|' "
+                     u"|| (SELECT LIST(CKNAME, ',') FROM (SELECT CKNAME FROM ZLCKINFO ORDER BY CKNAME DESC)) "
+                     u"FROM RDB$DATABASE"_s),
+                 u"11|4|门市仓,总仓"_s);
+        // Two months of bills, both kinds, approved and waiting; the last week waits.
+        const QDate today = QDate::currentDate();
+        QCOMPARE(one(u"SELECT MIN(DDATE) || '|' || MAX(DDATE) FROM BUSBILL"_s),
+                 today.addDays(-59).toString(u"yyyy-MM-dd"_s) + u'|' + today.toString(u"yyyy-MM-dd"_s));
+        QCOMPARE(one(u"SELECT LIST(DISTINCT BILLTYPE || IIF(ISSH, '+', '-'), ',') FROM BUSBILL"_s), u"CK+,CK-,RK+,RK-"_s);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL WHERE ISSH IS TRUE AND DDATE >= :d"_s.replace(
+                         u":d"_s, u"'"_s + today.addDays(-6).toString(u"yyyy-MM-dd"_s) + u"'"_s)),
+                 u"0"_s);
+        QVERIFY(one(u"SELECT COUNT(*) FROM BUSBILL WHERE BILLTYPE = 'CK'"_s).toInt() >= 60);
+        // Receivables and payables are open on some bills, and the totals are the lines'.
+        QVERIFY(one(u"SELECT COUNT(*) FROM BUSBILL WHERE GETEDMONEY < YSMONEY"_s).toInt() > 0);
+        QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL B WHERE BILLMONEY <> (SELECT SUM(SPMONEY) FROM BUSBILL_2 L "
+                     u"WHERE L.BILLCODE = B.BILLCODE) OR YSMONEY <> BILLMONEY - YHMONEY"_s),
+                 u"0"_s);
+        // The stock is what the approved bills posted, and never below zero.
+        QCOMPARE(one(u"SELECT COUNT(*) FROM STOCKINFO S WHERE S.SPQTY < 0 OR S.SPQTY <> (SELECT "
+                     u"COALESCE(SUM(IIF(B.BILLTYPE = 'RK', L.SPQTY, -L.SPQTY)), 0) FROM BUSBILL B JOIN BUSBILL_2 L "
+                     u"ON L.BILLCODE = B.BILLCODE WHERE B.ISSH IS TRUE AND B.CKNAME = S.CKNAME AND L.SPCODE = S.SPCODE)"_s),
+                 u"0"_s);
+        QVERIFY(one(u"SELECT COUNT(*) FROM STOCKINFO WHERE SPQTY > 0"_s).toInt() > 100);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"demo"_s);
     }
 
     void deleteNeedsThePassword()

@@ -1,4 +1,5 @@
 #include "core/store/AccountSets.h"
+#include "core/store/DemoAccountSet.h"
 
 #include "core/store/AppState.h"
 #include "core/store/SysSettings.h"
@@ -236,6 +237,85 @@ bool AccountSets::addAccountSet(const QString &rawName, const QString &note)
         QFile::remove(target);
         const SqlError *se = dynamic_cast<const SqlError *>(&e);
         ShowError(u"建立账套失败。"_s + (se ? se->message() : QString::fromUtf8(e.what())), u"错误提示"_s);
+    }
+    return true;
+}
+
+bool AccountSets::hasDemoAccountSet() const
+{
+    if (QFile::exists(localFile(DemoAccountSet::name())))
+        return true;
+    if (!fdQuery->isActive())
+        return false;
+    const int column = fdQuery->fieldIndex(u"DBNAME"_s);
+    for (int i = 0; column >= 0 && i < fdQuery->recordCount(); ++i)
+        if (fdQuery->cell(i, column).toString().trimmed() == DemoAccountSet::name())
+            return true;
+    return false;
+}
+
+bool AccountSets::addDemoAccountSet()
+{
+    const QString name = DemoAccountSet::name();
+    if (hasDemoAccountSet()) {
+        ShowWarning(u"演示账套已经存在，请在列表中选择它后登陆。"_s, u"系统警告"_s);
+        return false;
+    }
+    // The set is filled under a working name no typed name can take (it holds ".."), and gets
+    // its own name and its row only once it is whole.
+    const QString working = name + u"..建立中"_s;
+    const QString workFile = localFile(working);
+    const QString target = localFile(name);
+    QFile::remove(workFile);
+    if (!QFile::copy(G().AppPath + u"data/vnSale.FDB"_s, workFile)) {
+        ShowError(u"建立演示账套失败：不能复制账套模板。"_s, u"错误提示"_s);
+        return false;
+    }
+    QFile::setPermissions(workFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+
+    // The data module reads the set's settings into the process state; the manager's state
+    // is put back afterwards.
+    const AppState saved = G();
+    QString failure;
+    {
+        G().DBName = working;
+        Tdm dm;
+        try {
+            dm.ConnToLocalFireBird();
+            ProgressScope progress(u"正在建立演示账套..."_s, u"建立演示账套"_s);
+            DemoAccountSet::Fill(QDate::currentDate(), [&progress](int percent) {
+                progress.setText(u"正在建立演示账套...%1%"_s.arg(percent));
+            });
+        } catch (const ConnectError &e) {
+            failure = e.message();
+        } catch (const SqlError &e) {
+            failure = e.message();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        dm.DataModuleDestroy();
+    }
+    G() = saved;
+    if (failure.isEmpty() && !QFile::rename(workFile, target))
+        failure = u"不能把演示账套文件改名为“%1”。"_s.arg(QFileInfo(target).fileName());
+    if (!failure.isEmpty()) {
+        QFile::remove(workFile);
+        ShowError(u"建立演示账套失败。"_s + failure, u"错误提示"_s);
+        return false;
+    }
+    try {
+        fdQuery->append();
+        fdQuery->fieldByName(u"DBNAME"_s).setValue(name);
+        fdQuery->fieldByName(u"DBDATE"_s).setValue(QDate::currentDate());
+        fdQuery->fieldByName(u"DBPWD"_s).setValue(G().DefaultAccountSetPassword);
+        fdQuery->fieldByName(u"DBNOTE"_s).setValue(u"演示用的小商店：200种商品，两个月的出入库单据"_s);
+        fdQuery->post();
+    } catch (const std::exception &e) {
+        fdQuery->cancel();
+        QFile::remove(target);
+        const SqlError *se = dynamic_cast<const SqlError *>(&e);
+        ShowError(u"建立演示账套失败。"_s + (se ? se->message() : QString::fromUtf8(e.what())), u"错误提示"_s);
+        return false;
     }
     return true;
 }

@@ -30,6 +30,11 @@ public:
     bool enter();
     // "确定(&Y)" of the new-account-set dialog. Returns true when the dialog is to close.
     bool addAccountSet(const QString &name, const QString &note);
+    // "建立演示账套": makes the demo account set from the template with the program's own
+    // operations and lists it. A failure leaves neither a file nor a row. True when made.
+    bool addDemoAccountSet();
+    // Whether the list or the data folder already holds the demo set.
+    bool hasDemoAccountSet() const;
     void deleteCurrent();
     void changePassword();
 

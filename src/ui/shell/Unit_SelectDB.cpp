@@ -2,6 +2,8 @@
 
 #include "core/store/AccountSets.h"
 #include "core/store/AppState.h"
+#include "core/store/DemoAccountSet.h"
+#include "core/base/Prompter.h"
 #include "ui/shell/Unit_NetConfig.h"
 #include "ui/widgets/DataGrid.h"
 
@@ -44,6 +46,8 @@ TfrmSelectDB::TfrmSelectDB(QWidget *parent)
     };
     btnIn = button("btnIn", u"登陆当前账套"_s, u"进入当前表格中选中的账套文件数据"_s);
     btnNew = button("btnNew", u"建立新的账套"_s, u"建立一个新的没有数据的账套账本"_s);
+    btnDemo = button("btnDemo", u"建立演示账套"_s,
+                     u"建立一个带有示例商品、往来单位和两个月出入库单据的演示账套，用来熟悉软件"_s);
     btnDel = button("btnDel", u"删除选中账套"_s,
                     u"删除表格中选中的账套数据，注：删除后不可恢复，即整个账套里的数据都没有了！"_s);
     btnMod = button("btnMod", u"修改账套密码"_s,
@@ -51,7 +55,7 @@ TfrmSelectDB::TfrmSelectDB(QWidget *parent)
     setDefaultButton(btnIn);
 
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {btnIn, btnNew, btnDel, btnMod})
+    for (QPushButton *b : {btnIn, btnNew, btnDemo, btnDel, btnMod})
         buttons->addWidget(b);
     buttons->addStretch();
     auto *lay = new QHBoxLayout(this);
@@ -61,7 +65,11 @@ TfrmSelectDB::TfrmSelectDB(QWidget *parent)
     connect(btnIn, &QPushButton::clicked, this, &TfrmSelectDB::btnInClick);
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TfrmSelectDB::btnInClick);
     connect(btnNew, &QPushButton::clicked, this, &TfrmSelectDB::btnNewClick);
-    connect(btnDel, &QPushButton::clicked, this, [this] { m_sets->deleteCurrent(); });
+    connect(btnDemo, &QPushButton::clicked, this, &TfrmSelectDB::btnDemoClick);
+    connect(btnDel, &QPushButton::clicked, this, [this] {
+        m_sets->deleteCurrent();
+        btnDemo->setVisible(offersDemo());
+    });
     connect(btnMod, &QPushButton::clicked, this, [this] { m_sets->changePassword(); });
     connect(m_sets->fdQuery, &Dataset::dataReset, this, &TfrmSelectDB::configureColumns);
 }
@@ -83,8 +91,13 @@ bool TfrmSelectDB::prepare()
     btnNew->setVisible(!server);
     btnDel->setVisible(!server);
     btnMod->setVisible(!server);
-    if (m_sets->open())
+    if (m_sets->open()) {
+        btnDemo->setVisible(offersDemo());
+        // The first start: no account set yet, so the demo set is the first thing offered.
+        m_demoFirst = !btnDemo->isHidden() && m_sets->fdQuery->isEmpty();
         return true;
+    }
+    btnDemo->setVisible(false);
     if (G().DBType == 929) {
         TfrmNetConfig cfg(this);
         cfg.exec();
@@ -113,6 +126,31 @@ void TfrmSelectDB::btnNewClick()
         // button keeping the focus would open a second create dialog).
         m_sets->fdQuery->locate(u"DBNAME"_s, dlg.edtName->text().trimmed());
         DBGrid->setFocus();
+    }
+}
+
+void TfrmSelectDB::showEvent(QShowEvent *e)
+{
+    TfrmBase::showEvent(e);
+    if (m_demoFirst)
+        btnDemo->setFocus();
+}
+
+bool TfrmSelectDB::offersDemo() const
+{
+    const bool server = G().DBType == 929 || G().DBType == 912;
+    return !server && !m_sets->hasDemoAccountSet();
+}
+
+void TfrmSelectDB::btnDemoClick()
+{
+    const bool made = m_sets->addDemoAccountSet();
+    m_sets->LoadMultiDB();
+    btnDemo->setVisible(offersDemo());
+    if (made) {
+        m_sets->fdQuery->locate(u"DBNAME"_s, DemoAccountSet::name());
+        DBGrid->setFocus();
+        ShowInfo(u"演示账套建立成功。选中它后按【登陆当前账套】进入。"_s, u"友情提示"_s);
     }
 }
 

@@ -21,14 +21,20 @@ public:
     AccountSets *sets() const { return m_sets; }
 
     DataGrid *DBGrid;
-    QPushButton *btnIn, *btnNew, *btnDel, *btnMod;
+    QPushButton *btnIn, *btnNew, *btnDemo, *btnDel, *btnMod;
+
+protected:
+    void showEvent(QShowEvent *e) override;
 
 private:
     void btnInClick();
     void btnNewClick();
+    void btnDemoClick();
+    bool offersDemo() const;
     void configureColumns();
 
     AccountSets *m_sets;
+    bool m_demoFirst = false;
 };
 
 // "新建账套"
