@@ -67,6 +67,7 @@ target_link_libraries(vnprint PUBLIC Qt6::Gui Qt6::Qml PRIVATE ${ZINT_LIBRARY})
 # UI library: windows, dialogs, grids, preview and designer.
 add_library(vnui STATIC
   src/ui/widgets/ListParts.h src/ui/widgets/ListParts.cpp
+  src/ui/widgets/Icons.h src/ui/widgets/Icons.cpp
   src/ui/widgets/Unit_MsgDialog.h src/ui/widgets/Unit_MsgDialog.cpp
   src/ui/widgets/Unit_Process.h src/ui/widgets/Unit_Process.cpp
   src/ui/widgets/TransferProgress.h src/ui/widgets/TransferProgress.cpp
@@ -134,3 +135,8 @@ add_library(vnui STATIC
   src/ui/shell/Unit_NetConfig.h src/ui/shell/Unit_NetConfig.cpp
 )
 target_link_libraries(vnui PUBLIC vncore vnprint Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+# The program's own icons (drawn for it, SVG); the desktop's icon theme comes first.
+file(GLOB VN_ICON_FILES RELATIVE ${CMAKE_SOURCE_DIR}/resources/icons CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/resources/icons/*.svg)
+list(TRANSFORM VN_ICON_FILES PREPEND resources/icons/)
+qt_add_resources(vnui vn_icons PREFIX /icons BASE resources/icons FILES ${VN_ICON_FILES})

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  qt6-base-dev libqt6sql6-ibase qt6-declarative-dev qt6-translations-l10n
+  qt6-base-dev libqt6sql6-ibase qt6-declarative-dev qt6-translations-l10n libqt6svg6
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   zlib1g-dev libicu-dev libzint-dev
   libfreexl-dev libquazip1-qt6-dev libxlsxwriter-dev

@@ -1,4 +1,5 @@
 #include "ui/widgets/Application.h"
+#include "ui/widgets/Icons.h"
 #include "ui/widgets/ProgramStyle.h"
 #include "ui/widgets/Unit_Process.h"
 #include "ui/widgets/WidgetPrompter.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
 {
     VnApplication app(argc, argv);
     InstallProgramStyle();
+    QApplication::setWindowIcon(ProgramIcon());
 
     // Qt's own dialogs (file choosers, input boxes) in Chinese.
     QTranslator qtTranslator;

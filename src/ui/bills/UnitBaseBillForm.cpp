@@ -1,4 +1,5 @@
 #include "ui/bills/UnitBaseBillForm.h"
+#include "ui/widgets/Icons.h"
 
 #include "core/base/Common.h"
 #include "core/base/IniFile.h"
@@ -66,7 +67,8 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &captio
 {
     auto *b = Named(new QToolButton(parent), name);
     b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    DecorateButton(b);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(false);
     b->setMinimumHeight(30);
     return b;

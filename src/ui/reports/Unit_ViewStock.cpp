@@ -1,4 +1,5 @@
 #include "ui/reports/Unit_ViewStock.h"
+#include "ui/widgets/Icons.h"
 
 #include "core/base/Prompter.h"
 #include "core/reports/ReportDef.h"
@@ -62,6 +63,8 @@ TfrmViewStock::TfrmViewStock(QWidget *parent)
     // The reminders, before 退出.
     btnTip = Named(new QToolButton(ttBar), "btnTip");
     btnTip->setText(u"库存提醒"_s);
+    DecorateButton(btnTip);
+    btnTip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     StockTip = Named(new QMenu(this), "StockTip");
     N12 = AddMenuItem(StockTip, "N12", u"库存汇总提醒"_s);
     N13 = AddMenuItem(StockTip, "N13", u"库存明细提醒"_s);

@@ -1,4 +1,5 @@
 #include "ui/shell/UnitMain.h"
+#include "ui/widgets/Icons.h"
 #include "ui/widgets/Named.h"
 
 #include "core/system/SingleInstance.h"
@@ -316,6 +317,7 @@ void TfrmMain::buildMenus()
     sub(help, "N11", "联系我们(&C)", {{"mmUrl", "访问官方网站(&W)"}, {"QQQQ1", "在线QQ咨询(本机需装QQ软件)(&Q)"}});
     help->addSeparator();
     add(help, {{"mmAbout", "关于...(&A)"}});
+    DecorateMenuBar(bar);
     // F10 opens the bar at its first menu, as desktops do.
     auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     f10->setObjectName(u"scMenuBar"_s);

@@ -1,4 +1,5 @@
 #include "ui/shell/UnitUI.h"
+#include "ui/widgets/Icons.h"
 
 #include "core/base/Money.h"
 #include "core/reports/Glance.h"
@@ -62,6 +63,8 @@ TfrmUI::TfrmUI(QWidget *parent)
             btn->setMaximumWidth(240);
             btn->setFlat(true);
             btn->setProperty("vnRuns", QLatin1StringView(b.runs));
+            DecorateButton(btn, *b.runs ? QString::fromLatin1(b.runs) : QString::fromLatin1(b.name));
+            btn->setIconSize(QSize(32, 32));
             const QString tile = u"QPushButton { color: black; font-size: 15px; border: 1px solid #c8d7e8; "
                                  u"border-radius: 6px; background: #f4f8fc; padding: 6px; }"_s;
             btn->setStyleSheet(redHover ? tile + u" QPushButton:hover { color: red; }"_s : tile);

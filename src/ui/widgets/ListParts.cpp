@@ -1,4 +1,5 @@
 #include "ui/widgets/ListParts.h"
+#include "ui/widgets/Icons.h"
 
 #include "core/sql/Dataset.h"
 #include "core/store/AppState.h"
@@ -18,6 +19,8 @@ QToolButton *AddToolButton(QToolBar *bar, const char *name, const QString &capti
     auto *b = new QToolButton(bar);
     b->setObjectName(QLatin1StringView(name));
     b->setText(caption);
+    DecorateButton(b);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
     bar->addWidget(b);
@@ -38,6 +41,8 @@ bool TwinAllows(QToolButton *button)
 
 void LinkTwin(QAction *item, QToolButton *button)
 {
+    if (item->icon().isNull())
+        item->setIcon(button->icon());
     QObject::connect(item, &QAction::triggered, button, [button] {
         if (TwinAllows(button))
             button->click();
