@@ -3,6 +3,7 @@
 #include "core/base/IniFile.h"
 #include "core/maintenance/Backup.h"
 #include "core/system/TerminationSignals.h"
+#include "core/system/RuntimeFolder.h"
 
 #include "core/system/SingleInstance.h"
 #include "ui/shell/UnitLogin.h"
@@ -59,7 +60,17 @@ int RunProgram(SingleInstance &instance, const QString &appDir)
                  u"友情提示"_s);
 
     AppState &g = G();
-    g.AppPath = QDir::cleanPath(appDir.isEmpty() ? QCoreApplication::applicationDirPath() : appDir);
+    if (appDir.isEmpty()) {
+        // Beside the executable in a build; per user (made on the first start) when installed.
+        const RuntimeFolder::Result folder = RuntimeFolder::Prepare(QCoreApplication::applicationDirPath());
+        if (folder.path.isEmpty()) {
+            ShowError(folder.error, u"错误提示"_s);
+            return 1;
+        }
+        g.AppPath = folder.path;
+    } else {
+        g.AppPath = QDir::cleanPath(appDir);
+    }
     if (!g.AppPath.endsWith(u'/'))
         g.AppPath += u'/';
     // A settings file far beyond any we write is damaged or not ours: starting on defaults
