@@ -45,6 +45,7 @@ add_library(vncore STATIC
   src/core/system/Commands.h src/core/system/Commands.cpp
   src/core/system/TerminationSignals.h src/core/system/TerminationSignals.cpp
   src/core/system/RuntimeFolder.h src/core/system/RuntimeFolder.cpp
+  src/core/system/Utf8Locale.h src/core/system/Utf8Locale.cpp
   src/core/security/Security.h src/core/security/Security.cpp
   src/core/security/Rights.h src/core/security/Rights.cpp
   src/core/security/Operators.h src/core/security/Operators.cpp

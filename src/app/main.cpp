@@ -5,6 +5,7 @@
 #include "ui/widgets/WidgetPrompter.h"
 #include "core/system/SingleInstance.h"
 #include "core/system/TerminationSignals.h"
+#include "core/system/Utf8Locale.h"
 #include "ui/shell/StartUp.h"
 #include "ui/bills/BillCommands.h"
 #include "ui/rights/RightsCommands.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char *argv[])
 {
+    EnsureUtf8Locale();   // before anything reads the locale
     VnApplication app(argc, argv);
     InstallProgramStyle();
     QApplication::setWindowIcon(ProgramIcon());

@@ -1,11 +1,16 @@
 // Where the program keeps its working files: beside a build, or per user when installed.
+#include "TestPaths.h"
 #include "core/system/RuntimeFolder.h"
+#include "core/system/Utf8Locale.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +66,8 @@ private Q_SLOTS:
         QVERIFY(r.installed);
         for (const QString &sub : {u"data"_s, u"Backup"_s, u"GridDB"_s, u"Reports"_s, u"Excel"_s})
             QVERIFY2(QFileInfo(root + sub).isDir(), qPrintable(sub));
+        QVERIFY(QFileInfo(RuntimeFolder::EngineLockFolder(root)).isDir());
+        QCOMPARE(RuntimeFolder::EngineLockFolder(root), root + u".firebird/"_s);
         QCOMPARE(read(root + u"data/vnSale.FDB"_s), QByteArray("template 1"));
         QCOMPARE(read(root + u"data/MUTILDB.FDB"_s), QByteArray("empty list"));
         QCOMPARE(read(root + u"Excel/商品资料模板.xls"_s), QByteArray("xls"));
@@ -103,7 +110,56 @@ private Q_SLOTS:
         QVERIFY(r.path.isEmpty());
         QCOMPARE(r.error, u"不能建立数据文件夹“%1”。"_s.arg(dir.filePath(u"home/varnok/data"_s)));
     }
+
+    // Started without a UTF-8 locale (a bare login has none), the program still opens an
+    // account set with a Chinese name; without the fix the client library refuses the name.
+    void chineseFileNamesWithoutAUtf8Locale()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"演示账套.FDB"_s);
+        QVERIFY(QFile::copy(templateDir() + u"/vnSale.FDB"_s, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        auto open = [&](const QString &how) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(u"LANG"_s);
+            env.remove(u"LC_CTYPE"_s);
+            env.insert(u"LC_ALL"_s, u"POSIX"_s);
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {u"--open-db"_s, file, how});
+            child.waitForFinished(60000);
+            return child.exitCode();
+        };
+        QCOMPARE(open(u"fix"_s), 0);
+        QCOMPARE(open(u"as-is"_s), 1);   // shows the test would see the fault
+    }
 };
 
-QTEST_GUILESS_MAIN(TestRuntimeFolder)
+// The child of chineseFileNamesWithoutAUtf8Locale: opens the file, 0 when it opened.
+static int openDatabaseChild(int argc, char *argv[])
+{
+    if (std::strcmp(argv[3], "fix") == 0)
+        EnsureUtf8Locale();
+    QCoreApplication app(argc, argv);
+    int rc = 1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"child"_s);
+        db.setDatabaseName(QString::fromUtf8(argv[2]));
+        db.setUserName(u"SYSDBA"_s);
+        db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
+        rc = db.open() ? 0 : 1;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"child"_s);
+    return rc;
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && std::strcmp(argv[1], "--open-db") == 0)
+        return openDatabaseChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestRuntimeFolder t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_runtimefolder.moc"

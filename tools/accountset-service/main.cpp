@@ -7,6 +7,7 @@
 // password does not show in the process list; keep it readable by the service's user only.
 #include "AccountSetService.h"
 #include "core/system/TerminationSignals.h"
+#include "core/system/Utf8Locale.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 int main(int argc, char *argv[])
 {
+    EnsureUtf8Locale();   // account-set files have Chinese names
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vn_accountset_service"));
     QCommandLineParser p;

@@ -56,6 +56,8 @@ bool sameFile(const QString &a, const QString &b)
 
 } // namespace
 
+QString EngineLockFolder(const QString &root) { return QDir::cleanPath(root + u"/.firebird"_s) + u'/'; }
+
 QString TemplateFolder(const QString &exeDir)
 {
     return QDir::cleanPath(exeDir + u"/../share/varnok"_s) + u'/';
@@ -81,7 +83,7 @@ Result Prepare(const QString &exeDir, const QString &userDataHome)
     if (home.isEmpty() || !QDir::isAbsolutePath(home))
         home = QDir::homePath() + u"/.local/share"_s;
     const QString root = QDir::cleanPath(home + u"/varnok"_s) + u'/';
-    for (const QString &sub : {u"data"_s, u"Backup"_s, u"GridDB"_s, u"Reports"_s, u"Excel"_s}) {
+    for (const QString &sub : {u"data"_s, u"Backup"_s, u"GridDB"_s, u"Reports"_s, u"Excel"_s, u".firebird"_s}) {
         if (!QDir().mkpath(root + sub)) {
             r.error = u"不能建立数据文件夹“%1”。"_s.arg(QDir::toNativeSeparators(root + sub));
             return r;

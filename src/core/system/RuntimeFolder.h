@@ -19,6 +19,11 @@ struct Result
     bool installed = false;
 };
 
+// The embedded engine's lock folder for a per-user runtime folder (<root>/.firebird). The
+// engine's default (/tmp/firebird) belongs to whichever user made it first, and every other
+// user of the machine then cannot open any account set.
+QString EngineLockFolder(const QString &root);
+
 // exeDir: the executable's folder. userDataHome: $XDG_DATA_HOME or its default (tests pass
 // their own); empty takes the environment's.
 Result Prepare(const QString &exeDir, const QString &userDataHome = {});

@@ -23,6 +23,7 @@
 #include <thread>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -68,6 +69,9 @@ int RunProgram(SingleInstance &instance, const QString &appDir)
             return 1;
         }
         g.AppPath = folder.path;
+        // The embedded engine keeps its locks per user, unless told otherwise, before it loads.
+        if (folder.installed && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(RuntimeFolder::EngineLockFolder(folder.path)));
     } else {
         g.AppPath = QDir::cleanPath(appDir);
     }
