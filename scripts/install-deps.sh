@@ -9,8 +9,8 @@ PACKAGES=(
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   zlib1g-dev libicu-dev libzint-dev
   libfreexl-dev libquazip1-qt6-dev libxlsxwriter-dev
-  fonts-noto-cjk fonts-droid-fallback xvfb xauth zbar-tools poppler-utils
-  ninja-build ccache cmake g++ pkg-config
+  fonts-noto-cjk fonts-droid-fallback xvfb xauth zbar-tools poppler-utils desktop-file-utils
+  ninja-build ccache cmake g++ pkg-config dpkg-dev file
 )
 
 missing=()
