@@ -35,7 +35,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # fonts and Qt's own Chinese texts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-ibase, libqt6svg6, qt6-qpa-plugins, firebird3.0-server-core, fonts-noto-cjk, qt6-translations-l10n, hicolor-icon-theme")
+    "libqt6sql6-ibase, libqt6svg6, qt6-qpa-plugins, firebird3.0-server-core, fonts-noto-cjk, fonts-droid-fallback, qt6-translations-l10n, hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/../packaging/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

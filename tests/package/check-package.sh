@@ -22,7 +22,7 @@ done
 # Nothing of a user's: no settings file, no account set but the templates, no test programs.
 if grep -E 'SysSet\.ini|/tst_|/Backup/|/GridDB/' <<<"$contents"; then echo "files that do not belong"; fail=1; fi
 depends="$(dpkg-deb -f "$deb" Depends)"
-for p in libqt6sql6-ibase libqt6svg6 qt6-qpa-plugins firebird3.0-server-core fonts-noto-cjk libfbclient2 libqt6widgets6; do
+for p in libqt6sql6-ibase libqt6svg6 qt6-qpa-plugins firebird3.0-server-core fonts-noto-cjk fonts-droid-fallback libfbclient2 libqt6widgets6; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || { echo "not a dependency: $p"; fail=1; }
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qxF /etc/varnok/accountset-service.conf \
