@@ -138,6 +138,11 @@ private Q_SLOTS:
                 Shot(&main, u"icons-"_s + command);
         }
         QCOMPARE(missing, QStringList());
+        // Where 打印 imports, it shows the import drawing, not the printer.
+        main.menuAction(u"mmSpInfo"_s)->trigger();
+        auto *importButton = main.activePage()->findChild<QToolButton *>(u"btnPrint"_s);
+        QCOMPARE(importButton->text(), u"导入"_s);
+        QCOMPARE(importButton->icon().cacheKey(), CommandIcon(u"btnImport"_s).cacheKey());
         TfrmCKJHBill bill;
         QCOMPARE(buttonsWithoutIcon(&bill), QStringList());
         bill.resize(1000, 600);

@@ -9,6 +9,7 @@
 #include "ui/masterdata/Unit_KgPinPaiColor.h"
 #include "ui/masterdata/Unit_SetColVisible.h"
 #include "ui/widgets/DataGrid.h"
+#include "ui/widgets/ListParts.h"
 #include "core/base/IniFile.h"
 #include "core/base/XlsReader.h"
 #include "core/sql/SqlText.h"
@@ -212,7 +213,16 @@ private Q_SLOTS:
         QCOMPARE(list.deletes, 0);
         list.N1->trigger();
         QCOMPARE(list.adds, 1);
-        list.btnAdd->hide();   // a hidden twin blocks its item as well
+        // Buttons the toolbar cannot fit (they wait in its » extension) still work.
+        list.resize(list.minimumSizeHint().width(), 300);
+        QStringList overflowed;
+        for (QToolButton *b : {list.btnAdd, list.btnMod, list.btnView, list.btnRefresh, list.btnExcel, list.btnPrint, list.btnClose})
+            if (!b->isVisible()) {
+                overflowed << b->objectName();
+                QVERIFY2(TwinAllows(b), qPrintable(b->objectName()));
+            }
+        QVERIFY(!overflowed.isEmpty());
+        list.setToolVisible(list.btnAdd, false);   // a hidden twin blocks its item as well
         list.N1->trigger();
         QCOMPARE(list.adds, 1);
         QCOMPARE(list.N3->text(), u"删除记当"_s);

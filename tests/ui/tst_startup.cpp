@@ -96,14 +96,13 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         SingleInstance instance;
         G() = AppState{};
-        QCOMPARE(RunProgram(instance), 0);
-        QString dir = QCoreApplication::applicationDirPath();
-        QVERIFY(G().AppPath.endsWith(u'/'));
-        QCOMPARE(QDir(G().AppPath).canonicalPath(), QDir(dir).canonicalPath());
-        QCOMPARE(G().DBType, 326);
-        QVERIFY(!QFile::exists(G().AppPath + u"SysSet.ini"_s));   // start-up writes no settings
-        // The notice comes exactly when the screen is small, and start-up goes on after it, here
-        // to the account-set manager, which finds no list beside the test and ends the program.
+        // Beside the test binary there is no data folder, and above it nothing installed: the
+        // program says its installation is incomplete, writes nothing and ends.
+        QCOMPARE(RunProgram(instance), 1);
+        const QString dir = QCoreApplication::applicationDirPath();
+        QVERIFY(G().AppPath.isEmpty());
+        QVERIFY(!QFile::exists(dir + u"/SysSet.ini"_s));
+        // The notice comes exactly when the screen is small, and start-up goes on after it.
         const bool small = IsSmallScreen(QGuiApplication::primaryScreen()->size());
         QCOMPARE(prompter.shown.size(), small ? 2 : 1);
         if (small) {
@@ -111,8 +110,9 @@ private Q_SLOTS:
                      u"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"_s);
             QCOMPARE(prompter.shown[0].title, u"友情提示"_s);
         }
-        QVERIFY(prompter.last().text.startsWith(u"连接到账套管理文件失败。"_s));
-        QCOMPARE(prompter.last().title, u"系统警告"_s);
+        QCOMPARE(prompter.last().text, u"找不到账套模板文件“%1”，程序安装不完整，请重新安装。"_s.arg(
+                                           QDir::cleanPath(dir + u"/../share/varnok/data/vnSale.FDB"_s)));
+        QCOMPARE(prompter.last().title, u"错误提示"_s);
     }
 
     void smallScreenNotice_data()

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlCustom.h"
+#include "ui/widgets/Icons.h"
 #include "ui/masterdata/Unit_ExcelImport.h"
 #include "ui/widgets/Inputs.h"
 
@@ -54,6 +55,7 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent)
                        {"CUSMAN", "联系人"},      {"IMCODE", "拼音简码"}});
     DBGrid->greyRowsWhereFalse(u"CUSSTATE"_s);
     btnPrint->setText(u"导入"_s);
+    btnPrint->setIcon(CommandIcon(u"btnImport"_s));
     MoreMenu->addSeparator();
     N9 = MoreMenu->addAction(u"生成拼音简码"_s);
     N9->setObjectName(u"N9"_s);

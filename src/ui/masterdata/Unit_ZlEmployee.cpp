@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlEmployee.h"
+#include "ui/widgets/Icons.h"
 #include "ui/masterdata/Unit_ExcelImport.h"
 #include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"
@@ -49,6 +50,7 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent)
                        {"IMCODE", "拼音简码"}, {"INPUTDATE", "录入时间"}, {"LASTDATE", "最后修改时间"}});
     DBGrid->greyRowsWhereFalse(u"EMPSTATE"_s);
     btnPrint->setText(u"导入"_s);
+    btnPrint->setIcon(CommandIcon(u"btnImport"_s));
     MoreMenu->addSeparator();
     N9 = MoreMenu->addAction(u"生成拼音简码"_s);
     N9->setObjectName(u"N9"_s);

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_ZlSp.h"
+#include "ui/widgets/Icons.h"
 #include "ui/masterdata/Unit_ExcelImport.h"
 #include "core/system/Commands.h"
 #include "core/sql/SqlText.h"
@@ -57,6 +58,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
                        {"SPINPRICE", "预设入库价"}, {"SPOUTPRICE", "预设出库价"}});
     DBGrid->greyRowsWhereFalse(u"SPSTATE"_s);
     btnPrint->setText(u"导入"_s);
+    btnPrint->setIcon(CommandIcon(u"btnImport"_s));
     btnPrintBarCode = new QPushButton(u"打印标签条码"_s, this);
     btnPrintBarCode->setObjectName(u"btnPrintBarCode"_s);
     CheckBox1 = new QCheckBox(u"批量选择"_s, this);

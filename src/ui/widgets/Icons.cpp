@@ -31,6 +31,7 @@ const QHash<QString, Entry> &table()
         add({"btnView"}, "", "view");
         add({"btnRefresh"}, "view-refresh", "refresh");
         add({"btnExcel"}, "x-office-spreadsheet", "export");
+        add({"btnImport"}, "document-import", "import");   // the lists' 打印 button where it imports
         add({"btnPrint"}, "document-print", "print");
         add({"btnSet", "btnMore"}, "", "more");
         add({"btnClose"}, "window-close", "close");

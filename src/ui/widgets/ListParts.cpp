@@ -36,7 +36,15 @@ QAction *AddMenuItem(QMenu *menu, const char *name, const QString &caption)
 
 bool TwinAllows(QToolButton *button)
 {
-    return button && button->isEnabled() && button->isVisibleTo(button->window());
+    if (!button || !button->isEnabled())
+        return false;
+    // A toolbar hides the buttons that do not fit its width (they move to its » extension);
+    // they are still there to use. Only a button hidden on purpose (its action) is not.
+    if (auto *bar = qobject_cast<QToolBar *>(button->parentWidget()))
+        for (QAction *a : bar->actions())
+            if (bar->widgetForAction(a) == button)
+                return a->isVisible() && bar->isVisibleTo(button->window());
+    return button->isVisibleTo(button->window());
 }
 
 void LinkTwin(QAction *item, QToolButton *button)
