@@ -22,6 +22,7 @@ add_library(vncore STATIC
   src/core/store/AccountSets.h src/core/store/AccountSets.cpp
   src/core/store/Company.h src/core/store/Company.cpp
   src/core/store/DemoAccountSet.h src/core/store/DemoAccountSet.cpp
+  src/core/store/LiveEvents.h src/core/store/LiveEvents.cpp
   src/core/masterdata/MasterDataOps.h src/core/masterdata/MasterDataOps.cpp
   src/core/masterdata/MasterRecords.h src/core/masterdata/MasterRecords.cpp
   src/core/masterdata/ClassOps.h src/core/masterdata/ClassOps.cpp
@@ -70,6 +71,7 @@ target_link_libraries(vnprint PUBLIC Qt6::Gui Qt6::Qml PRIVATE ${ZINT_LIBRARY})
 add_library(vnui STATIC
   src/ui/widgets/ListParts.h src/ui/widgets/ListParts.cpp
   src/ui/widgets/Icons.h src/ui/widgets/Icons.cpp
+  src/ui/widgets/LiveRefresh.h src/ui/widgets/LiveRefresh.cpp
   src/ui/widgets/Unit_MsgDialog.h src/ui/widgets/Unit_MsgDialog.cpp
   src/ui/widgets/Unit_Process.h src/ui/widgets/Unit_Process.cpp
   src/ui/widgets/TransferProgress.h src/ui/widgets/TransferProgress.cpp

@@ -203,11 +203,11 @@ private Q_SLOTS:
             << QStringList{u"BILLCODE"_s, u"SPCODE"_s, u"SPMONEY"_s, u"MYPRICE"_s, u"SPINMONEY"_s, u"MYMONEY"_s}
             << QStringList{u"CK.1|P1|20|2.5|12.5|7.5"_s, u"CK.1|P2|24|10|20|4"_s, u"CK.2|P9|8|9|9|-1"_s,
                            u"CK.5|P1|8|2.5|5|3"_s}
-            << QStringList{u"JK=0"_s, u"MYMONEY=13.5"_s, u"SPINMONEY=46.5"_s, u"SPMONEY=60"_s, u"SPQTY=10"_s};
+            << QStringList{u"MYMONEY=13.5"_s, u"SPINMONEY=46.5"_s, u"SPMONEY=60"_s, u"SPQTY=10"_s};
         QTest::newRow("line profit, unit and class")
             << int(LineProfit) << QStringList{u"Unit=O'Neil"_s, u"Class=1)五金"_s} << 0
             << QStringList{u"BILLCODE"_s, u"SPCODE"_s, u"MYMONEY"_s} << QStringList{u"CK.1|P2|4"_s}
-            << QStringList{u"JK=0"_s, u"MYMONEY=4"_s, u"SPINMONEY=20"_s, u"SPMONEY=24"_s, u"SPQTY=2"_s};
+            << QStringList{u"MYMONEY=4"_s, u"SPINMONEY=20"_s, u"SPMONEY=24"_s, u"SPQTY=2"_s};
         // Bill profit takes the discount in (CK.1: 11.50 of line profit less 4.00); freight is
         // in neither.
         QTest::newRow("bill profit")

@@ -73,8 +73,13 @@ private Q_SLOTS:
             QCOMPARE(prompter.last().text, u"请输入账套名称，请使用数字或字母。"_s);
             QCOMPARE(prompter.last().title, u"系统警告"_s);
         }
-        QCOMPARE(sets.fdQuery->recordCount(), 1);
-        QCOMPARE(QDir(m_set->appPath() + u"data"_s).entryList({u"*.FDB"_s}).size(), 4);   // base, list, template, shop1
+        // A name longer than a file name can be says so (83 Han characters are the most).
+        QVERIFY(!sets.addAccountSet(QString(84, QChar(u'店')), QString()));
+        QCOMPARE(prompter.last().text, u"账套名称太长，请使用较短的名称（最多83个汉字或251个字母）。"_s);
+        QVERIFY(sets.addAccountSet(QString(83, QChar(u'店')), QString()));
+        QCOMPARE(sets.fdQuery->recordCount(), 2);
+        QCOMPARE(QDir(m_set->appPath() + u"data"_s).entryList({u"*.FDB"_s}).size(), 5);   // base, list, template, shop1, 店…
+        sets.fdQuery->locate(u"DBNAME"_s, u"shop1"_s);
 
         QVERIFY(sets.enter());
         QCOMPARE(G().DBName, u"shop1"_s);
@@ -157,6 +162,10 @@ private Q_SLOTS:
         QCOMPARE(one(u"SELECT CAST(SPINPRICE AS VARCHAR(30)) || '|' || CAST(SPOUTPRICE AS VARCHAR(30)) "
                      u"FROM ZLSPINFO WHERE SPCODE = 'S00005'"_s),
                  u"4.0000|5.4000"_s);
+        // The simple lists hold each entry once (the template has some of them already).
+        QCOMPARE(one(u"SELECT COUNT(*) FROM (SELECT TYPE, TYPENAME FROM ZLTYPE GROUP BY 1, 2 HAVING COUNT(*) > 1)"_s), u"0"_s);
+        QCOMPARE(one(u"SELECT LIST(TYPENAME, ',') FROM (SELECT TYPENAME FROM ZLTYPE WHERE TYPE = 11 ORDER BY ID)"_s),
+                 u"销售出库,领用出库,调拨出库"_s);
         QCOMPARE(one(u"SELECT (SELECT COUNT(*) FROM ZLCUSTOM) || '|' || (SELECT COUNT(*) FROM ZLEMPLOYEE) || '|' "
                      u"|| (SELECT LIST(CKNAME, ',') FROM (SELECT CKNAME FROM ZLCKINFO ORDER BY CKNAME DESC)) "
                      u"FROM RDB$DATABASE"_s),

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,8 @@ private Q_SLOTS:
     {
         SingleInstance first;
         QVERIFY(first.tryAcquire());
-        QCOMPARE(QFileInfo(first.lockPath()).fileName(), u"vnIOApp.lock"_s);
+        // One copy per user: the lock file names the user.
+        QCOMPARE(QFileInfo(first.lockPath()).fileName(), u"vnIOApp.%1.lock"_s.arg(::getuid()));
 
         ScriptedPrompter prompter;
         SingleInstance second;
@@ -51,7 +53,7 @@ private Q_SLOTS:
         p.start(u"true"_s);
         QVERIFY(p.waitForFinished());
         const qint64 deadPid = p.processId() ? p.processId() : 999999;
-        const QString path = QDir(m_lockDir.path()).filePath(u"vnIOApp.lock"_s);
+        const QString path = QDir(m_lockDir.path()).filePath(u"vnIOApp.%1.lock"_s.arg(::getuid()));
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));

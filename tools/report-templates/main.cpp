@@ -1,6 +1,8 @@
-// Puts the default print templates into a template account set (run by the build after the
-// schema is created).
+// Puts the default print templates into a template account set and gives it the live-refresh
+// triggers (run by the build after the schema is created).
 #include "core/reports/BillReports.h"
+#include "core/sql/SqlError.h"
+#include "core/store/LiveEvents.h"
 #include "print/DefaultTemplates.h"
 
 #include <QCoreApplication>
@@ -83,6 +85,15 @@ int main(int argc, char **argv)
         if (rc == 0 && !db.commit()) {
             QTextStream(stderr) << db.lastError().text() << "\n";
             rc = 1;
+        }
+        // New account sets post the live-refresh events from the start.
+        if (rc == 0) {
+            try {
+                LiveEvents::UpgradeSchema(db);
+            } catch (const SqlError &e) {
+                QTextStream(stderr) << e.message() << "\n";
+                rc = 1;
+            }
         }
         db.close();
     }

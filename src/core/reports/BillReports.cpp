@@ -260,7 +260,7 @@ Definition makeLineProfit()
                  {u"SPSN"_s, u"条形码"_s},
                  {u"SPQTY"_s, u"送货数量"_s, F::Money, true},
                  {u"SPPRICE"_s, u"商品单价"_s, F::Price},
-                 {u"JK"_s, u"折扣"_s, F::Price, true},
+                 {u"JK"_s, u"折扣"_s, F::Price},   // a rate: its sum means nothing
                  {u"JKPRICE"_s, u"折后单价"_s, F::Price},
                  {u"SPMONEY"_s, u"送货金额"_s, F::Money, true},
                  {u"MYPRICE"_s, u"成本单价"_s, F::Price},

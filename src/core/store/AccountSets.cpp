@@ -213,6 +213,11 @@ bool AccountSets::addAccountSet(const QString &rawName, const QString &note)
         ShowWarning(u"该名称为系统内置账套，不能使用这个名称，请重新输入。"_s, u"系统警告"_s);
         return false;
     }
+    // The name becomes a file name, which the file system keeps to 255 bytes.
+    if (QFile::encodeName(name + u".FDB"_s).size() > 255) {
+        ShowWarning(u"账套名称太长，请使用较短的名称（最多83个汉字或251个字母）。"_s, u"系统警告"_s);
+        return false;
+    }
     const QString target = localFile(name);
     if (QFile::exists(target)) {
         ShowWarning(u"该账套文件已存在，请重新输入。"_s, u"系统警告"_s);

@@ -41,6 +41,7 @@ struct AppState
     QString AutoDir;
     int HelpTip = 0;
     int AutoSpCode = 1;
+    int LiveRefresh = 1;   // windows follow other workstations' changes (database events)
     int AutoEmpCode = 1;
     int AutoCusCode = 1;
     QString LastLoginUser = QStringLiteral("admin");

@@ -174,12 +174,21 @@ void addTypes()
         {7, {u"现金"_s, u"微信"_s, u"支付宝"_s, u"银行转账"_s}},
         {6, {u"瓶"_s, u"盒"_s, u"袋"_s, u"箱"_s, u"支"_s, u"台"_s}},
     };
-    for (const auto &[kind, names] : lists)
+    for (const auto &[kind, names] : lists) {
+        // The template has some of them already.
+        SqlParams p;
+        p.set(u"kind"_s, kind);
+        const QStringList have = SelectValue(Tdm::instance()->fdCon(),
+                                             u"SELECT LIST(TRIM(TYPENAME), ASCII_CHAR(1)) FROM ZLTYPE WHERE TYPE = :kind"_s, p)
+                                     .toString()
+                                     .split(QChar(1));
         for (const QString &n : names)
-            MasterRecords::Insert(MasterRecords::Types(), {{u"TYPENAME"_s, n}, {u"TYPE"_s, kind}});
+            if (!have.contains(n))
+                MasterRecords::Insert(MasterRecords::Types(), {{u"TYPENAME"_s, n}, {u"TYPE"_s, kind}});
+    }
 }
 
-QList<Product> addProducts(Counts &counts)
+QList<Product> addProducts(Counts &counts, const std::function<void(int)> &step)
 {
     QList<Product> products;
     int n = 0;
@@ -220,6 +229,8 @@ QList<Product> addProducts(Counts &counts)
                                        {u"LASTDATE"_s, now},
                                        {u"OPERMAN"_s, kOperator}});
                 products << p;
+                if (step && n % 20 == 0)
+                    step(n * 20 / 200);
             }
         }
     }
@@ -343,7 +354,7 @@ void addBills(const QList<Product> &products, const QDate &today, Counts &counts
     for (QDate day = first; day <= today; day = day.addDays(1)) {
         const int dayIndex = int(first.daysTo(day));
         if (step)
-            step(20 + dayIndex * 80 / 60);
+            step(25 + dayIndex * 75 / 60);
         // Deliveries: every third day to the main store, every tenth to the shop's store.
         for (int w = 0; w < 2; ++w) {
             if (dayIndex % (w == 0 ? 3 : 10) != 0)
@@ -463,13 +474,11 @@ Counts Fill(const QDate &today, const std::function<void(int percent)> &step)
     company.CompanyPhone = u"0571-86000000"_s;
     SaveCompany(company);
     addTypes();
-    const QList<Product> products = addProducts(counts);
-    if (step)
-        step(10);
+    const QList<Product> products = addProducts(counts, step);
     addUnits(counts);
     addPeopleAndPlaces(today, counts);
     if (step)
-        step(20);
+        step(25);
     addBills(products, today, counts, step);
     if (step)
         step(100);

@@ -102,6 +102,7 @@ void load(const QString &path, AppState &s)
     s.HelpTip = num(ss, u"HelpTip"_s, 0);
     s.DBType = num(ss, u"DBType"_s, 326);
     s.AutoSpCode = num(ss, u"AutoSpCode"_s, 1);
+    s.LiveRefresh = num(ss, u"LiveRefresh"_s, 1);
     s.AutoEmpCode = num(ss, u"AutoEmpCode"_s, 1);
     s.AutoCusCode = num(ss, u"AutoCusCode"_s, 1);
     s.LastLoginUser = str(ss, u"LastLoginUser"_s, u"admin"_s);

@@ -22,7 +22,8 @@ Tdm *g_dm = nullptr;
 Tdm *Tdm::instance() { return g_dm; }
 
 Tdm::Tdm(QObject *parent)
-    : QObject(parent), m_connection(QString::fromLatin1(kConnectionName)), m_productSearch(m_connection)
+    : QObject(parent), m_connection(QString::fromLatin1(kConnectionName)), m_productSearch(m_connection),
+      m_live(new LiveHub(this))
 {
     setObjectName(u"dm"_s);
     g_dm = this;
@@ -176,10 +177,38 @@ void Tdm::Reconnect()
     InitVar();
     applyFetchMode();
     m_productSearch.preload();
+    m_liveRefused = false;
+    applyLiveRefreshSetting();
+}
+
+void Tdm::applyLiveRefreshSetting()
+{
+    if (G().LiveRefresh != 1 || !connected()) {
+        m_live->stop();
+        return;
+    }
+    if (m_live->active() || m_liveRefused)
+        return;
+    try {
+        QString why;
+        if (LiveEvents::UpgradeSchema(fdCon(), &why) == LiveEvents::Upgrade::NotAllowed) {
+            m_liveRefused = true;
+            ShowWarning(u"当前账套缺少实时刷新所需的数据库触发器，当前数据库用户无权添加，本次不能实时刷新"
+                        u"（其他工作站的修改请按【刷新】查看）。请用数据库管理员的账号打开一次该账套。\n"_s + why,
+                        u"系统警告"_s);
+            return;
+        }
+    } catch (const SqlError &e) {
+        m_liveRefused = true;
+        ShowWarning(u"实时刷新不能启用：\n"_s + e.message(), u"系统警告"_s);
+        return;
+    }
+    m_live->start(fdCon());
 }
 
 void Tdm::DataModuleDestroy()
 {
+    m_live->stop();
     m_productSearch.reset();
     for (Dataset *d : std::as_const(m_sets))
         d->close();
@@ -195,6 +224,7 @@ void Tdm::DataModuleDestroy()
 void Tdm::openDatabase(const QString &database, const QString &host, int port, const QString &user,
                        const QString &password)
 {
+    m_live->stop();
     m_productSearch.reset();
     for (Dataset *d : std::as_const(m_sets))
         d->close();

@@ -2,6 +2,7 @@
 
 #include "core/sql/GridColumns.h"
 #include "core/sql/Dataset.h"
+#include "core/store/LiveEvents.h"
 #include "core/store/ProductSearch.h"
 #include "core/security/Rights.h"
 
@@ -92,6 +93,11 @@ public:
     Dataset *fdDaySale, *fdMonthSale, *fdYearSale, *fdDaySaleBill, *fdMonthSaleBill, *fdYearSaleBill;
     Dataset *fdKHSum, *fdEmpSum;
 
+    // Live refresh: the events of this connection, one signal per changed family of tables.
+    LiveHub *liveHub() const { return m_live; }
+    // Starts or stops listening as the LiveRefresh setting says (the settings window calls it).
+    void applyLiveRefreshSetting();
+
     // The in-memory product search of this connection (emptied when the connection changes).
     ProductSearch &productSearch() { return m_productSearch; }
 
@@ -109,4 +115,6 @@ private:
     QList<Dataset *> m_sets;
     ProductSearch m_productSearch;
     Rights m_rights;
+    LiveHub *m_live;
+    bool m_liveRefused = false;   // said once per connection: the set cannot get its triggers
 };

@@ -2,13 +2,16 @@
 
 #include <QDir>
 #include <QLockFile>
+#include <unistd.h>
 
 SingleInstance::SingleInstance(const QString &name)
 {
     QString dir = qEnvironmentVariable("VARNOK_LOCK_DIR");
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    m_path = QDir(dir).filePath(name + QStringLiteral(".lock"));
+    // One copy per user: the temporary folder is shared by every user of the machine, and a
+    // lock another user left there could not even be removed.
+    m_path = QDir(dir).filePath(name + QStringLiteral(".%1.lock").arg(::getuid()));
     m_lock = std::make_unique<QLockFile>(m_path);
     m_lock->setStaleLockTime(0);   // only a dead owner makes the lock stale, never its age
 }

@@ -1,4 +1,5 @@
 #include "ui/bills/Unit_BillList.h"
+#include "ui/widgets/LiveRefresh.h"
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
@@ -37,6 +38,14 @@ TfrmBillList::TfrmBillList(const Kind &kind, QWidget *parent)
     , m_changedElsewhere(u"该单据已被其他电脑修改或删除，列表已刷新，请核对后再操作。"_s)
 {
     setObjectName(QLatin1StringView(kind.objectName));
+    // Bills saved, approved or deleted anywhere show at once, where the clerk was.
+    live = new LiveFollower(this, {LiveEvents::Family::Bills}, [this] {
+        Dataset *d = DBGridMain->dataset();
+        if (!d || !d->isActive())
+            return;
+        Guarded([this] { ReloadKeepingPlace(DBGridMain, {u"BILLCODE"_s}, [this] { openListed(); }); },
+                u"刷新单据列表失败："_s);
+    });
     setWindowTitle(kind.caption);
     Dataset *list = kind.billType == u"RK"_s ? Tdm::instance()->fdCKJH : Tdm::instance()->fdSXCH1;
     DBGridMain->setDataset(list);
@@ -153,8 +162,16 @@ void TfrmBillList::SearchRecord(const QString &ABeginDate, const QString &AEndDa
     m_listed = s;
     const BillList::Settlement settlement = this->settlement();
     m_listedSettlement = settlement;
+    openListed();
+    if (isVisible())
+        fitOnce();
+}
+
+// The search last run, opened again (also when other workstations changed bills).
+void TfrmBillList::openListed()
+{
     Dataset &list = *DBGridMain->dataset();
-    BillList::Open(list, m_kind.billType, s, settlement);
+    BillList::Open(list, m_kind.billType, m_listed, m_listedSettlement);
     for (const char *f : {"BillMoney", "GetedMoney", "YhMoney", "YsMoney", "NOGET"})
         list.fieldByName(QLatin1StringView(f)).setDisplayFormat(G().MoneySet);
     list.fieldByName(u"BillQty"_s).setDisplayFormat(G().CountSet);
@@ -162,10 +179,8 @@ void TfrmBillList::SearchRecord(const QString &ABeginDate, const QString &AEndDa
     list.fieldByName(u"ISOVER"_s).setDisplayFormat(u"已结算;未结算"_s);
     list.fieldByName(u"ISPRINT"_s).setDisplayFormat(u"已打印;未打印"_s);
     // The sums cover every bill found, also those not loaded yet.
-    DBGridMain->setFooterTotals(BillList::Totals(m_kind.billType, s, settlement));
+    DBGridMain->setFooterTotals(BillList::Totals(m_kind.billType, m_listed, m_listedSettlement));
     DBGridMainCellClick();
-    if (isVisible())
-        fitOnce();
 }
 
 BillList::Settlement TfrmBillList::settlement() const

@@ -16,6 +16,7 @@ public:
     // place, or dropped when the search no longer finds it), its lines and the footers; never
     // the whole list.
     void refreshBill(const QString &code);
+    class LiveFollower *live = nullptr;   // follows bills changed anywhere
     void fitOnce();
     struct Kind
     {
@@ -67,6 +68,7 @@ private:
     QString currentVersion() const;   // LASTDATE of the bill as listed
     // Lists again with the same search and returns to the bill.
     void relist(const QString &code);
+    void openListed();
     TSearchObj m_listed;
     BillList::Settlement m_listedSettlement = BillList::Settlement::Any;
     // The footer sums over every bill the current search finds, read again.

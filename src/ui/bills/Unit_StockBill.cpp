@@ -236,7 +236,7 @@ void TfrmStockBill::InitGrid()
     // Never narrower than the column's title ("计量单位" did not fit its 44).
     const QFontMetrics fm(strGrid->horizontalHeader()->font());
     for (int c = 0; c < BillLinesModel::InPrice; ++c)
-        strGrid->setColumnWidth(c, std::max(widths[c], fm.horizontalAdvance(kLineTitles.value(c)) + 16));
+        strGrid->setColumnWidth(c, std::max(widths[c], fm.horizontalAdvance(kLineTitles.value(c)) + 24));
     // A 13-digit barcode shows whole.
     strGrid->setColumnWidth(BillLinesModel::Sn, std::max(strGrid->columnWidth(BillLinesModel::Sn),
                                                          QFontMetrics(strGrid->font()).horizontalAdvance(u"6900000000000"_s) + 16));

@@ -29,6 +29,7 @@ TfrmSelectDB::TfrmSelectDB(QWidget *parent)
     DBGrid->setObjectName(u"DBGrid"_s);
     DBGrid->verticalHeader()->setDefaultSectionSize(25);
     DBGrid->setEmptyText(QString());
+    DBGrid->setTabKeyNavigation(false);   // Tab goes on to the buttons, not cell by cell
     DBGrid->setDataset(m_sets->fdQuery);
     DBGrid->addColumn(u"ID"_s, u"ID"_s);
     DBGrid->addColumn(u"DBPWD"_s, u"DBPWD"_s);

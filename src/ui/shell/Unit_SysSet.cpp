@@ -1,4 +1,5 @@
 #include "ui/shell/Unit_SysSet.h"
+#include "core/store/UnitDm.h"
 
 #include "core/store/AppState.h"
 #include "core/store/Company.h"
@@ -39,6 +40,7 @@ const Flag kFlags[] = {
     {"SpState", "库存窗口不显示已停用商品", 0},
     {"SameSpName", "录入商品时不允许商品名称相同", 0},
     {"SameSpKg", "录入商品时不允许规格型号相同", 0},
+    {"LiveRefresh", "其他工作站的修改即时显示（实时刷新）", 1},
 };
 
 int decimalsOf(const QString &pattern)
@@ -271,7 +273,7 @@ bool TfrmSysSet::save()
         {u"AutoCusCode"_s, &g.AutoCusCode}, {u"iOutPriceInCos"_s, &g.iOutPriceInCos},
         {u"iInPriceInCos"_s, &g.iInPriceInCos}, {u"iStockTip"_s, &g.iStockTip}, {u"iShowZero"_s, &g.iShowZero},
         {u"iShowWarning"_s, &g.iShowWarning}, {u"SpState"_s, &g.SpState}, {u"SameSpName"_s, &g.SameSpName},
-        {u"SameSpKg"_s, &g.SameSpKg}};
+        {u"SameSpKg"_s, &g.SameSpKg}, {u"LiveRefresh"_s, &g.LiveRefresh}};
     for (const Flag &f : kFlags) {
         const QString key = QLatin1StringView(f.key);
         const int v = flags[key]->isChecked() ? 1 : 0;
@@ -291,6 +293,8 @@ bool TfrmSysSet::save()
     g.IME = cbbIME->currentText().trimmed();
     ini.writeString(u"SysSet"_s, u"IME"_s, g.IME);
     ini.sync();
+    if (Tdm *dm = Tdm::instance())
+        dm->applyLiveRefreshSetting();
     ShowInfo(u"参数已更改成功！"_s, u"友情提示"_s);
     return true;
 }
