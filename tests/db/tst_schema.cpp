@@ -56,6 +56,8 @@ const char *const kExpected[] = {
     "FIELD07 V500, FIELD08 V500, FIELD09 V500, FIELD10 V500",
     // Our own: the product changes the in-memory searches follow.
     "ZLSPCHANGE: ID BIGINT, SPCODE V1000, CHGTIME TS",
+    // Our own: the schema steps an account set has had (live refresh).
+    "VNSCHEMA: NAME V100, VERSION I, DONE TS",
 };
 
 QString typeCode(int type, int subType, int scale, int precision, int charLength)
@@ -188,6 +190,7 @@ private Q_SLOTS:
                          u"REPORTS|PRIMARY KEY|REPORTNAME"_s,
                          u"STOCKINFO|PRIMARY KEY|CKNAME,SPCODE"_s,
                          u"TABLE_EX2|PRIMARY KEY|FIELD01"_s,
+                         u"VNSCHEMA|PRIMARY KEY|NAME"_s,
                          u"ZLCKINFO|PRIMARY KEY|CKNAME"_s,
                          u"ZLCUSTOM|PRIMARY KEY|CUSCODE"_s,
                          u"ZLCUSTOMCLASS|PRIMARY KEY|ID"_s,

@@ -395,6 +395,9 @@ private Q_SLOTS:
     void closingAnEditorTouchesOnlyItsBills()
     {
         ScriptedPrompter prompter;
+        // What the editor's closing reads, without the live refresh that follows every commit.
+        G().LiveRefresh = 0;
+        m_dm->applyLiveRefreshSetting();
         makeUnit(u"K1"_s, u"东方五金"_s);
         for (int i = 1; i <= 120; ++i)
             makeBill(u"RK.%1"_s.arg(i, 3, 10, QChar(u'0')), u"RK"_s,

@@ -464,7 +464,15 @@ void Dataset::refresh()
     const int rec = m_cur;
     const QString filterText = m_filterText;
     const bool filtered = m_filtered;
+    QHash<QString, QString> formats;
+    for (const FieldDef &f : std::as_const(m_fields))
+        if (!f.displayFormat.isEmpty() && !f.calculated)
+            formats.insert(f.name, f.displayFormat);
     open();
+    // The fields are those of the new result; those of the same name keep how they show.
+    for (FieldDef &f : m_fields)
+        if (const auto it = formats.constFind(f.name); it != formats.cend() && f.displayFormat.isEmpty())
+            f.displayFormat = *it;
     if (filtered) {
         m_filterText = filterText;
         setFiltered(true);

@@ -109,7 +109,7 @@ public:
 
     void open();          // runs the SQL; throws SqlError
     void close();
-    void refresh();       // reopens and returns to the same record number where possible
+    void refresh();       // reopens (display formats kept) and returns to the same record number where possible
     int execSql();        // runs the SQL as a statement; rows affected
 
     bool isActive() const { return m_state != State::Inactive; }

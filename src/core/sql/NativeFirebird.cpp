@@ -1,5 +1,8 @@
 #include "core/sql/NativeFirebird.h"
 
+#include <QPointer>
+#include <mutex>
+
 #include "core/base/Money.h"
 #include "core/sql/SqlError.h"
 
@@ -393,6 +396,115 @@ FileFacts InspectFile(const QString &file, int timeoutMs)
     }
     finish();
     return facts;
+}
+
+// ---- database events -------------------------------------------------------------------
+
+// What the client library's callback may touch. It is never freed once a request was queued
+// with it: a delivery can come after the request was cancelled.
+struct DatabaseEvents::State
+{
+    std::mutex lock;
+    DatabaseEvents *owner = nullptr;   // null once stopped
+    QByteArray delivered;              // the latest counts the library handed over
+    bool posted = false;               // a delivery waits for the owner's thread
+    isc_db_handle db = 0;
+    ISC_LONG id = 0;
+    ISC_UCHAR *eventBuffer = nullptr;
+    ISC_UCHAR *resultBuffer = nullptr;
+    short length = 0;
+    bool first = true;                 // the first delivery only gives the counts so far
+    QStringList names;
+};
+
+namespace {
+void eventCallback(void *arg, ISC_USHORT length, const ISC_UCHAR *updated)
+{
+    auto *st = static_cast<DatabaseEvents::State *>(arg);
+    std::lock_guard<std::mutex> guard(st->lock);
+    if (!st->owner || !updated || length == 0)
+        return;
+    st->delivered = QByteArray(reinterpret_cast<const char *>(updated), length);
+    if (!st->posted) {
+        st->posted = true;
+        QMetaObject::invokeMethod(st->owner, "deliver", Qt::QueuedConnection);
+    }
+}
+} // namespace
+
+DatabaseEvents::DatabaseEvents(QObject *parent) : QObject(parent) {}
+
+DatabaseEvents::~DatabaseEvents() { stop(); }
+
+void DatabaseEvents::start(const QSqlDatabase &db, const QStringList &names)
+{
+    stop();
+    if (names.isEmpty() || names.size() > 15)
+        throw SqlError(u"事件名称的个数不对。"_s);
+    auto *st = new State;
+    st->db = attachmentOf(db);
+    st->names = names;
+    QList<QByteArray> raw;
+    for (const QString &n : names)
+        raw << n.toLatin1();
+    const char *p[15] = {};
+    for (int i = 0; i < raw.size(); ++i)
+        p[i] = raw[i].constData();
+    st->length = short(isc_event_block(&st->eventBuffer, &st->resultBuffer, ISC_USHORT(raw.size()), p[0], p[1], p[2],
+                                       p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], p[12], p[13], p[14]));
+    st->owner = this;
+    ISC_STATUS_ARRAY status;
+    if (isc_que_events(status, &st->db, &st->id, st->length, st->eventBuffer, eventCallback, st)) {
+        st->owner = nullptr;   // nothing was queued, but the state stays as the rule says
+        fail(status);
+    }
+    m_state = st;
+}
+
+void DatabaseEvents::stop()
+{
+    State *st = std::exchange(m_state, nullptr);
+    if (!st)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(st->lock);
+        st->owner = nullptr;
+    }
+    ISC_STATUS_ARRAY status;
+    isc_cancel_events(status, &st->db, &st->id);   // a closed attachment has nothing queued
+}
+
+void DatabaseEvents::deliver()
+{
+    State *st = m_state;
+    if (!st)
+        return;
+    QByteArray counts;
+    {
+        std::lock_guard<std::mutex> guard(st->lock);
+        counts = std::exchange(st->delivered, {});
+        st->posted = false;
+    }
+    if (counts.isEmpty())
+        return;
+    std::memcpy(st->resultBuffer, counts.constData(), std::min<qsizetype>(counts.size(), st->length));
+    ISC_ULONG changed[20] = {};
+    isc_event_counts(changed, st->length, st->eventBuffer, st->resultBuffer);
+    const bool first = std::exchange(st->first, false);
+    // Listen again before telling anyone: a slot may stop the listener.
+    ISC_STATUS_ARRAY status;
+    if (isc_que_events(status, &st->db, &st->id, st->length, st->eventBuffer, eventCallback, st)) {
+        std::lock_guard<std::mutex> guard(st->lock);
+        st->owner = nullptr;
+        m_state = nullptr;
+    }
+    if (first)
+        return;
+    const QStringList names = st->names;
+    QPointer<DatabaseEvents> self(this);
+    for (int i = 0; i < names.size() && self; ++i)
+        if (changed[i] > 0)
+            Q_EMIT fired(names[i]);
 }
 
 } // namespace NativeFirebird

@@ -3,6 +3,7 @@
 #include "core/sql/Dataset.h"
 
 #include <QList>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -34,5 +35,32 @@ struct FileFacts
     int databaseTriggers = 0;    // ON CONNECT, ON TRANSACTION, DDL triggers…
 };
 FileFacts InspectFile(const QString &file, int timeoutMs);
+
+// Database events (POST_EVENT) heard on an attachment. The client library calls back on a
+// thread of its own; the listener turns each delivery into `fired` on its own thread, for
+// every name that was posted since the last one. Used in place of the Qt driver's
+// notifications, whose buffers are freed while a delivery may still be under way (a crash
+// seen when a connection closes): here what a late delivery can touch is never freed.
+class DatabaseEvents : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DatabaseEvents(QObject *parent = nullptr);
+    ~DatabaseEvents() override;
+
+    // Listens for up to 15 names on db's attachment; throws SqlError.
+    void start(const QSqlDatabase &db, const QStringList &names);
+    // Stops listening; call before the attachment closes.
+    void stop();
+    bool active() const { return m_state != nullptr; }
+    struct State;   // shared with the client library's callback
+
+Q_SIGNALS:
+    void fired(const QString &name);
+
+private:
+    Q_INVOKABLE void deliver();
+    State *m_state = nullptr;
+};
 
 } // namespace NativeFirebird

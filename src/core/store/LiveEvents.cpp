@@ -4,6 +4,9 @@
 #include "core/sql/SqlText.h"
 #include "core/sql/Transaction.h"
 
+#include <QDateTime>
+#include "core/sql/NativeFirebird.h"
+
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -87,11 +90,60 @@ Upgrade UpgradeSchema(QSqlDatabase db, QString *why)
     return Upgrade::Upgraded;
 }
 
+void StartProductCursor(QSqlDatabase db, ProductChangeCursor &cursor)
+{
+    cursor.gaps.clear();
+    cursor.mark = SelectValue(db, u"SELECT COALESCE(MAX(ID), 0) FROM ZLSPCHANGE"_s).toLongLong();
+}
+
+std::optional<QStringList> ProductsChangedSince(QSqlDatabase db, ProductChangeCursor &cursor, int limit)
+{
+    if (cursor.mark < 0 || cursor.gaps.size() > 100)
+        return std::nullopt;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QString sql = u"SELECT FIRST %1 ID, SPCODE FROM ZLSPCHANGE WHERE ID > :mark"_s.arg(limit + 1);
+    SqlParams p;
+    p.set(u"mark"_s, cursor.mark);
+    int g = 0;
+    for (auto it = cursor.gaps.cbegin(); it != cursor.gaps.cend(); ++it, ++g) {
+        const QString name = u"g%1"_s.arg(g);
+        sql += u" OR ID = :"_s + name;
+        p.set(name, it.key());
+    }
+    sql += u" ORDER BY ID"_s;
+    QSqlQuery q = RunQuery(db, sql, p);
+    QStringList codes;
+    qint64 newest = cursor.mark;
+    QSet<qint64> seen;
+    int fresh = 0;
+    while (NextRow(q)) {
+        const qint64 id = q.value(0).toLongLong();
+        const QString code = q.value(1).toString().trimmed();
+        seen.insert(id);
+        if (id > cursor.mark)
+            ++fresh;
+        newest = std::max(newest, id);
+        if (!codes.contains(code))
+            codes << code;
+    }
+    if (fresh > limit)
+        return std::nullopt;
+    // Numbers skipped between the old mark and the newest: their transactions may commit yet.
+    for (auto it = cursor.gaps.begin(); it != cursor.gaps.end();)
+        it = seen.contains(it.key()) || now - it.value() > 30 * 60 * 1000 ? cursor.gaps.erase(it) : std::next(it);
+    for (qint64 id = cursor.mark + 1; id < newest && cursor.gaps.size() <= 100; ++id)
+        if (!seen.contains(id))
+            cursor.gaps.insert(id, now);
+    cursor.mark = newest;
+    return codes;
+}
+
 } // namespace LiveEvents
 
 LiveHub::LiveHub(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_events(new NativeFirebird::DatabaseEvents(this))
 {
+    connect(m_events, &NativeFirebird::DatabaseEvents::fired, this, &LiveHub::onNotification);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &LiveHub::flush);
 }
@@ -101,17 +153,16 @@ LiveHub::~LiveHub() { stop(); }
 bool LiveHub::start(QSqlDatabase db)
 {
     stop();
-    QSqlDriver *driver = db.isOpen() ? db.driver() : nullptr;
-    if (!driver || !driver->hasFeature(QSqlDriver::EventNotifications))
+    if (!db.isOpen())
         return false;
-    m_connection = db.connectionName();
+    QStringList names;
     for (int i = 0; i < LiveEvents::kFamilyCount; ++i)
-        if (!driver->subscribeToNotification(LiveEvents::EventName(LiveEvents::Family(i)))) {
-            stop();
-            return false;
-        }
-    connect(driver, &QSqlDriver::notification, this,
-            [this](const QString &name, QSqlDriver::NotificationSource, const QVariant &) { onNotification(name); });
+        names << LiveEvents::EventName(LiveEvents::Family(i));
+    try {
+        m_events->start(db, names);
+    } catch (const SqlError &) {
+        return false;
+    }
     m_active = true;
     m_sinceFlush.invalidate();
     return true;
@@ -121,16 +172,7 @@ void LiveHub::stop()
 {
     m_timer.stop();
     m_pending.clear();
-    if (!m_connection.isEmpty() && QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (QSqlDriver *driver = db.driver()) {
-            disconnect(driver, nullptr, this, nullptr);
-            if (db.isOpen())
-                for (const QString &n : driver->subscribedToNotifications())
-                    driver->unsubscribeFromNotification(n);
-        }
-    }
-    m_connection.clear();
+    m_events->stop();
     m_active = false;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMap>
+#include <QStringList>
+#include <optional>
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
@@ -35,7 +38,26 @@ Upgrade UpgradeSchema(QSqlDatabase db, QString *why = nullptr);
 // Whether the set has the step recorded (and so the triggers).
 bool HasTriggers(QSqlDatabase db);
 
+// Which products changed since a list last looked (the change table ZLSPCHANGE), so that a
+// long product list reads again only those rows. A change number below the newest one read
+// that is not there yet (its transaction was still open) is asked for again each time, for
+// half an hour.
+struct ProductChangeCursor
+{
+    qint64 mark = -1;                    // -1: not started
+    QMap<qint64, qint64> gaps;           // missing number → when first missed (ms since epoch)
+};
+// Starts the cursor at the newest change. Throws SqlError.
+void StartProductCursor(QSqlDatabase db, ProductChangeCursor &cursor);
+// The codes changed since the cursor (each once), and moves it on; nullopt when more than
+// `limit` changed or the cursor was not started (read the whole list again). Throws SqlError.
+std::optional<QStringList> ProductsChangedSince(QSqlDatabase db, ProductChangeCursor &cursor, int limit = 200);
+
 } // namespace LiveEvents
+
+namespace NativeFirebird {
+class DatabaseEvents;
+}
 
 // Listens to the events on one connection and tells the windows which families changed:
 // one signal per family per burst, at most every `intervalMs` (the first one about 50 ms
@@ -62,7 +84,7 @@ private:
     void onNotification(const QString &name);
     void flush();
 
-    QString m_connection;
+    NativeFirebird::DatabaseEvents *m_events;
     bool m_active = false;
     QSet<int> m_pending;
     QTimer m_timer;

@@ -1,4 +1,5 @@
 #include "ui/masterdata/UnitBaseBaseInfoManagerForm.h"
+#include "ui/widgets/LiveRefresh.h"
 #include "core/masterdata/MasterDataOps.h"
 #include "ui/widgets/Guard.h"
 #include "core/masterdata/MasterRecords.h"
@@ -249,7 +250,44 @@ void TfrmBaseBaseInfoManager::showEvent(QShowEvent *e)
     if (!m_shown) {
         m_shown = true;
         FormShow();
+        if (const QList<LiveEvents::Family> families = liveFamilies(); !families.isEmpty())
+            live = new LiveFollower(this, families, [this] {
+                if (DBGrid->dataset() && DBGrid->dataset()->isActive())
+                    Guarded([this] { liveReload(); }, u"刷新列表失败："_s);
+            });
     }
+}
+
+namespace {
+struct ListTable
+{
+    const char *table, *key;
+    LiveEvents::Family family;
+};
+const ListTable kListTables[] = {{"ZLSPINFO", "SPCODE", LiveEvents::Family::Products},
+                                 {"ZLCUSTOM", "CUSCODE", LiveEvents::Family::Customs},
+                                 {"ZLEMPLOYEE", "EMPCODE", LiveEvents::Family::Employees},
+                                 {"ZLCKINFO", "CKNAME", LiveEvents::Family::Warehouses}};
+const ListTable *listTable(const QString &table)
+{
+    for (const ListTable &t : kListTables)
+        if (table.compare(QLatin1StringView(t.table), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+} // namespace
+
+QList<LiveEvents::Family> TfrmBaseBaseInfoManager::liveFamilies() const
+{
+    const ListTable *t = listTable(tableName());
+    return t ? QList<LiveEvents::Family>{t->family} : QList<LiveEvents::Family>{};
+}
+
+void TfrmBaseBaseInfoManager::liveReload()
+{
+    const ListTable *t = listTable(tableName());
+    ReloadKeepingPlace(DBGrid, t ? QStringList{QString::fromLatin1(t->key)} : QStringList{},
+                       [this] { DBGrid->dataset()->refresh(); });
 }
 
 void TfrmBaseBaseInfoManager::FormShow()

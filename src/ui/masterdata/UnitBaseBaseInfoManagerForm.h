@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/LiveEvents.h"
+
 #include <functional>
 
 #include "ui/masterdata/UnitBaseInputForm.h"
@@ -32,6 +34,12 @@ public:
     // the column captions).
     virtual QString moduleName() const { return {}; }
     virtual QString tableName() const { return {}; }
+    // Live refresh: the families of tables the list follows (by default its own table's) and
+    // how it reads itself again after a change elsewhere (by default the whole query, where
+    // the clerk was).
+    virtual QList<LiveEvents::Family> liveFamilies() const;
+    virtual void liveReload();
+    class LiveFollower *live = nullptr;
 
     DataGrid *DBGrid;
     QToolBar *ttBar;

@@ -1,4 +1,5 @@
 #include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/widgets/LiveRefresh.h"
 #include "ui/widgets/Named.h"
 #include "core/bills/BillQueries.h"
 #include "ui/widgets/Guard.h"
@@ -38,6 +39,17 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
 {
     setObjectName(u"frmSelectSp"_s);
     setWindowTitle(u"商品选择"_s);
+    // Products added or changed anywhere (another window of this program too) show at once.
+    live = new LiveFollower(this, {LiveEvents::Family::Products}, [this] {
+        if (!sps().isActive())
+            return;
+        ReloadKeepingPlace(gdGrid, {u"SPCODE"_s}, [this] {
+            if (m_listed.isEmpty() || m_keyword->keyword() != m_listed)
+                Guarded([this] { sps().refresh(); }, u"获取数据失败，错误信息："_s);
+            else
+                searchKeyword();
+        });
+    });
     setEnterMovesFocus(false);   // Enter belongs to the search box and the grid here
     tvClass = new QTreeWidget(this);
     tvClass->setObjectName(u"tvClass"_s);

@@ -40,6 +40,7 @@ public:
     QTreeWidget *tvClass;
     QLineEdit *edtSpKey;
     DataGrid *gdGrid;
+    class LiveFollower *live = nullptr;   // follows products changed anywhere
     QLabel *Label1, *lbQty;
     QPushButton *btnSelect, *btnAll, *btnClear, *btnAddUnit, *btnClose;
 

@@ -1,4 +1,5 @@
 #include "ui/reports/Unit_ViewStock.h"
+#include "ui/widgets/LiveRefresh.h"
 #include "ui/widgets/Icons.h"
 
 #include "core/base/Prompter.h"
@@ -58,6 +59,15 @@ TfrmViewStock::TfrmViewStock(QWidget *parent)
     setObjectName(u"frmViewStock"_s);
     setWindowTitle(u"库存查看"_s);
     m_rows.setConnectionName(QString::fromLatin1(Tdm::kConnectionName));
+    // Approvals anywhere move stock; product and warehouse details show in the rows too.
+    live = new LiveFollower(this, {LiveEvents::Family::Stock, LiveEvents::Family::Products, LiveEvents::Family::Warehouses},
+                            [this] {
+                                if (!m_rows.isActive())
+                                    return;
+                                Guarded([this] {
+                                    ReloadKeepingPlace(DBGrid, {u"CKNAME"_s, u"SPCODE"_s}, [this] { openQuery(); });
+                                }, u"刷新库存失败："_s);
+                            });
     setToolVisible(btnView, false);
 
     // The reminders, before 退出.
@@ -216,9 +226,15 @@ void TfrmViewStock::load(const StockView::Input &in)
 {
     pnlTip->hide();
     ProgressScope busy(u"正在载入库存数据..."_s);
+    m_query = StockView::Build(in);
+    openQuery();
+}
+
+// What the grid shows, read again (also when other workstations changed the stock).
+void TfrmViewStock::openQuery()
+{
     m_rows.close();
     DBGrid->setFooterTotals({});
-    m_query = StockView::Build(in);
     Reports::OpenRows(Reports::ViewStock(), m_query, m_rows);
     // The rows show at once; the totals over every row (a whole pass of the engine over a
     // large stock table) follow as soon as the grid has been drawn. Meanwhile, and when they

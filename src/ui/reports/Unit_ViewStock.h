@@ -22,6 +22,7 @@ public:
     explicit TfrmViewStock(QWidget *parent = nullptr);
     ~TfrmViewStock() override;
     static inline QPointer<TfrmViewStock> frmViewStock;
+    class LiveFollower *live = nullptr;   // follows stock changed anywhere
 
     QString moduleName() const override { return QStringLiteral("mmViewStock"); }
     QStringList fieldInfoFilters() const override { return Reports::ViewStock().fieldInfoFilters; }
@@ -67,6 +68,7 @@ protected:
 private:
     // Loads with the view's input; false when the load failed (the message was shown).
     void load(const StockView::Input &in);
+    void openQuery();
     bool refuseEmpty(const QString &text, const QString &title);
     StockView::Key currentKey();
     QList<StockView::Key> allKeys();

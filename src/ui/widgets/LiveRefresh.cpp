@@ -30,8 +30,7 @@ bool isTextInput(const QWidget *w)
 }
 } // namespace
 
-LiveFollower::LiveFollower(QWidget *window, std::initializer_list<LiveEvents::Family> families,
-                           std::function<void()> refresh)
+LiveFollower::LiveFollower(QWidget *window, QList<LiveEvents::Family> families, std::function<void()> refresh)
     : QObject(window), m_window(window), m_families(families), m_refresh(std::move(refresh))
 {
     m_retry.setInterval(300);

@@ -22,7 +22,7 @@ class LiveFollower : public QObject
 {
     Q_OBJECT
 public:
-    LiveFollower(QWidget *window, std::initializer_list<LiveEvents::Family> families, std::function<void()> refresh);
+    LiveFollower(QWidget *window, QList<LiveEvents::Family> families, std::function<void()> refresh);
     ~LiveFollower() override;
 
     int refreshes() const { return m_refreshes; }

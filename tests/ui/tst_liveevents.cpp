@@ -1,0 +1,303 @@
+// Live refresh: two workstations on a Firebird server of the test's own. Workstation A is this
+// program with its windows open; workstation B is another attachment that saves, approves and
+// deletes bills and adds products. A's windows follow without a key pressed.
+#include "FirebirdServer.h"
+#include "ModalDriver.h"
+#include "ScriptedPrompter.h"
+#include "TestAccountSet.h"
+#include "core/base/IniFile.h"
+#include "core/base/Money.h"
+#include "core/bills/StockPosting.h"
+#include "core/sql/SqlText.h"
+#include "core/store/AppState.h"
+#include "core/store/LiveEvents.h"
+#include "core/store/SysSettings.h"
+#include "core/store/UnitDm.h"
+#include "ui/bills/Unit_BillList.h"
+#include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/reports/Unit_ViewStock.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/LiveRefresh.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString cellOf(DataGrid *grid, const QString &field, const QVariantList &key, const QStringList &keyFields)
+{
+    Dataset *d = grid->dataset();
+    for (int r = 0; d && r < d->recordCount(); ++r) {
+        bool match = true;
+        for (int k = 0; k < keyFields.size(); ++k)
+            match = match && d->cell(r, d->fieldIndex(keyFields[k])).toString().trimmed() == key[k].toString();
+        if (match)
+            return d->displayText(r, d->fieldIndex(field));
+    }
+    return u"<none>"_s;
+}
+QString current(DataGrid *grid, const QString &field)
+{
+    Dataset *d = grid->dataset();
+    return d && d->currentRow() >= 0 ? d->cell(d->currentRow(), d->fieldIndex(field)).toString().trimmed() : QString();
+}
+} // namespace
+
+class TestLiveEvents : public QObject
+{
+    Q_OBJECT
+    FirebirdServer m_server;
+    std::unique_ptr<TestAccountSet> m_a;
+    QSqlDatabase m_b;
+    int m_bill = 0;
+
+    // Workstation B saves a stock-in bill of today with one line (its own connection).
+    QString saveBillOnB(const QString &product, const QString &qty)
+    {
+        const QString code = u"RK.B-%1"_s.arg(++m_bill, 5, 10, QChar(u'0'));
+        SqlParams p;
+        p.set(u"code"_s, code);
+        p.set(u"d"_s, QDate::currentDate());
+        p.set(u"sp"_s, product);
+        p.set(u"q"_s, QVariant::fromValue(Money::parse(qty)));
+        m_b.transaction();
+        ExecSql(m_b, u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, CKNAME, CUSNAME, BILLQTY, BILLMONEY, YHMONEY, YSMONEY, "
+                     u"GETEDMONEY, ISSH, ISOVER, ISPRINT, LASTDATE) VALUES (:code, :d, 'RK', '总仓', '供货商', :q, :q, 0, :q, 0, "
+                     u"FALSE, FALSE, FALSE, 'b')"_s, p);
+        ExecSql(m_b, u"INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPPRICE, SPQTY, JK, JKPRICE, SPMONEY, SPINPRICE) "
+                     u"VALUES (:code, 1, :sp, :sp, 1, :q, 1, 1, :q, 1)"_s, p);
+        m_b.commit();
+        return code;
+    }
+    void addProductOnB(const QString &code, const QString &name)
+    {
+        SqlParams p;
+        p.set(u"c"_s, code);
+        p.set(u"n"_s, name);
+        m_b.transaction();
+        ExecSql(m_b, u"INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES (:c, :n, TRUE)"_s, p);
+        m_b.commit();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        QVERIFY(m_server.addAccountSet(u"shop"_s));
+    }
+
+    void init()
+    {
+        m_a = std::make_unique<TestAccountSet>(u"shop"_s);
+        IniFile ini(SysSettings::iniPath(m_a->appPath()));
+        ini.writeString(u"SysSet"_s, u"DBType"_s, u"929"_s);
+        ini.writeString(u"Servercfg"_s, u"ServerIP"_s, u"127.0.0.1"_s);
+        ini.writeString(u"Servercfg"_s, u"ServerPort"_s, QString::number(m_server.port()));
+        ini.writeString(u"Servercfg"_s, u"LoginNetName"_s, u"SYSDBA"_s);
+        ini.writeString(u"Servercfg"_s, u"PWD"_s, SysSettings::encodePassword(m_server.password()));
+        ini.sync();
+        G().DBType = 929;
+        G().ServerDir = m_server.dataDir();
+        ScriptedPrompter prompter;
+        QVERIFY2(m_a->connect(), qPrintable(prompter.shown.isEmpty() ? QString() : prompter.last().text));
+        QVERIFY(Tdm::instance()->liveHub()->active());
+        m_b = QSqlDatabase::addDatabase(u"QIBASE"_s, u"workstationB"_s);
+        m_b.setHostName(u"127.0.0.1"_s);
+        m_b.setPort(m_server.port());
+        m_b.setDatabaseName(m_server.dataDir() + u"shop.FDB"_s);
+        m_b.setUserName(u"SYSDBA"_s);
+        m_b.setPassword(m_server.password());
+        m_b.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
+        QVERIFY2(m_b.open(), qPrintable(m_b.lastError().text()));
+        m_b.transaction();
+        ExecSql(m_b, u"DELETE FROM BUSBILL_2"_s);
+        ExecSql(m_b, u"DELETE FROM BUSBILL"_s);
+        ExecSql(m_b, u"DELETE FROM STOCKINFO"_s);
+        ExecSql(m_b, u"DELETE FROM ZLSPINFO"_s);
+        ExecSql(m_b, u"UPDATE OR INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('总仓', TRUE) MATCHING (CKNAME)"_s);
+        m_b.commit();
+        addProductOnB(u"P1"_s, u"螺丝"_s);
+        addProductOnB(u"P2"_s, u"螺母"_s);
+        QTest::qWait(700);   // the set-up's own events pass
+    }
+
+    void cleanup()
+    {
+        m_b.close();
+        m_b = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"workstationB"_s);
+        m_a.reset();
+    }
+
+    // The bill list, the stock view and a product picker follow B within a second, where the
+    // clerk was; a burst of approvals comes as a few refreshes.
+    void windowsFollowTheOtherWorkstation()
+    {
+        ScriptedPrompter prompter;
+        const QString first = saveBillOnB(u"P1"_s, u"5"_s);
+        const QString second = saveBillOnB(u"P2"_s, u"3"_s);
+        QCOMPARE(StockPosting::Approve(m_b, first, u"B"_s), StockPosting::Result::Done);
+
+        TfrmCKJH list;
+        list.resize(1200, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.RefreshRecord();
+        QCOMPARE(list.DBGridMain->model()->rowCount(), 2);
+        list.DBGridMain->dataset()->locate(u"BILLCODE"_s, second);
+        QCOMPARE(current(list.DBGridMain, u"BILLCODE"_s), second);
+
+        TfrmViewStock stock;
+        stock.resize(1200, 600);
+        stock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stock));
+        QCOMPARE(cellOf(stock.DBGrid, u"SPQTY"_s, {u"总仓"_s, u"P1"_s}, {u"CKNAME"_s, u"SPCODE"_s}), u"5.00"_s);
+
+        TfrmSelectSp picker;
+        picker.prepare(u"RK"_s);
+        picker.show();
+        QCOMPARE(picker.gdGrid->model()->rowCount(), 2);
+
+        // B saves a bill: A's list shows it within a second, the clerk's row stays current.
+        QElapsedTimer t;
+        t.start();
+        const QString third = saveBillOnB(u"P1"_s, u"7"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(list.DBGridMain->model()->rowCount(), 3, 1000);
+        qInfo("bill list followed in %lld ms", qlonglong(t.elapsed()));
+        QCOMPARE(current(list.DBGridMain, u"BILLCODE"_s), second);
+
+        // B approves it: the stock view shows the new quantity, the list the new state.
+        t.start();
+        QCOMPARE(StockPosting::Approve(m_b, third, u"B"_s), StockPosting::Result::Done);
+        QTRY_COMPARE_WITH_TIMEOUT(cellOf(stock.DBGrid, u"SPQTY"_s, {u"总仓"_s, u"P1"_s}, {u"CKNAME"_s, u"SPCODE"_s}),
+                                  u"12.00"_s, 1000);
+        qInfo("stock view followed in %lld ms", qlonglong(t.elapsed()));
+        QTRY_COMPARE_WITH_TIMEOUT(cellOf(list.DBGridMain, u"ISSH"_s, {third}, {u"BILLCODE"_s}), u"已审核"_s, 1000);
+
+        // B deletes the unapproved one: it leaves A's list.
+        m_b.transaction();
+        SqlParams p;
+        p.set(u"c"_s, second);
+        ExecSql(m_b, u"DELETE FROM BUSBILL_2 WHERE BILLCODE = :c"_s, p);
+        ExecSql(m_b, u"DELETE FROM BUSBILL WHERE BILLCODE = :c"_s, p);
+        m_b.commit();
+        QTRY_COMPARE_WITH_TIMEOUT(list.DBGridMain->model()->rowCount(), 2, 1000);
+
+        // B adds a product: the open picker lists it.
+        addProductOnB(u"P3"_s, u"垫片"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(picker.gdGrid->model()->rowCount(), 3, 1000);
+
+        // 200 approvals in a row come as a few refreshes, not 200.
+        QStringList codes;
+        for (int i = 0; i < 200; ++i)
+            codes << saveBillOnB(u"P2"_s, u"1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(list.DBGridMain->model()->rowCount(), 202, 5000);
+        QTest::qWait(700);
+        const int before = list.live->refreshes();
+        t.start();
+        for (const QString &c : codes)
+            QCOMPARE(StockPosting::Approve(m_b, c, u"B"_s), StockPosting::Result::Done);
+        const qint64 burst = t.elapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(cellOf(stock.DBGrid, u"SPQTY"_s, {u"总仓"_s, u"P2"_s}, {u"CKNAME"_s, u"SPCODE"_s}),
+                                  u"200.00"_s, 2000);
+        QTest::qWait(700);
+        const int refreshes = list.live->refreshes() - before;
+        qInfo("200 approvals in %lld ms: %d refreshes of the list", qlonglong(burst), refreshes);
+        QVERIFY2(refreshes >= 1 && refreshes <= burst / 500 + 3, qPrintable(QString::number(refreshes)));
+        QVERIFY(prompter.shown.isEmpty());
+    }
+
+    // While the clerk types in the window, it is not refreshed under the hands; once the
+    // typing stops it catches up, once.
+    void typingHoldsTheRefreshBack()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJH list;
+        list.resize(1200, 600);
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.RefreshRecord();
+        const int rows = list.DBGridMain->model()->rowCount();
+        list.edtKey->setFocus();
+        QTest::keyClicks(list.edtKey, u"RK"_s);
+        saveBillOnB(u"P1"_s, u"1"_s);
+        // Keep typing for longer than the follower waits.
+        for (int i = 0; i < 6; ++i) {
+            QTest::qWait(300);
+            QTest::keyClick(list.edtKey, Qt::Key_Period);
+            QCOMPARE(list.DBGridMain->model()->rowCount(), rows);
+        }
+        QVERIFY(list.live->pending());
+        QCOMPARE(list.edtKey->text(), u"RK......"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(list.DBGridMain->model()->rowCount(), rows + 1, 3000);
+        QCOMPARE(list.edtKey->text(), u"RK......"_s);   // what was typed stays
+        QVERIFY(!list.live->pending());
+    }
+
+    // An account set made by an older build gets its triggers once, when it is opened; opening
+    // it again changes nothing.
+    void olderSetIsUpgradedOnce()
+    {
+        m_a.reset();   // A leaves, B takes the triggers away as an older set never had them
+        m_b.transaction();
+        for (const QString &t : {u"BUSBILL"_s, u"BUSBILL_2"_s, u"STOCKINFO"_s, u"ZLSPINFO"_s, u"ZLCUSTOM"_s, u"ZLEMPLOYEE"_s,
+                                 u"ZLCKINFO"_s, u"ZLSPCLASS"_s, u"ZLCUSTOMCLASS"_s, u"ZLEMPLOYEECLASS"_s, u"ZLTYPE"_s,
+                                 u"ZLUSERINFO"_s, u"ZLUSERMODULE"_s, u"REPORTS"_s})
+            ExecSql(m_b, u"DROP TRIGGER VN_EV_"_s + t);
+        ExecSql(m_b, u"DROP TABLE VNSCHEMA"_s);
+        m_b.commit();
+        QVERIFY(!LiveEvents::HasTriggers(m_b));
+
+        cleanup();
+        init();   // A opens the set again
+        QVERIFY(LiveEvents::HasTriggers(m_b));
+        auto triggers = [this] {
+            return SelectValue(m_b, u"SELECT COUNT(*) || '|' || MAX(RDB$TRIGGER_SOURCE) FROM RDB$TRIGGERS "
+                                    u"WHERE RDB$TRIGGER_NAME STARTING 'VN_EV_'"_s).toString();
+        };
+        const QString after = triggers();
+        QVERIFY(after.startsWith(u"14|"_s));
+        const QString done = SelectValue(m_b, u"SELECT CAST(DONE AS VARCHAR(30)) FROM VNSCHEMA"_s).toString();
+        // And the set works, with live refresh: a bill saved on B reaches A.
+        TfrmCKJH list;
+        list.show();
+        list.RefreshRecord();
+        const int rows = list.DBGridMain->model()->rowCount();
+        saveBillOnB(u"P1"_s, u"2"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(list.DBGridMain->model()->rowCount(), rows + 1, 1000);
+
+        cleanup();
+        init();
+        QCOMPARE(triggers(), after);
+        QCOMPARE(SelectValue(m_b, u"SELECT CAST(DONE AS VARCHAR(30)) FROM VNSCHEMA"_s).toString(), done);
+        QCOMPARE(SelectValue(m_b, u"SELECT COUNT(*) FROM VNSCHEMA"_s).toInt(), 1);
+    }
+
+    // The setting turns it off at once, and on again.
+    void offSwitch()
+    {
+        G().LiveRefresh = 0;
+        Tdm::instance()->applyLiveRefreshSetting();
+        QVERIFY(!Tdm::instance()->liveHub()->active());
+        TfrmCKJH list;
+        list.show();
+        list.RefreshRecord();
+        const int rows = list.DBGridMain->model()->rowCount();
+        saveBillOnB(u"P1"_s, u"1"_s);
+        QTest::qWait(800);
+        QCOMPARE(list.DBGridMain->model()->rowCount(), rows);
+        G().LiveRefresh = 1;
+        Tdm::instance()->applyLiveRefreshSetting();
+        QVERIFY(Tdm::instance()->liveHub()->active());
+        saveBillOnB(u"P1"_s, u"1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(list.DBGridMain->model()->rowCount(), rows + 2, 1000);
+    }
+};
+
+QTEST_MAIN(TestLiveEvents)
+#include "tst_liveevents.moc"
