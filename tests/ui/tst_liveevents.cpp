@@ -14,6 +14,7 @@
 #include "core/store/SysSettings.h"
 #include "core/store/UnitDm.h"
 #include "ui/bills/Unit_BillList.h"
+#include "ui/bills/Unit_StockBill.h"
 #include "ui/masterdata/Unit_SelectSp.h"
 #include "ui/reports/Unit_ViewStock.h"
 #include "ui/widgets/DataGrid.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QtTest>
@@ -65,9 +68,9 @@ class TestLiveEvents : public QObject
         p.set(u"sp"_s, product);
         p.set(u"q"_s, QVariant::fromValue(Money::parse(qty)));
         m_b.transaction();
-        ExecSql(m_b, u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, CKNAME, CUSNAME, BILLQTY, BILLMONEY, YHMONEY, YSMONEY, "
-                     u"GETEDMONEY, ISSH, ISOVER, ISPRINT, LASTDATE) VALUES (:code, :d, 'RK', '总仓', '供货商', :q, :q, 0, :q, 0, "
-                     u"FALSE, FALSE, FALSE, 'b')"_s, p);
+        ExecSql(m_b, u"INSERT INTO BUSBILL (BILLCODE, DDATE, BILLTYPE, CKNAME, CUSCODE, CUSNAME, BILLMAN, SHTYPE, BILLQTY, "
+                     u"BILLMONEY, YHMONEY, YSMONEY, GETEDMONEY, ISSH, ISOVER, ISPRINT, LASTDATE) VALUES (:code, :d, 'RK', "
+                     u"'总仓', 'K1', '供货商', '张三', '采购入库', :q, :q, 0, :q, 0, FALSE, FALSE, FALSE, 'b')"_s, p);
         ExecSql(m_b, u"INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPNAME, SPPRICE, SPQTY, JK, JKPRICE, SPMONEY, SPINPRICE) "
                      u"VALUES (:code, 1, :sp, :sp, 1, :q, 1, 1, :q, 1)"_s, p);
         m_b.commit();
@@ -119,6 +122,7 @@ private Q_SLOTS:
         ExecSql(m_b, u"DELETE FROM STOCKINFO"_s);
         ExecSql(m_b, u"DELETE FROM ZLSPINFO"_s);
         ExecSql(m_b, u"UPDATE OR INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('总仓', TRUE) MATCHING (CKNAME)"_s);
+        ExecSql(m_b, u"UPDATE OR INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K1', '供货商', TRUE) MATCHING (CUSCODE)"_s);
         m_b.commit();
         addProductOnB(u"P1"_s, u"螺丝"_s);
         addProductOnB(u"P2"_s, u"螺母"_s);
@@ -276,6 +280,53 @@ private Q_SLOTS:
         QCOMPARE(triggers(), after);
         QCOMPARE(SelectValue(m_b, u"SELECT CAST(DONE AS VARCHAR(30)) FROM VNSCHEMA"_s).toString(), done);
         QCOMPARE(SelectValue(m_b, u"SELECT COUNT(*) FROM VNSCHEMA"_s).toInt(), 1);
+    }
+
+    // An open bill editor says at once when another workstation changed, approved or deleted
+    // its bill; its own saves and approvals are not taken for another's.
+    void editorSaysTheBillChangedElsewhere()
+    {
+        ScriptedPrompter prompter;
+        const QString code = saveBillOnB(u"P1"_s, u"4"_s);
+        TfrmCKJHBill editor;
+        QVERIFY(editor.prepareEdit(code));
+        editor.resize(1000, 600);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTest::qWait(700);
+        QVERIFY(!editor.lbElsewhere->isVisible());
+
+        SqlParams p;
+        p.set(u"c"_s, code);
+        m_b.transaction();
+        ExecSql(m_b, u"UPDATE BUSBILL SET BILLNOTE = 'B', LASTDATE = 'changed by B' WHERE BILLCODE = :c"_s, p);
+        m_b.commit();
+        QTRY_VERIFY_WITH_TIMEOUT(editor.lbElsewhere->isVisible(), 1000);
+        QCOMPARE(editor.lbElsewhere->text(), u"该单据已被其他工作站修改，这里的内容不是最新的，保存将被拒绝。请关闭窗口后重新打开。"_s);
+        Shot(&editor, u"editor-changed-elsewhere"_s);
+
+        QCOMPARE(StockPosting::Approve(m_b, code, u"B"_s), StockPosting::Result::Done);
+        QTRY_COMPARE_WITH_TIMEOUT(editor.lbElsewhere->text(), u"该单据已被其他工作站审核，不能再修改。请关闭窗口后重新打开查看。"_s, 1000);
+
+        QCOMPARE(StockPosting::Unapprove(m_b, code, u"B"_s), StockPosting::Result::Done);
+        m_b.transaction();
+        ExecSql(m_b, u"DELETE FROM BUSBILL_2 WHERE BILLCODE = :c"_s, p);
+        ExecSql(m_b, u"DELETE FROM BUSBILL WHERE BILLCODE = :c"_s, p);
+        m_b.commit();
+        QTRY_COMPARE_WITH_TIMEOUT(editor.lbElsewhere->text(), u"该单据已被其他工作站删除，不能再保存。请关闭窗口。"_s, 1000);
+
+        // A bill this editor saves itself: no banner after its own commit.
+        const QString mine = saveBillOnB(u"P2"_s, u"1"_s);
+        TfrmCKJHBill own;
+        QVERIFY(own.prepareEdit(mine));
+        own.show();
+        own.edtNote->setText(u"自己改的"_s);
+        own.btnSave->click();
+        QTest::qWait(800);
+        SqlParams m;
+        m.set(u"c"_s, mine);
+        QCOMPARE(SelectValue(m_b, u"SELECT BILLNOTE FROM BUSBILL WHERE BILLCODE = :c"_s, m).toString(), u"自己改的"_s);
+        QVERIFY(!own.lbElsewhere->isVisible());
     }
 
     // The setting turns it off at once, and on again.

@@ -142,4 +142,15 @@ ProductMatch FindProduct(const QString &rawKey, bool barcodeOnly)
     return byBarcode.kind == ProductMatch::Kind::None && m.kind == ProductMatch::Kind::Disabled ? m : byBarcode;
 }
 
+std::optional<StoredVersion> BillVersion(const QString &billCode)
+{
+    SqlParams p;
+    p.set(u"code"_s, billCode);
+    QSqlQuery q = RunQuery(Tdm::instance()->fdCon(),
+                           u"SELECT IIF(ISSH IS TRUE, 1, 0), COALESCE(LASTDATE, '') FROM BUSBILL WHERE BILLCODE = :code"_s, p);
+    if (!NextRow(q))
+        return std::nullopt;
+    return StoredVersion{q.value(0).toInt() == 1, q.value(1).toString()};
+}
+
 } // namespace BillQueries

@@ -23,6 +23,14 @@ std::optional<Money> StockQty(const QString &warehouse, const QString &productCo
 // The moving average cost of a product in a warehouse; 0 when it was never stocked there.
 Money StockCost(const QString &warehouse, const QString &productCode);
 
+// A stored bill's approval and version (LASTDATE); nullopt when there is no such bill.
+struct StoredVersion
+{
+    bool approved = false;
+    QString lastDate;
+};
+std::optional<StoredVersion> BillVersion(const QString &billCode);
+
 // A product a stock-out takes more of than the warehouse holds.
 struct Shortfall
 {

@@ -472,6 +472,10 @@ void DatabaseEvents::stop()
     }
     ISC_STATUS_ARRAY status;
     isc_cancel_events(status, &st->db, &st->id);   // a closed attachment has nothing queued
+    // A delivery already under way needs the attachment for a moment: detaching at once could
+    // wait for it while it waits for the detach (seen with the embedded engine). Give it time
+    // to find the request cancelled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
 void DatabaseEvents::deliver()

@@ -1,4 +1,5 @@
 #include "ui/bills/UnitBaseBillForm.h"
+#include "ui/widgets/LiveRefresh.h"
 #include "ui/widgets/Icons.h"
 
 #include "core/base/Common.h"
@@ -215,7 +216,14 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
     lay->setContentsMargins(8, 6, 8, 6);
     lay->setSpacing(6);
     lay->addWidget(ToolBar1);
+    lbElsewhere = Named(new QLabel(this), "lbElsewhere");
+    lbElsewhere->setWordWrap(true);
+    lbElsewhere->setStyleSheet(u"QLabel { background: #fff0f0; color: #c00000; border: 1px solid #e0a0a0; "
+                               u"padding: 6px; font-weight: bold; }"_s);
+    lbElsewhere->hide();
+    lay->addWidget(lbElsewhere);
     lay->addWidget(Panel1);
+    (new LiveFollower(this, {LiveEvents::Family::Bills}, [this] { checkChangedElsewhere(); }))->setNoticeOnly(true);
     lay->addWidget(Panel2);
     lay->addWidget(Panel4, 1);
     lay->addWidget(Panel3);
@@ -284,6 +292,34 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
 TfrmBaseBillForm::~TfrmBaseBillForm() = default;
 
 // ---- states -------------------------------------------------------------------------------
+
+void TfrmBaseBillForm::checkChangedElsewhere()
+{
+    const QString code = edtCode->text().trimmed();
+    // Only a stored bill can be changed elsewhere; the version this window read or wrote is
+    // its own.
+    if (FOpt == TBillOpType::otAdd && !FIfsave) {
+        lbElsewhere->hide();
+        return;
+    }
+    if (code.isEmpty() || m_lastDate.isEmpty())
+        return;
+    std::optional<BillQueries::StoredVersion> stored;
+    try {
+        stored = BillQueries::BillVersion(code);
+    } catch (const SqlError &) {
+        return;   // the next save says what is wrong
+    }
+    QString text;
+    if (!stored)
+        text = u"该单据已被其他工作站删除，不能再保存。请关闭窗口。"_s;
+    else if (stored->approved && !FisSh)
+        text = u"该单据已被其他工作站审核，不能再修改。请关闭窗口后重新打开查看。"_s;
+    else if (stored->lastDate != m_lastDate && !stored->approved)
+        text = u"该单据已被其他工作站修改，这里的内容不是最新的，保存将被拒绝。请关闭窗口后重新打开。"_s;
+    lbElsewhere->setText(text);
+    lbElsewhere->setVisible(!text.isEmpty());
+}
 
 void TfrmBaseBillForm::allow(QWidget *w, bool on) { w->setEnabled(on && !m_denied.contains(w->objectName().toLower())); }
 

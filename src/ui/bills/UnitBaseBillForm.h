@@ -77,6 +77,10 @@ public:
     bool FisSh = false;
 
     QFrame *Panel1, *Panel2, *Panel3, *Panel4, *Panel5;
+    // Said at once when another workstation approves, changes or deletes the bill shown here
+    // (saving it is refused anyway).
+    QLabel *lbElsewhere;
+    void checkChangedElsewhere();
     // Scans and typed codes that could not be placed, said without taking the keyboard.
     QLabel *lbScanMsg;
     void noteUnplaced(const QString &text);

@@ -1,4 +1,6 @@
 #include "ui/masterdata/Unit_ZlSp.h"
+#include <QSqlRecord>
+#include <QSqlQuery>
 #include "ui/widgets/Icons.h"
 #include "ui/masterdata/Unit_ExcelImport.h"
 #include "core/system/Commands.h"
@@ -155,6 +157,12 @@ void TfrmZlSp::RefreshRecord(const QString &AWhere)
 {
     ProgressScope wait(u"正在获取数据...请稍后！"_s);
     Dataset &d = sps();
+    // Changes from here on are what a live reload reads (started first: none is missed).
+    try {
+        LiveEvents::StartProductCursor(Tdm::instance()->fdCon(), m_changes);
+    } catch (const SqlError &) {
+        m_changes = {};   // a set without the change table: live reloads read everything
+    }
     QString where = AWhere.isEmpty() ? u" WHERE 1=1 "_s : AWhere;
     if (btnState->isChecked())
         where += u" AND SpState=true "_s;
@@ -165,6 +173,44 @@ void TfrmZlSp::RefreshRecord(const QString &AWhere)
     d.fieldByName(u"SpHI"_s).setDisplayFormat(G().CountSet);
     d.fieldByName(u"SpLow"_s).setDisplayFormat(G().CountSet);
     d.fieldByName(u"SPSTATE"_s).setDisplayFormat(u"启用;停用"_s);
+}
+
+void TfrmZlSp::liveReload()
+{
+    Dataset &d = sps();
+    QSqlDatabase db = Tdm::instance()->fdCon();
+    const std::optional<QStringList> codes = LiveEvents::ProductsChangedSince(db, m_changes);
+    if (!codes) {
+        LiveEvents::StartProductCursor(db, m_changes);
+        liveRowsRead = -1;   // everything
+        TfrmBaseBaseInfoLeftManager::liveReload();
+        return;
+    }
+    // Each changed product read again under the list's own condition: changed in place, new
+    // ones where they belong in code order, those deleted or no longer matching taken out.
+    QString inner = d.sql();
+    if (const qsizetype at = inner.lastIndexOf(u" ORDER BY"_s, -1, Qt::CaseInsensitive); at > 0)
+        inner.truncate(at);
+    liveRowsRead = 0;
+    for (const QString &code : *codes) {
+        SqlParams p = d.params();
+        p.set(u"vn_live_code"_s, code);
+        QSqlQuery q = RunQuery(db, u"SELECT * FROM ("_s + inner + u") VN_LIVE WHERE VN_LIVE.SPCODE = :vn_live_code"_s, p);
+        if (NextRow(q)) {
+            QVariantMap row;
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                row.insert(rec.fieldName(i).toUpper(), q.value(i));
+            const int keep = d.currentRow();
+            const QString keepCode = keep >= 0 ? d.cell(keep, d.fieldIndex(u"SPCODE"_s)).toString() : QString();
+            d.placeRecord(row, u"SPCODE"_s);
+            ++liveRowsRead;
+            if (!keepCode.isEmpty())
+                d.locate(u"SPCODE"_s, keepCode);
+        } else {
+            d.dropRecord(u"SPCODE"_s, code);
+        }
+    }
 }
 
 void TfrmZlSp::btnStateClick()

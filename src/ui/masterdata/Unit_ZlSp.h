@@ -40,6 +40,9 @@ public:
     void makeIMCodes();
     void btnStateClick();
     void multiSelectClick();
+    // After a product changed elsewhere only the changed products are read again.
+    void liveReload() override;
+    int liveRowsRead = 0;   // rows read by the last live reload (tests, benchmark)
 
     QTreeWidget *tvClass;
     QCheckBox *CheckBox1, *btnState;
@@ -51,6 +54,7 @@ protected:
     void FormShow() override;
 
 private:
+    LiveEvents::ProductChangeCursor m_changes;
     // Sets one product column (MasterDataOps::ProductColumn) to the value for the ticked rows
     // or, without "批量选择", for every row of the grid.
     void bulk(int column, const QVariant &value, bool askFirst, const QString &question);

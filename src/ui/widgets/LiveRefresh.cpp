@@ -72,6 +72,8 @@ bool LiveFollower::busy() const
 {
     if (!m_window || !m_window->isVisible())
         return true;
+    if (m_noticeOnly)
+        return false;
     QWidget *focus = QApplication::focusWidget();
     if (focus && m_window->isAncestorOf(focus) && isTextInput(focus) && m_lastKey.isValid()
         && m_lastKey.elapsed() < kTypingMs)

@@ -26,6 +26,9 @@ public:
     ~LiveFollower() override;
 
     int refreshes() const { return m_refreshes; }
+    // What only shows a notice (it changes nothing the clerk is working on) need not wait
+    // for the typing or an open cell editor; it still waits while the window is hidden.
+    void setNoticeOnly(bool on) { m_noticeOnly = on; }
     bool pending() const { return m_pending; }
     // A key in a text box counts as typing for this long.
     static constexpr int kTypingMs = 1500;
@@ -42,6 +45,7 @@ private:
     QList<LiveEvents::Family> m_families;
     std::function<void()> m_refresh;
     bool m_pending = false;
+    bool m_noticeOnly = false;
     int m_refreshes = 0;
     QTimer m_retry;
     QElapsedTimer m_lastKey;
