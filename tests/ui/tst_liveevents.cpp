@@ -17,11 +17,14 @@
 #include "ui/bills/Unit_StockBill.h"
 #include "ui/masterdata/Unit_SelectSp.h"
 #include "ui/reports/Unit_ViewStock.h"
+#include "ui/reports/ReportPage.h"
+#include "core/reports/BillReports.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/LiveRefresh.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDateEdit>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -327,6 +330,26 @@ private Q_SLOTS:
         m.set(u"c"_s, mine);
         QCOMPARE(SelectValue(m_b, u"SELECT BILLNOTE FROM BUSBILL WHERE BILLCODE = :c"_s, m).toString(), u"自己改的"_s);
         QVERIFY(!own.lbElsewhere->isVisible());
+    }
+
+    // A report shown follows too, computed for the conditions it was made with.
+    void reportFollows()
+    {
+        ScriptedPrompter prompter;
+        QCOMPARE(StockPosting::Approve(m_b, saveBillOnB(u"P1"_s, u"2"_s), u"B"_s), StockPosting::Result::Done);
+        TfrmReportPage page(Reports::InBillLines());
+        page.resize(1200, 600);
+        page.show();
+        page.dDate1->setDate(QDate::currentDate().addDays(-1));
+        page.dDate2->setDate(QDate::currentDate().addDays(1));
+        page.RefreshRecord();
+        const int rows = page.DBGrid->model()->rowCount();
+        QVERIFY(rows >= 1);
+        page.dDate1->setDate(QDate::currentDate().addDays(5));   // changed, not made: not used
+        const QString code = saveBillOnB(u"P2"_s, u"3"_s);
+        QCOMPARE(StockPosting::Approve(m_b, code, u"B"_s), StockPosting::Result::Done);
+        QTRY_VERIFY_WITH_TIMEOUT(page.DBGrid->model()->rowCount() > rows, 1000);
+        QVERIFY(prompter.shown.isEmpty());
     }
 
     // The setting turns it off at once, and on again.

@@ -1,4 +1,5 @@
 #include "ui/reports/ReportPage.h"
+#include "ui/widgets/LiveRefresh.h"
 
 #include "core/base/Prompter.h"
 #include "core/reports/SaleReports.h"
@@ -78,6 +79,18 @@ TfrmReportPage::TfrmReportPage(const QList<const Reports::Definition *> &variant
     setObjectName(def.windowName);
     setWindowTitle(def.caption);
     m_rows.setConnectionName(QString::fromLatin1(Tdm::kConnectionName));
+    // Computed again for the conditions shown (not what the panel holds since) when bills or
+    // stock change on any workstation.
+    live = new LiveFollower(this, {LiveEvents::Family::Bills, LiveEvents::Family::Stock}, [this] {
+        if (!m_shown || !m_rows.isActive())
+            return;
+        Guarded([this] {
+            ReloadKeepingPlace(DBGrid, {}, [this] {
+                DBGrid->setFooterTotals(Reports::Run(*m_def, *m_shown, m_rows));
+                updateChart();
+            });
+        }, u"刷新报表失败："_s);
+    });
     setToolVisible(btnView, !def.viewBillType.isEmpty());
     if (def.printKind < 0 || !def.printButton)
         setToolVisible(btnPrint, false);
@@ -236,7 +249,9 @@ void TfrmReportPage::RefreshRecord()
     }
     ProgressScope busy(u"正在获取数据…请稍后！"_s);
     try {
-        const QHash<QString, Money> sums = Reports::Run(*m_def, input(), m_rows);
+        const Reports::Input in = input();
+        const QHash<QString, Money> sums = Reports::Run(*m_def, in, m_rows);
+        m_shown = in;
         DBGrid->setFooterTotals(sums);
         // Without a layout of the user's own the columns fit what they show: a grouping's at
         // every computation, the others once there are rows to fit.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/base/Money.h"
 #include "core/reports/ReportDef.h"
 #include "core/sql/Dataset.h"
@@ -44,6 +46,10 @@ private:
     const Reports::Definition *m_def;
     Dataset m_rows;
     bool m_fitted = false;
+    std::optional<Reports::Input> m_shown;   // what the rows were computed for
+
+public:
+    class LiveFollower *live = nullptr;      // computes again when bills or stock change anywhere
 };
 
 // Sets a grid's columns from a definition: captions, footers, red columns.
