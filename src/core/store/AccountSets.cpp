@@ -229,21 +229,33 @@ bool AccountSets::addAccountSet(const QString &rawName, const QString &note)
             return true;
         }
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    } catch (const std::exception &e) {
+        QFile::remove(target);
+        ShowError(u"建立账套失败。"_s + ErrorText(e), u"错误提示"_s);
+        return true;
+    }
+    if (listNewSet(name, note.trimmed(), target, u"建立账套失败。"_s))
+        ShowInfo(u"建立账套成功。"_s, u"友情提示"_s);
+    return true;
+}
+
+bool AccountSets::listNewSet(const QString &name, const QString &note, const QString &file, const QString &failure)
+{
+    try {
         fdQuery->append();
         fdQuery->fieldByName(u"DBNAME"_s).setValue(name);
         fdQuery->fieldByName(u"DBDATE"_s).setValue(QDate::currentDate());
         fdQuery->fieldByName(u"DBPWD"_s).setValue(G().DefaultAccountSetPassword);
-        fdQuery->fieldByName(u"DBNOTE"_s).setValue(note.trimmed());
+        fdQuery->fieldByName(u"DBNOTE"_s).setValue(note);
         fdQuery->post();
-        ShowInfo(u"建立账套成功。"_s, u"友情提示"_s);
+        return true;
     } catch (const std::exception &e) {
         fdQuery->cancel();
-        // A copy without its list row would be an orphan nobody can choose or delete.
-        QFile::remove(target);
-        const SqlError *se = dynamic_cast<const SqlError *>(&e);
-        ShowError(u"建立账套失败。"_s + (se ? se->message() : QString::fromUtf8(e.what())), u"错误提示"_s);
+        // A file without its list row would be an orphan nobody can choose or delete.
+        QFile::remove(file);
+        ShowError(failure + ErrorText(e), u"错误提示"_s);
+        return false;
     }
-    return true;
 }
 
 bool AccountSets::hasDemoAccountSet() const
@@ -308,21 +320,7 @@ bool AccountSets::addDemoAccountSet()
         ShowError(u"建立演示账套失败。"_s + failure, u"错误提示"_s);
         return false;
     }
-    try {
-        fdQuery->append();
-        fdQuery->fieldByName(u"DBNAME"_s).setValue(name);
-        fdQuery->fieldByName(u"DBDATE"_s).setValue(QDate::currentDate());
-        fdQuery->fieldByName(u"DBPWD"_s).setValue(G().DefaultAccountSetPassword);
-        fdQuery->fieldByName(u"DBNOTE"_s).setValue(u"演示用的小商店：200种商品，两个月的出入库单据"_s);
-        fdQuery->post();
-    } catch (const std::exception &e) {
-        fdQuery->cancel();
-        QFile::remove(target);
-        const SqlError *se = dynamic_cast<const SqlError *>(&e);
-        ShowError(u"建立演示账套失败。"_s + (se ? se->message() : QString::fromUtf8(e.what())), u"错误提示"_s);
-        return false;
-    }
-    return true;
+    return listNewSet(name, u"演示用的小商店：200种商品，两个月的出入库单据"_s, target, u"建立演示账套失败。"_s);
 }
 
 void AccountSets::deleteCurrent()

@@ -53,5 +53,7 @@ private:
     void openDatabase(const QString &database, const QString &host, int port, const QString &user,
                       const QString &password);
     QString currentName() const;
+    // Adds the list row of a set just made; on failure removes its file and says so.
+    bool listNewSet(const QString &name, const QString &note, const QString &file, const QString &failure);
     QString localFile(const QString &name) const;
 };
