@@ -18,6 +18,7 @@
 #include "ui/masterdata/Unit_SelectSp.h"
 #include "ui/reports/Unit_ViewStock.h"
 #include "ui/reports/ReportPage.h"
+#include "ui/rights/Unit_UserManager.h"
 #include "core/reports/BillReports.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/LiveRefresh.h"
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QDateEdit>
 #include <QLabel>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -350,6 +352,37 @@ private Q_SLOTS:
         QCOMPARE(StockPosting::Approve(m_b, code, u"B"_s), StockPosting::Result::Done);
         QTRY_VERIFY_WITH_TIMEOUT(page.DBGrid->model()->rowCount() > rows, 1000);
         QVERIFY(prompter.shown.isEmpty());
+    }
+
+    // The operators page follows, but never throws away ticks waiting to be saved.
+    void operatorsPageKeepsUnsavedTicks()
+    {
+        ScriptedPrompter prompter;
+        TfrmUserManager page;
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const int rows = page.DBGrid->model()->rowCount();
+        m_b.transaction();
+        ExecSql(m_b, u"INSERT INTO ZLUSERINFO (USERNAME, USERPASSWORD, USESTATE, USERCODE) VALUES ('王五', '', 1, 'E09')"_s);
+        ExecSql(m_b, u"INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+                     u"SELECT 'E09', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE"_s);
+        m_b.commit();
+        QTRY_COMPARE_WITH_TIMEOUT(page.DBGrid->model()->rowCount(), rows + 1, 1000);
+
+        // A tick changed here and not saved: B's next change waits for the clerk.
+        QVERIFY(page.DBGrid->dataset()->locate(u"USERCODE"_s, u"E09"_s));
+        page.DBGrid->setCurrentIndex(page.DBGrid->model()->index(page.DBGrid->dataset()->currentRow(), 1));
+        QTRY_VERIFY(page.tvQX->topLevelItemCount() > 0);
+        QTreeWidgetItem *item = page.tvQX->topLevelItem(0);
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        const Qt::CheckState ticked = item->checkState(0);
+        m_b.transaction();
+        ExecSql(m_b, u"INSERT INTO ZLUSERINFO (USERNAME, USERPASSWORD, USESTATE, USERCODE) VALUES ('赵六', '', 1, 'E10')"_s);
+        m_b.commit();
+        QTest::qWait(900);
+        QCOMPARE(page.DBGrid->model()->rowCount(), rows + 1);
+        QCOMPARE(page.tvQX->topLevelItem(0)->checkState(0), ticked);
     }
 
     // The setting turns it off at once, and on again.

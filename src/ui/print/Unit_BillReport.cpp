@@ -1,4 +1,6 @@
 #include "ui/print/Unit_BillReport.h"
+#include "ui/widgets/LiveRefresh.h"
+#include "ui/widgets/Guard.h"
 
 #include "core/base/IniFile.h"
 #include "core/base/Prompter.h"
@@ -71,6 +73,17 @@ TfrmBillReport::TfrmBillReport(QWidget *parent)
 {
     setObjectName(u"frmBillReport"_s);
     setWindowTitle(u"单据格式管理"_s);
+    // Templates added, renamed, hidden or deleted on another workstation show at once.
+    live = new LiveFollower(this, {LiveEvents::Family::Templates}, [this] {
+        if (!reports().isActive())
+            return;
+        Guarded([this] {
+            ReloadKeepingPlace(DBGrid, {u"REPORTNAME"_s}, [this] {
+                ReportStore::OpenList(reports(), MyBillType, btnState->isChecked());
+                reports().fieldByName(u"ISVISIBLE"_s).setDisplayFormat(u"显示;隐藏"_s);
+            });
+        }, u"载入报表数据出错："_s);
+    });
     btnYes = NamedButton(this, "btnYes", u"打印预览"_s);
     btnPrint = NamedButton(this, "btnPrint", u"直接打印"_s);
     btnDes = NamedButton(this, "btnDes", u"修改格式"_s);

@@ -57,6 +57,7 @@ public:
     QLabel *Label1;
     QComboBox *ComboBox1;
     DataGrid *DBGrid;
+    class LiveFollower *live = nullptr;   // follows templates changed anywhere
 
 private:
     bool loadList();

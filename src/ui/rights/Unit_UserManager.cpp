@@ -1,4 +1,7 @@
 #include "ui/rights/Unit_UserManager.h"
+#include "ui/widgets/LiveRefresh.h"
+
+#include <QScopeGuard>
 
 #include "core/base/Prompter.h"
 #include "core/security/Operators.h"
@@ -98,6 +101,18 @@ TfrmUserManager::TfrmUserManager(QWidget *parent)
     // The tree always shows the operator of the current row.
     connect(m_list, &Dataset::currentChanged, this, [this] { loadTree(selectedCode()); });
     connect(m_list, &Dataset::dataReset, this, [this] { loadTree(selectedCode()); });
+    connect(tvQX, &QTreeWidget::itemChanged, this, [this] {
+        if (!m_loadingTree)
+            m_treeEdited = true;
+    });
+    // Operators added, changed or deleted on another workstation show at once, unless ticks
+    // are waiting to be saved here.
+    live = new LiveFollower(this, {LiveEvents::Family::Operators}, [this] {
+        if (m_treeEdited || !m_list->isActive())
+            return;
+        Guarded([this] { ReloadKeepingPlace(DBGrid, {u"USERCODE"_s}, [this] { m_list->refresh(); }); },
+                u"读取操作员失败："_s);
+    });
 }
 
 TfrmUserManager::~TfrmUserManager()
@@ -148,6 +163,11 @@ bool TfrmUserManager::selectedIsCurrent() const
 
 void TfrmUserManager::loadTree(const QString &code)
 {
+    m_loadingTree = true;
+    const auto done = qScopeGuard([this] {
+        m_loadingTree = false;
+        m_treeEdited = false;
+    });
     tvQX->clear();
     m_treeCode.clear();
     if (code.isEmpty())
@@ -224,9 +244,10 @@ void TfrmUserManager::saveRights()
     for (QTreeWidgetItemIterator it(tvQX); *it; ++it)
         flags.append({(*it)->data(0, kMainKeyRole).toInt(), (*it)->checkState(0) == Qt::Checked});
     try {
-        if (Operators::SaveRights(G().UserCode, code, flags) == Operators::Result::Done)
+        if (Operators::SaveRights(G().UserCode, code, flags) == Operators::Result::Done) {
+            m_treeEdited = false;
             ShowNotice(u"操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"_s, u"友情提示"_s);
-        else
+        } else
             ShowWarning(u"该操作员已不存在，可能已被其他用户删除。"_s, warn);
     } catch (const std::exception &e) {
         ShowError(u"保存操作员权限失败，请重试。\n"_s + ErrorText(e), u"错误提示"_s);

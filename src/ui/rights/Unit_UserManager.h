@@ -48,4 +48,10 @@ private:
     Dataset *m_list;
     QString m_treeCode;   // whose rights the tree shows: the save goes to him
     bool m_shown = false;
+    // Ticks changed in the tree and not saved: a live refresh then leaves the page alone.
+    bool m_treeEdited = false;
+    bool m_loadingTree = false;
+
+public:
+    class LiveFollower *live = nullptr;   // follows operators changed anywhere
 };
