@@ -404,6 +404,22 @@ private Q_SLOTS:
         saveBillOnB(u"P1"_s, u"1"_s);
         QTRY_COMPARE_WITH_TIMEOUT(list.DBGridMain->model()->rowCount(), rows + 2, 1000);
     }
+
+    // Last: the server goes away under workstation A. It is said once, and A works on.
+    void lostServerIsSaidOnce()
+    {
+        ScriptedPrompter prompter;
+        TfrmCKJH list;
+        list.show();
+        list.RefreshRecord();
+        m_server.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!prompter.shown.isEmpty(), 10000);
+        QTest::qWait(1000);
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().text, u"与数据库服务器的连接已断开，其他工作站的修改不再即时显示。"_s);
+        QCOMPARE(prompter.last().title, u"系统警告"_s);
+        QVERIFY(!Tdm::instance()->liveHub()->active());
+    }
 };
 
 QTEST_MAIN(TestLiveEvents)

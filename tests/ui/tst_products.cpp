@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include "core/masterdata/MasterRecords.h"
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,24 @@ private Q_SLOTS:
         exec(u"INSERT INTO ZLSPCLASS (PARENTID, CLASSNAME) VALUES (0, '五金')"_s);
     }
     void cleanup() { tearDown(); }
+
+    // One workstation: a product saved (as its editor saves it) shows at once in an open
+    // picker of the same program, through the database's own event.
+    void openPickerFollowsThisProgramsEditor()
+    {
+        ScriptedPrompter prompter;
+        makeProduct(u"S00001"_s, u"螺丝"_s);
+        TfrmSelectSp picker;
+        picker.prepare(u"RK"_s);
+        picker.show();
+        QCOMPARE(picker.gdGrid->model()->rowCount(), 1);
+        picker.gdGrid->setCurrentIndex(picker.gdGrid->model()->index(0, 2));
+        MasterRecords::Insert(MasterRecords::Products(),
+                              {{u"SPCODE"_s, u"S00002"_s}, {u"SPNAME"_s, u"螺母"_s}, {u"SPSTATE"_s, true}});
+        QTRY_COMPARE_WITH_TIMEOUT(picker.gdGrid->model()->rowCount(), 2, 1000);
+        QCOMPARE(picker.gdGrid->dataset()->fieldByName(u"SPCODE"_s).asString(), u"S00001"_s);   // where the clerk was
+        QVERIFY(prompter.shown.isEmpty());
+    }
 
     void addWithDuplicateRules()
     {

@@ -414,6 +414,7 @@ struct DatabaseEvents::State
     ISC_UCHAR *resultBuffer = nullptr;
     short length = 0;
     bool first = true;                 // the first delivery only gives the counts so far
+    bool lost = false;                 // delivered with nothing: the attachment is gone
     QStringList names;
 };
 
@@ -422,8 +423,17 @@ void eventCallback(void *arg, ISC_USHORT length, const ISC_UCHAR *updated)
 {
     auto *st = static_cast<DatabaseEvents::State *>(arg);
     std::lock_guard<std::mutex> guard(st->lock);
-    if (!st->owner || !updated || length == 0)
+    if (!st->owner)
         return;
+    if (!updated || length == 0) {
+        // The library calls with nothing when the attachment is gone (a server or network lost).
+        st->lost = true;
+        if (!st->posted) {
+            st->posted = true;
+            QMetaObject::invokeMethod(st->owner, "deliver", Qt::QueuedConnection);
+        }
+        return;
+    }
     st->delivered = QByteArray(reinterpret_cast<const char *>(updated), length);
     if (!st->posted) {
         st->posted = true;
@@ -484,10 +494,21 @@ void DatabaseEvents::deliver()
     if (!st)
         return;
     QByteArray counts;
+    bool lost = false;
     {
         std::lock_guard<std::mutex> guard(st->lock);
         counts = std::exchange(st->delivered, {});
+        lost = std::exchange(st->lost, false);
         st->posted = false;
+    }
+    if (lost) {
+        {
+            std::lock_guard<std::mutex> guard(st->lock);
+            st->owner = nullptr;
+        }
+        m_state = nullptr;
+        Q_EMIT connectionLost();
+        return;
     }
     if (counts.isEmpty())
         return;
@@ -498,9 +519,12 @@ void DatabaseEvents::deliver()
     // Listen again before telling anyone: a slot may stop the listener.
     ISC_STATUS_ARRAY status;
     if (isc_que_events(status, &st->db, &st->id, st->length, st->eventBuffer, eventCallback, st)) {
-        std::lock_guard<std::mutex> guard(st->lock);
-        st->owner = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(st->lock);
+            st->owner = nullptr;
+        }
         m_state = nullptr;
+        Q_EMIT connectionLost();
     }
     if (first)
         return;

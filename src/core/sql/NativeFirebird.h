@@ -57,6 +57,8 @@ public:
 
 Q_SIGNALS:
     void fired(const QString &name);
+    // Listening ended because the attachment is gone (server or network lost).
+    void connectionLost();
 
 private:
     Q_INVOKABLE void deliver();

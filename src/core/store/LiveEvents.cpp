@@ -144,6 +144,12 @@ LiveHub::LiveHub(QObject *parent)
     : QObject(parent), m_events(new NativeFirebird::DatabaseEvents(this))
 {
     connect(m_events, &NativeFirebird::DatabaseEvents::fired, this, &LiveHub::onNotification);
+    connect(m_events, &NativeFirebird::DatabaseEvents::connectionLost, this, [this] {
+        const bool was = m_active;
+        stop();
+        if (was)
+            Q_EMIT lost();
+    });
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &LiveHub::flush);
 }

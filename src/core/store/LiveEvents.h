@@ -79,6 +79,8 @@ public:
 
 Q_SIGNALS:
     void changed(LiveEvents::Family family);
+    // The connection is gone: nothing more will come (said once by the data module).
+    void lost();
 
 private:
     void onNotification(const QString &name);

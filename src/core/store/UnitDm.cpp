@@ -25,6 +25,10 @@ Tdm::Tdm(QObject *parent)
     : QObject(parent), m_connection(QString::fromLatin1(kConnectionName)), m_productSearch(m_connection),
       m_live(new LiveHub(this))
 {
+    // Said once; the windows work on without live refresh (their next query says the rest).
+    connect(m_live, &LiveHub::lost, this, [] {
+        ShowWarning(u"与数据库服务器的连接已断开，其他工作站的修改不再即时显示。"_s, u"系统警告"_s);
+    });
     setObjectName(u"dm"_s);
     g_dm = this;
 
