@@ -385,6 +385,35 @@ private Q_SLOTS:
         QCOMPARE(page.tvQX->topLevelItem(0)->checkState(0), ticked);
     }
 
+    // The change cursor of the product list: a change whose transaction was still open when
+    // the list was loaded is read once it commits, and each change once.
+    void productChangeCursorSeesLateCommits()
+    {
+        QSqlDatabase a = Tdm::instance()->fdCon();
+        m_b.transaction();
+        ExecSql(m_b, u"UPDATE ZLSPINFO SET SPNAME = '晚提交' WHERE SPCODE = 'P1'"_s);   // open on B
+        a.transaction();
+        ExecSql(a, u"UPDATE ZLSPINFO SET SPNAME = '先提交' WHERE SPCODE = 'P2'"_s);
+        a.commit();
+        LiveEvents::ProductChangeCursor cursor;
+        LiveEvents::StartProductCursor(a, cursor);   // the list is loaded now
+        QCOMPARE(LiveEvents::ProductsChangedSince(a, cursor), QStringList());
+        m_b.commit();
+        QCOMPARE(LiveEvents::ProductsChangedSince(a, cursor), QStringList{u"P1"_s});
+        QCOMPARE(LiveEvents::ProductsChangedSince(a, cursor), QStringList());
+        a.transaction();
+        ExecSql(a, u"UPDATE ZLSPINFO SET SPNAME = 'x' WHERE SPCODE = 'P2'"_s);
+        ExecSql(a, u"UPDATE ZLSPINFO SET SPNAME = 'y' WHERE SPCODE = 'P2'"_s);
+        a.commit();
+        QCOMPARE(LiveEvents::ProductsChangedSince(a, cursor), QStringList{u"P2"_s});
+        // More changes than the limit: the caller reads everything.
+        QCOMPARE(LiveEvents::ProductsChangedSince(a, cursor, 0), QStringList());
+        a.transaction();
+        ExecSql(a, u"UPDATE ZLSPINFO SET SPNAME = 'z' WHERE SPCODE = 'P2'"_s);
+        a.commit();
+        QVERIFY(!LiveEvents::ProductsChangedSince(a, cursor, 0));
+    }
+
     // The setting turns it off at once, and on again.
     void offSwitch()
     {

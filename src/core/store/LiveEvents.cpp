@@ -94,6 +94,18 @@ void StartProductCursor(QSqlDatabase db, ProductChangeCursor &cursor)
 {
     cursor.gaps.clear();
     cursor.mark = SelectValue(db, u"SELECT COALESCE(MAX(ID), 0) FROM ZLSPCHANGE"_s).toLongLong();
+    // Numbers just below the newest that are not there yet belong to transactions still open:
+    // they are asked for again like any other gap.
+    SqlParams p;
+    p.set(u"low"_s, cursor.mark - 100);
+    QSqlQuery q = RunQuery(db, u"SELECT ID FROM ZLSPCHANGE WHERE ID > :low"_s, p);
+    QSet<qint64> present;
+    while (NextRow(q))
+        present.insert(q.value(0).toLongLong());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (qint64 id = std::max<qint64>(1, cursor.mark - 100); id < cursor.mark; ++id)
+        if (!present.contains(id))
+            cursor.gaps.insert(id, now);
 }
 
 std::optional<QStringList> ProductsChangedSince(QSqlDatabase db, ProductChangeCursor &cursor, int limit)
@@ -116,7 +128,9 @@ std::optional<QStringList> ProductsChangedSince(QSqlDatabase db, ProductChangeCu
     qint64 newest = cursor.mark;
     QSet<qint64> seen;
     int fresh = 0;
+    int read = 0;
     while (NextRow(q)) {
+        ++read;
         const qint64 id = q.value(0).toLongLong();
         const QString code = q.value(1).toString().trimmed();
         seen.insert(id);
@@ -126,7 +140,8 @@ std::optional<QStringList> ProductsChangedSince(QSqlDatabase db, ProductChangeCu
         if (!codes.contains(code))
             codes << code;
     }
-    if (fresh > limit)
+    // A full page may have left changes unread: read the whole list instead.
+    if (fresh > limit || read > limit)
         return std::nullopt;
     // Numbers skipped between the old mark and the newest: their transactions may commit yet.
     for (auto it = cursor.gaps.begin(); it != cursor.gaps.end();)

@@ -179,7 +179,13 @@ void TfrmZlSp::liveReload()
 {
     Dataset &d = sps();
     QSqlDatabase db = Tdm::instance()->fdCon();
-    const std::optional<QStringList> codes = LiveEvents::ProductsChangedSince(db, m_changes);
+    // A list limited to its first rows (SELECT first 50) is read again whole: it is short, and
+    // which products belong in it depends on the others. So are ticked rows, whose ticks are
+    // put back by key.
+    const bool limited = d.sql().contains(u"first "_s, Qt::CaseInsensitive);
+    const bool ticked = DBGrid->multiSelect() && !DBGrid->checkedRows().isEmpty();
+    const std::optional<QStringList> codes =
+        limited || ticked ? std::nullopt : LiveEvents::ProductsChangedSince(db, m_changes);
     if (!codes) {
         LiveEvents::StartProductCursor(db, m_changes);
         liveRowsRead = -1;   // everything

@@ -108,8 +108,12 @@ TfrmUserManager::TfrmUserManager(QWidget *parent)
     // Operators added, changed or deleted on another workstation show at once, unless ticks
     // are waiting to be saved here.
     live = new LiveFollower(this, {LiveEvents::Family::Operators}, [this] {
-        if (m_treeEdited || !m_list->isActive())
+        if (!m_list->isActive())
             return;
+        if (m_treeEdited) {
+            m_liveMissed = true;   // caught up once the ticks are saved
+            return;
+        }
         Guarded([this] { ReloadKeepingPlace(DBGrid, {u"USERCODE"_s}, [this] { m_list->refresh(); }); },
                 u"读取操作员失败："_s);
     });
@@ -247,6 +251,8 @@ void TfrmUserManager::saveRights()
         if (Operators::SaveRights(G().UserCode, code, flags) == Operators::Result::Done) {
             m_treeEdited = false;
             ShowNotice(u"操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"_s, u"友情提示"_s);
+            if (std::exchange(m_liveMissed, false))
+                refreshList(code);
         } else
             ShowWarning(u"该操作员已不存在，可能已被其他用户删除。"_s, warn);
     } catch (const std::exception &e) {

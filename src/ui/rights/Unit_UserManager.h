@@ -51,6 +51,7 @@ private:
     // Ticks changed in the tree and not saved: a live refresh then leaves the page alone.
     bool m_treeEdited = false;
     bool m_loadingTree = false;
+    bool m_liveMissed = false;   // a change elsewhere waited for the ticks to be saved
 
 public:
     class LiveFollower *live = nullptr;   // follows operators changed anywhere

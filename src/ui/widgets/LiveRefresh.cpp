@@ -50,7 +50,8 @@ LiveFollower::~LiveFollower()
 
 bool LiveFollower::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && m_window) {
+    // Keys, and the composition of an input method (pinyin), count as typing.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) && m_window) {
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && isTextInput(w) && m_window->isAncestorOf(w))
             m_lastKey.start();
