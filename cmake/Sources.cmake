@@ -31,6 +31,7 @@ add_library(vncore STATIC
   src/core/bills/BillQueries.h src/core/bills/BillQueries.cpp
   src/core/bills/StockPosting.h src/core/bills/StockPosting.cpp
   src/core/bills/BillOps.h src/core/bills/BillOps.cpp
+  src/core/bills/BillSession.h src/core/bills/BillSession.cpp
   src/core/bills/BillLinesModel.h src/core/bills/BillLinesModel.cpp
   src/core/bills/BillDefaults.h src/core/bills/BillDefaults.cpp
   src/core/bills/BillList.h src/core/bills/BillList.cpp

@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QtTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +113,7 @@ private Q_SLOTS:
         QVERIFY(BillOps::Load(b.billCode, mine));
         mine.lines[0].qty = M("2");
         mine.lines << BillLineData{7, u"S3"_s, u"垫片"_s, {}, {}, {}, {}, {}, {}, M("1"), M("4"), M("1"), M("1"), M("4"), M("0.5")};
+        BillOps::AddUp(mine);
         QCOMPARE(BillOps::SaveEdit(mine, u"a"_s), BillOps::EditResult::Saved);
         QCOMPARE(one(u"SELECT LIST(SH || ':' || CAST(SPQTY AS VARCHAR(30)), ',') FROM "
                      u"(SELECT * FROM BUSBILL_2 ORDER BY SH)"_s),
@@ -149,6 +151,42 @@ private Q_SLOTS:
             QCOMPARE(e.message(), u"仓库【分仓】不存在，可能已被删除或改名，请重新选择。"_s);
         }
         QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s) + one(u"SELECT COUNT(*) FROM BUSBILL_2"_s), u"00"_s);
+    }
+
+    // The header's totals are what the stored lines add up to; a save whose sums disagree is
+    // refused with nothing written.
+    void totalsMustAddUp()
+    {
+        const QString refused = u"单据的合计数量或金额与商品明细不一致，单据没有保存。"_s;
+        const QList<std::pair<const char *, std::function<void(BillData &)>>> wrong{
+            {"amount off by 0.0001", [](BillData &b) { b.billMoney = M("1.5501"); }},
+            {"quantity off", [](BillData &b) { b.billQty = M("0.9"); }},
+            {"amount due not amount less discount", [](BillData &b) { b.ysMoney = M("1.55"); }},
+        };
+        for (const auto &[what, spoil] : wrong) {
+            BillData b = receipt();
+            spoil(b);
+            try {
+                BillOps::SaveNew(b, u"a"_s);
+                QFAIL(what);
+            } catch (const SqlError &e) {
+                QCOMPARE(e.message(), refused);
+            }
+            QCOMPARE(one(u"SELECT COUNT(*) FROM BUSBILL"_s) + one(u"SELECT COUNT(*) FROM BUSBILL_2"_s), u"00"_s);
+        }
+        // An edit that leaves a stored line out while its totals leave it out too.
+        BillData b = receipt();
+        BillOps::SaveNew(b, u"a"_s);
+        BillData edit;
+        QVERIFY(BillOps::Load(b.billCode, edit));
+        const QString before = one(u"SELECT LASTDATE || CAST(BILLMONEY AS VARCHAR(30)) FROM BUSBILL"_s);
+        edit.lines.removeLast();
+        edit.lines[0].qty = M("1");
+        edit.lines[0].money = M("2.5");
+        BillOps::AddUp(edit);
+        QVERIFY_THROWS_EXCEPTION(SqlError, BillOps::SaveEdit(edit, u"a"_s));
+        QCOMPARE(one(u"SELECT LASTDATE || CAST(BILLMONEY AS VARCHAR(30)) FROM BUSBILL"_s), before);
+        QCOMPARE(one(u"SELECT CAST(SPQTY AS VARCHAR(30)) FROM BUSBILL_2 WHERE SH = 1"_s), u"0.5000"_s);
     }
 
     void deleteLineKeepsTheHeaderInStep()

@@ -255,7 +255,8 @@ private Q_SLOTS:
         QVERIFY(ed.edtSN->isEnabled());
         QVERIFY(!ed.lines->hasLines());
         QVERIFY(ed.edtCode->text() != code);
-        QVERIFY(!ed.FIfsave);
+        QVERIFY(ed.session().state() == BillSession::State::New);
+        QVERIFY(!ed.session().saved());
         ed.hide();
     }
 
@@ -472,7 +473,6 @@ private Q_SLOTS:
         QCOMPARE(ed.lines->text(199, C::Code), u"X199"_s);
         // A bill number of a shape nobody can continue: the new bill is refused.
         makeBill(u"RK."_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u"-ABCDE"_s, u"RK"_s);
-        ed.FIfsave = true;
         ed.btnAdd->setEnabled(true);
         ed.btnAddClick();
         QVERIFY(prompter.last().text.startsWith(u"新建单据失败："_s));

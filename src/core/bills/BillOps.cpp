@@ -105,6 +105,28 @@ std::optional<DeleteResult> lockForDelete(const QSqlDatabase &d, const SqlParams
     return std::nullopt;
 }
 
+// The header's totals are what its stored lines add up to, and the amount due is the amount
+// less the discount: a caller whose sums disagree (a line left out, an amount due not taken
+// from the amounts) is refused before anything is committed.
+void checkStoredTotals(const QSqlDatabase &d, const QString &billCode)
+{
+    SqlParams key;
+    key.set(u"code"_s, billCode.trimmed());
+    QSqlQuery q = RunQuery(d, u"SELECT CAST(h.BILLQTY AS VARCHAR(40)), CAST(h.BILLMONEY AS VARCHAR(40)), "
+                              u"CAST(COALESCE(h.YHMONEY, 0) AS VARCHAR(40)), CAST(h.YSMONEY AS VARCHAR(40)), "
+                              u"CAST((SELECT COALESCE(SUM(l.SPQTY), 0) FROM BUSBILL_2 l WHERE l.BILLCODE = h.BILLCODE) AS VARCHAR(40)), "
+                              u"CAST((SELECT COALESCE(SUM(l.SPMONEY), 0) FROM BUSBILL_2 l WHERE l.BILLCODE = h.BILLCODE) AS VARCHAR(40)) "
+                              u"FROM BUSBILL h WHERE h.BILLCODE = :code"_s,
+                           key);
+    if (!NextRow(q))
+        throw SqlError(u"保存失败"_s);
+    const Money qty = money(q.value(0)), amount = money(q.value(1)), discount = money(q.value(2)), due = money(q.value(3));
+    const Money lineQty = money(q.value(4)), lineAmount = money(q.value(5));
+    q.finish();
+    if (qty != lineQty || amount != lineAmount || due != amount - discount)
+        throw SqlError(u"单据的合计数量或金额与商品明细不一致，单据没有保存。"_s);
+}
+
 } // namespace
 
 void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const QString &cusCode,
@@ -143,6 +165,17 @@ void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const 
         if (!found)
             throw SqlError(u"商品【"_s + c + u"】不存在，请重新选择该行的商品。"_s);
     }
+}
+
+void AddUp(BillData &bill)
+{
+    bill.billQty = Money();
+    bill.billMoney = Money();
+    for (const BillLineData &l : std::as_const(bill.lines)) {
+        bill.billQty += l.qty;
+        bill.billMoney += l.money;
+    }
+    bill.ysMoney = bill.billMoney - bill.yhMoney;
 }
 
 QString CodePrefix(const QString &billType) { return billType.trimmed() + u'.'; }
@@ -234,6 +267,7 @@ void SaveNew(BillData &bill, const QString &operMan)
             sets << lineParams(code, l);
         if (!sets.isEmpty() && ExecBatch(d, kInsertLine, sets) != sets.size())
             throw SqlError(u"保存失败"_s);
+        checkStoredTotals(d, code);
         tx.commit();
         bill.billCode = code;
         bill.lastDate = p.value(u"now"_s).toString();
@@ -288,6 +322,7 @@ EditResult SaveEdit(BillData &bill, const QString &operMan)
                 insert.run(lp).finish();
         }
     }
+    checkStoredTotals(d, bill.billCode);
     tx.commit();
     bill.lastDate = p.value(u"now"_s).toString();
     return EditResult::Saved;

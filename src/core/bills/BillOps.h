@@ -40,6 +40,10 @@ namespace BillOps {
 void LockReferencedRows(const QSqlDatabase &db, const QString &warehouse, const QString &cusCode,
                         const QStringList &productCodes, bool requireExisting = false);
 
+// The header's totals from its lines: quantity, amount, and the amount due (amount less the
+// discount). A save refuses a header whose totals are not these.
+void AddUp(BillData &bill);
+
 // The bill number prefix of a type: "RK." or "CK.".
 QString CodePrefix(const QString &billType);
 
@@ -52,7 +56,8 @@ bool Load(const QString &billCode, BillData &bill);
 
 // Saves a new bill under a number drawn inside the transaction (the one shown while typing is
 // provisional); when another workstation took that number meanwhile, draws again. Sets
-// bill.billCode and bill.lastDate. Throws SqlError with nothing written.
+// bill.billCode and bill.lastDate. Throws SqlError with nothing written, also when the totals
+// are not what the lines add up to.
 void SaveNew(BillData &bill, const QString &operMan);
 
 enum class EditResult {

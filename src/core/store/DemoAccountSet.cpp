@@ -328,17 +328,12 @@ void addBills(const QList<Product> &products, const QDate &today, Counts &counts
     const int perSupplier = products.size() / int(std::size(kSuppliers));
 
     auto save = [&](BillData &b) {
-        b.billQty = Money();
-        b.billMoney = Money();
-        for (const BillLineData &l : std::as_const(b.lines)) {
-            b.billQty += l.qty;
-            b.billMoney += l.money;
-        }
+        BillOps::AddUp(b);
         if (b.billType == u"CK"_s) {
             // The odd fen are let off at the counter.
             b.yhMoney = Money::fromUnits(b.billMoney.units() % 1000);
+            BillOps::AddUp(b);
         }
-        b.ysMoney = b.billMoney - b.yhMoney;
         // Paid at once, half, or owed: the accounts of the trading units show what is open.
         const int paid = dice.below(10);
         const bool credit = b.billType == u"RK"_s || b.cusCode != code(u"K", int(std::size(kSuppliers)) + 1);

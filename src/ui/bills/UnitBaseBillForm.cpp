@@ -94,8 +94,9 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
 }
 } // namespace
 
-TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
+TfrmBaseBillForm::TfrmBaseBillForm(const BillSession::Kind &kind, QWidget *parent)
     : TfrmBase(parent)
+    , m_session(std::make_unique<BillSession>(kind))
 {
     // Enter belongs to the grid, the trading-unit box and the barcode box here.
     setEnterMovesFocus(false);
@@ -160,7 +161,7 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
     edtNote->setMaxLength(1000);
 
     Panel4 = panel(this, "Panel4");
-    lines = new BillLinesModel(this);
+    lines = &m_session->lines();
     lines->setFormats(G().PriceSet, G().CountSet, G().MoneySet);
     strGrid = Named(new BillGrid(Panel4), "strGrid");
     strGrid->setLines(lines);
@@ -282,41 +283,27 @@ TfrmBaseBillForm::TfrmBaseBillForm(QWidget *parent)
 
     // Creation: nothing saved yet, no next bill before this one is saved.
     ifDel = 0;
-    FIfsave = false;
     btnAdd->setEnabled(false);
     dDate->setDate(QDate::currentDate());
     // Until the clerk sizes it (and the size is kept), the window shows every column of a line.
     resize(1120, 640);
 }
 
-TfrmBaseBillForm::~TfrmBaseBillForm() = default;
+TfrmBaseBillForm::~TfrmBaseBillForm()
+{
+    // The grid goes before the session whose lines it shows.
+    delete strGrid;
+}
 
 // ---- states -------------------------------------------------------------------------------
 
 void TfrmBaseBillForm::checkChangedElsewhere()
 {
-    const QString code = edtCode->text().trimmed();
-    // Only a stored bill can be changed elsewhere; the version this window read or wrote is
-    // its own.
-    if (FOpt == TBillOpType::otAdd && !FIfsave) {
+    if (m_session->state() == BillSession::State::New) {
         lbElsewhere->hide();
         return;
     }
-    if (code.isEmpty() || m_lastDate.isEmpty())
-        return;
-    std::optional<BillQueries::StoredVersion> stored;
-    try {
-        stored = BillQueries::BillVersion(code);
-    } catch (const SqlError &) {
-        return;   // the next save says what is wrong
-    }
-    QString text;
-    if (!stored)
-        text = u"该单据已被其他工作站删除，不能再保存。请关闭窗口。"_s;
-    else if (stored->approved && !FisSh)
-        text = u"该单据已被其他工作站审核，不能再修改。请关闭窗口后重新打开查看。"_s;
-    else if (stored->lastDate != m_lastDate && !stored->approved)
-        text = u"该单据已被其他工作站修改，这里的内容不是最新的，保存将被拒绝。请关闭窗口后重新打开。"_s;
+    const QString text = m_session->changedElsewhere();
     lbElsewhere->setText(text);
     lbElsewhere->setVisible(!text.isEmpty());
 }
@@ -369,24 +356,77 @@ void TfrmBaseBillForm::ViewRecord(const QString &)
 
 void TfrmBaseBillForm::InitGrid() {}
 
-bool TfrmBaseBillForm::ShBill()
+bool TfrmBaseBillForm::said(const BillSession::Outcome &outcome)
 {
-    imgNo->hide();
-    imgYes->show();
-    return true;
+    if (!outcome.message.isEmpty()) {
+        if (outcome.error)
+            ShowError(outcome.message, u"错误提示"_s);
+        else
+            ShowWarning(outcome.message, u"系统警告"_s);
+    }
+    return outcome.ok;
 }
 
-bool TfrmBaseBillForm::SaveNewBill() { return true; }
-bool TfrmBaseBillForm::SaveEditBill() { return true; }
+bool TfrmBaseBillForm::ShBill()
+{
+    const bool ok = said(m_session->approve(G().UserName));
+    // The approved mark only once the approval is committed (or found made elsewhere).
+    if (m_session->state() == BillSession::State::Approved) {
+        imgNo->hide();
+        imgYes->show();
+        btnSH->setEnabled(false);
+        btnSave->setEnabled(false);
+    }
+    return ok;
+}
+
 void TfrmBaseBillForm::PrintBill() {}
-bool TfrmBaseBillForm::CheckBillInfo() { return true; }
+
+void TfrmBaseBillForm::focusProblem(const BillSession::Problem &problem)
+{
+    switch (problem.field) {
+    case BillSession::Field::Code:
+        edtCode->setFocus();
+        break;
+    case BillSession::Field::Employee:
+        edtEmpRightButtonClick();
+        break;
+    case BillSession::Field::Line:
+        strGrid->openCell(problem.row, BillLinesModel::Code);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TfrmBaseBillForm::CheckBillInfo()
+{
+    gather();
+    const std::optional<BillSession::Problem> problem = m_session->check();
+    // The arithmetic as checked, and blank amounts as the zeros they count as.
+    showChecked();
+    showTotals();
+    if (problem) {
+        ShowWarning(problem->message, u"系统警告"_s);
+        focusProblem(*problem);
+        return false;
+    }
+    for (const QString &question : m_session->stockQuestions())
+        if (!AskYesNo(question, u"系统询问"_s))
+            return false;
+    return true;
+}
 
 bool TfrmBaseBillForm::NewBill()
 {
     imgNo->show();
     imgYes->hide();
     FOpt = TBillOpType::otAdd;
-    return true;
+    const BillSession::Outcome started = m_session->startNew();
+    showHeader();
+    showTotals();
+    // Reported, and 保存 stays off: the last bill's lines are not saved again as a new bill.
+    return said(started);
 }
 
 void TfrmBaseBillForm::showEvent(QShowEvent *e)
@@ -407,7 +447,8 @@ void TfrmBaseBillForm::showEvent(QShowEvent *e)
                     m_denied.insert(o->objectName().toLower());
     }
     // Editing takes no lines from another bill and clears none; viewing changes nothing.
-    setBillInputsEnabled(FOpt != TBillOpType::otView && !FIfsave);
+    m_session->setMayApprove(!m_denied.contains(u"btnsh"_s));
+    setBillInputsEnabled(FOpt != TBillOpType::otView && !m_session->saved());
     if (FOpt == TBillOpType::otView) {
         mmAddRow->setEnabled(false);
         mmDel->setEnabled(false);
@@ -546,11 +587,7 @@ bool TfrmBaseBillForm::runSave()
         return false;
     std::optional<ProgressScope> busy(std::in_place, u"正在存入数据，请稍后..."_s);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    bool ok = false;
-    if (FOpt == TBillOpType::otAdd)
-        ok = SaveNewBill();
-    else if (FOpt == TBillOpType::otEdit)
-        ok = SaveEditBill();
+    const bool ok = FOpt != TBillOpType::otView && said(m_session->save(G().UserName));
     if (!ok) {
         busy.reset();
         ShowError(u"保存失败"_s, u"错误提示"_s);
@@ -560,7 +597,7 @@ bool TfrmBaseBillForm::runSave()
     setBillInputsEnabled(false);
     if (FOpt == TBillOpType::otAdd)
         allow(btnAdd, true);
-    FIfsave = true;
+    edtCode->setText(m_session->header().billCode);
     if (const QString code = edtCode->text().trimmed(); !code.isEmpty() && !savedBills.contains(code))
         savedBills << code;
     auto print = [this] {
@@ -568,16 +605,15 @@ bool TfrmBaseBillForm::runSave()
             btnPrint->click();
     };
     auto draft = [&] {
-        FisSh = false;
         busy.reset();
         ShowInfo(u"单据已成功存入草稿。"_s, u"友情提示"_s);
         print();
     };
-    if (!btnSH->isEnabled()) {
+    // An operator who may not approve stores drafts.
+    if (m_session->savesAsDraft()) {
         draft();
         return true;
     }
-    FisSh = true;
     if (G().SaveAndSh == 1) {
         busy->setText(u"正在审核数据，请稍后..."_s);
         const bool approved = ShBill();
@@ -617,7 +653,7 @@ void TfrmBaseBillForm::btnSaveClick()
 
 void TfrmBaseBillForm::btnSHClick()
 {
-    if (!FIfsave) {
+    if (m_session->state() == BillSession::State::New) {
         ShowWarning(u"单据未保存，不能执行审核过程。"_s, u"系统警告"_s);
         return;
     }
@@ -625,7 +661,6 @@ void TfrmBaseBillForm::btnSHClick()
         std::optional<ProgressScope> busy(std::in_place, u"正在审核数据,请稍后..."_s);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (ShBill()) {
-            FisSh = true;
             if (FOpt == TBillOpType::otAdd)
                 allow(btnAdd, true);
             busy.reset();
@@ -639,7 +674,6 @@ void TfrmBaseBillForm::btnSHClick()
 
 void TfrmBaseBillForm::btnAddClick()
 {
-    FIfsave = false;
     unplaced.clear();
     lbScanMsg->clear();
     lbScanMsg->setToolTip(QString());
@@ -647,7 +681,7 @@ void TfrmBaseBillForm::btnAddClick()
     btnAdd->setEnabled(false);
     // A new bill that could not be prepared is not saved over the last one.
     allow(btnSave, ok);
-    allow(btnSH, FisSh);
+    allow(btnSH, true);
     setBillInputsEnabled(true);
     if (ok)
         strGrid->openCell(0, BillLinesModel::Code);
@@ -877,21 +911,12 @@ void TfrmBaseBillForm::typedSearch(int row)
 }
 
 namespace {
-// A product row of the picker's data set as a bill line takes it.
-BillLinesModel::Product productOf(Dataset &sp, const QString &billType, const QString &ckName, bool scanned)
+// A product row of the picker's data set.
+BillSession::Catalogued catalogued(Dataset &sp)
 {
     auto s = [&](const char *f) { return sp.fieldByName(QLatin1StringView(f)).asString().trimmed(); };
-    BillLinesModel::Product p{s("SpCode"), s("SpName"), s("SpKg"), s("SpDw"), s("SPSN"), s("SpPinPai"), s("SPCOLOR"),
-                              s("SpNote"), {}, {}};
-    const Money cost = BillQueries::StockCost(ckName, p.code);
-    if (billType == u"RK"_s) {
-        p.price = !scanned && G().iInPriceInCos == 1 ? cost : sp.fieldByName(u"SpInprice"_s).asMoney();
-        p.inPrice = sp.fieldByName(u"SpInPrice"_s).asMoney();
-    } else {
-        p.price = !scanned && G().iOutPriceInCos == 1 ? cost : sp.fieldByName(u"SpOutprice"_s).asMoney();
-        p.inPrice = cost;
-    }
-    return p;
+    return {s("SpCode"), s("SpName"), s("SpKg"), s("SpDw"), s("SPSN"), s("SpPinPai"), s("SPCOLOR"), s("SpNote"),
+            sp.fieldByName(u"SpInprice"_s).asMoney(), sp.fieldByName(u"SpOutprice"_s).asMoney()};
 }
 } // namespace
 
@@ -913,7 +938,7 @@ void TfrmBaseBillForm::FillSpToGrid(const QString &AstrBillType, DataGrid *gdGri
             break;
         }
         sp.setRecNo(row + 1);
-        lines->fillRow(target, productOf(sp, AstrBillType, ckName.trimmed(), false));
+        lines->fillRow(target, m_session->lineOf(catalogued(sp), ckName, false));
     }
 }
 
@@ -925,7 +950,7 @@ void TfrmBaseBillForm::fillRowWith(int row, const QStringList &codes, bool scann
     sp.open();
     if (sp.isEmpty())
         return;
-    lines->fillRow(row, productOf(sp, billType(), warehouse(), scanned));
+    lines->fillRow(row, m_session->lineOf(catalogued(sp), warehouse(), scanned));
 }
 
 void TfrmBaseBillForm::FillSpToGrid_SN(const QString &AstrSpSN, const QString &AstrBillType, const QString &ckName)
@@ -1026,32 +1051,11 @@ void TfrmBaseBillForm::mmDelClick()
     strGridClick();
 }
 
-void TfrmBaseBillForm::DeleteDetailInfo(const QString &, const QString &strBillCode, int iSH)
+void TfrmBaseBillForm::DeleteDetailInfo(const QString &, const QString &, int)
 {
-    const int row = strGrid->currentIndex().row();
-    try {
-        if (FOpt == TBillOpType::otEdit) {
-            switch (BillOps::DeleteLine(strBillCode, iSH, &m_lastDate)) {
-            case BillOps::DeleteResult::Approved:
-                ShowError(u"删除失败：该单据已经审核，不能删除明细。"_s, u"错误提示"_s);
-                return;
-            case BillOps::DeleteResult::Missing:
-                ShowError(u"删除失败：该单据已被删除。"_s, u"错误提示"_s);
-                return;
-            case BillOps::DeleteResult::Changed:
-                ShowError(u"删除失败：该单据已被其他电脑修改，请关闭窗口后重新打开再修改。"_s, u"错误提示"_s);
-                return;
-            case BillOps::DeleteResult::Deleted:
-            case BillOps::DeleteResult::NoLine:
-                ifDel = 1;
-                break;
-            }
-        }
-        if (row >= 0)
-            lines->removeLine(row);
-    } catch (const std::exception &e) {
-        ShowError(u"删除失败："_s + ErrorText(e), u"错误提示"_s);
-    }
+    bool storedChanged = false;
+    if (said(m_session->deleteLine(strGrid->currentIndex().row(), &storedChanged)) && storedChanged)
+        ifDel = 1;
 }
 
 void TfrmBaseBillForm::mmCleanClick()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/bills/BillSession.h"
 #include "ui/widgets/UnitBaseForm.h"
 
 #include <QSet>
 #include <functional>
+#include <memory>
 
 class BillGrid;
 class BillLinesModel;
@@ -21,10 +23,11 @@ class QWidget;
 
 enum class TBillOpType { otAdd, otEdit, otView };
 
-// The window one bill is typed, corrected, approved and printed in. It owns the layout, the
-// line grid with its product entry paths, the three working states, the order of the save and
-// approve steps and the saved window size; what depends on the kind of bill (header fields,
-// checks, storing, posting, printing) is left to the editors through the virtual operations.
+// The window one bill is typed, corrected, approved and printed in: a view over a BillSession,
+// which holds the bill's state, rules, totals and operations. The window owns the layout, the
+// line grid with its product entry paths, the prompts around the save and approve steps and the
+// saved window size; the editors add their header fields (copied into the session before it is
+// checked or saved, and shown from it after it was opened or started).
 //
 // Keys: F4 picks products for the current line, Ctrl+S saves, F9 approves, Ctrl+Delete deletes
 // the current line; Enter walks the line (quantity, price, discount, discounted price, note,
@@ -33,7 +36,7 @@ class TfrmBaseBillForm : public TfrmBase
 {
     Q_OBJECT
 public:
-    explicit TfrmBaseBillForm(QWidget *parent = nullptr);
+    explicit TfrmBaseBillForm(const BillSession::Kind &kind, QWidget *parent = nullptr);
     ~TfrmBaseBillForm() override;
 
     // Called by the bill lists (and the menu until they exist). Each shows the window modally.
@@ -70,11 +73,12 @@ public:
     // The line arithmetic and the totals; after a typed amount, with its cell.
     void strGridClick(int editedRow = -1, int editedCol = -1);
 
+    // How the window was opened (what it offers); the bill's own state is the session's.
     TBillOpType FOpt = TBillOpType::otAdd;
+    // A stored line was deleted: closing saves without asking.
     int ifDel = 0;
-    bool FIfsave = false;
     QStringList savedBills;   // the bills this window saved, in order (the list shows them after)
-    bool FisSh = false;
+    BillSession &session() { return *m_session; }
 
     QFrame *Panel1, *Panel2, *Panel3, *Panel4, *Panel5;
     // Said at once when another workstation approves, changes or deletes the bill shown here
@@ -103,13 +107,23 @@ public:
 protected:
     // The operations the editors give their meaning.
     virtual void InitGrid();
-    virtual bool ShBill();
-    virtual bool SaveNewBill();
-    virtual bool SaveEditBill();
     virtual void PrintBill();
-    // False ends the save without a further word (the check has said why).
-    virtual bool CheckBillInfo();
+    // Approves through the session and shows the approved mark once it is committed.
+    bool ShBill();
+    // The session's checks and questions; false ends the save (the window has said why).
+    bool CheckBillInfo();
+    // Starts a new bill in the session and shows it.
     virtual bool NewBill();
+    // Copies the header inputs into the session.
+    virtual void gather() = 0;
+    // Shows the session's header in the inputs (after a new bill was started or one was read).
+    virtual void showHeader() = 0;
+    // Shows what the checks made of the typed amounts (a blank one counts as 0).
+    virtual void showChecked() {}
+    // Takes the clerk to the input a check refused.
+    virtual void focusProblem(const BillSession::Problem &problem);
+    // Shows an operation's answer; false when it failed.
+    static bool said(const BillSession::Outcome &outcome);
 
     // What the line grid needs of the editor.
     virtual QString billType() const = 0;
@@ -132,7 +146,7 @@ protected:
     bool mayClose();
     QString warehouse() const;
 
-    QString m_lastDate;   // LASTDATE of the bill as this window last read or wrote it
+    std::unique_ptr<BillSession> m_session;
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

@@ -75,7 +75,7 @@ const QStringList kLineTitles{u"序号"_s, u"商品编码"_s, u"商品名称"_s,
 } // namespace
 
 TfrmStockBill::TfrmStockBill(const Kind &kind, QWidget *parent)
-    : TfrmBaseBillForm(parent)
+    : TfrmBaseBillForm(BillSession::Kind{kind.billType, kind.typeMissing, kind.stockQuestion}, parent)
     , m_kind(kind)
 {
     setObjectName(QLatin1StringView(kind.objectName));
@@ -350,34 +350,94 @@ bool TfrmStockBill::eventFilter(QObject *obj, QEvent *e)
 
 bool TfrmStockBill::NewBill()
 {
-    TfrmBaseBillForm::NewBill();
-    try {
-        dDate->setDate(QDate::currentDate());
-        edtMyCode->clear();
-        edtCode->setText(Tdm::instance()->GetBillCode(u"BUSBILL"_s, u"BillCode"_s, BillOps::CodePrefix(m_kind.billType)).trimmed());
-        for (QLineEdit *e : {edtCustom, edtAddr, edtPhone, edtMan, edtDBillCode, edtFPCode, edtMoneyType, edtShType, edtNote})
-            e->clear();
-        m_cusCode.clear();
-        m_lastDate.clear();
-        // The last bill's type, warehouse and handler, else the defaults.
-        const BillDefaults::Header last = BillDefaults::Last(m_kind.billType);
-        edtEmp->setText(last.handler.isEmpty() ? Tdm::instance()->GetDefaultEmp() : last.handler);
-        edtShType->setText(last.type);
+    edtJK->clear();
+    return TfrmBaseBillForm::NewBill();
+}
+
+void TfrmStockBill::showHeader()
+{
+    const BillSession::Header &h = session().header();
+    dDate->setDate(h.date.isValid() ? h.date : QDate::currentDate());
+    edtCode->setText(h.billCode);
+    edtMyCode->setText(h.myBillCode);
+    edtEmp->setText(h.billMan);
+    edtCustom->setText(h.customer);
+    edtAddr->setText(h.cusAddr);
+    edtPhone->setText(h.cusPhone);
+    edtMan->setText(h.cusMan);
+    edtShType->setText(h.shType);
+    edtMoneyType->setText(h.moneyType);
+    edtDBillCode->setText(h.dBillCode);
+    edtFPCode->setText(h.fpCode);
+    edtNote->setText(h.billNote);
+    edtYhMoney->setText(h.discount);
+    edtGetedMoney->setText(h.paid);
+    if (session().state() == BillSession::State::New) {
+        // The warehouses in use; the last bill's, else the default one.
         FillCkInfo(cbbStock);
-        const QString ck = Tdm::instance()->GetDefaultCK();
-        const int lastCk = last.warehouse.isEmpty() ? -1 : cbbStock->findText(last.warehouse);
-        cbbStock->setCurrentIndex(lastCk >= 0 ? lastCk : ck.isEmpty() ? -1 : cbbStock->findText(ck));
-        edtYhMoney->setText(FormatFloat(G().MoneySet, Money()));
-        edtGetedMoney->setText(FormatFloat(G().MoneySet, Money()));
-        edtJK->clear();
-        lines->clear();
-        showTotals();
-        return true;
-    } catch (const std::exception &e) {
-        // Reported, and 保存 stays off: the last bill's lines are not saved again as a new bill.
-        ShowError(u"新建单据失败："_s + ErrorText(e), u"错误提示"_s);
-        edtCode->clear();
-        return false;
+        int at = h.ckName.isEmpty() ? -1 : cbbStock->findText(h.ckName);
+        if (at < 0 && !session().defaultWarehouse().isEmpty())
+            at = cbbStock->findText(session().defaultWarehouse());
+        cbbStock->setCurrentIndex(at);
+    } else {
+        const QSignalBlocker quiet(cbbStock);
+        cbbStock->clear();
+        cbbStock->addItem(h.ckName);
+        cbbStock->setCurrentIndex(0);
+    }
+}
+
+void TfrmStockBill::showChecked()
+{
+    edtYhMoney->setText(session().header().discount);
+    edtGetedMoney->setText(session().header().paid);
+}
+
+void TfrmStockBill::gather()
+{
+    BillSession::Header &h = session().header();
+    h.billCode = edtCode->text().trimmed();
+    h.date = dDate->date();
+    h.myBillCode = edtMyCode->text();
+    h.billMan = edtEmp->text();
+    h.customer = edtCustom->text();
+    h.cusAddr = edtAddr->text();
+    h.cusPhone = edtPhone->text();
+    h.cusMan = edtMan->text();
+    h.ckName = cbbStock->currentText().trimmed();
+    h.dBillCode = edtDBillCode->text();
+    h.fpCode = edtFPCode->text();
+    h.moneyType = edtMoneyType->text();
+    h.shType = edtShType->text();
+    h.billNote = edtNote->text();
+    h.discount = edtYhMoney->text();
+    h.paid = edtGetedMoney->text();
+}
+
+void TfrmStockBill::focusProblem(const BillSession::Problem &problem)
+{
+    using F = BillSession::Field;
+    switch (problem.field) {
+    case F::Customer:
+        chooseCustom();
+        break;
+    case F::Warehouse:
+        cbbStock->setFocus();
+        FillCkInfo(cbbStock);
+        cbbStock->showPopup();
+        break;
+    case F::Type:
+        edtShType->setFocus();
+        break;
+    case F::Discount:
+    case F::Paid: {
+        QLineEdit *box = problem.field == F::Discount ? edtYhMoney : edtGetedMoney;
+        box->setFocus();
+        box->selectAll();
+        break;
+    }
+    default:
+        TfrmBaseBillForm::focusProblem(problem);
     }
 }
 
@@ -392,52 +452,20 @@ bool TfrmStockBill::prepareAdd()
 
 bool TfrmStockBill::loadBill(const QString &code)
 {
-    BillData b;
-    try {
-        if (!BillOps::Load(code.trimmed(), b)) {
-            ShowWarning(u"该单据已不存在，可能已被其他用户删除。"_s, u"系统警告"_s);
-            return false;
-        }
-    } catch (const std::exception &e) {
-        ShowError(u"读取单据失败："_s + ErrorText(e), u"错误提示"_s);
-        return false;
-    }
-    dDate->setDate(b.date);
-    edtCode->setText(b.billCode);
-    edtMyCode->setText(b.myBillCode);
-    edtEmp->setText(b.billMan);
-    m_cusCode = b.cusCode;
-    edtCustom->setText(b.cusCode + u')' + b.cusName);
-    edtAddr->setText(b.cusAddr);
-    edtPhone->setText(b.cusPhone);
-    edtMan->setText(b.cusMan);
-    {
-        const QSignalBlocker quiet(cbbStock);
-        cbbStock->clear();
-        cbbStock->addItem(b.ckName);
-        cbbStock->setCurrentIndex(0);
-    }
-    edtFPCode->setText(b.fpCode);
-    edtDBillCode->setText(b.dBillCode);
-    edtMoneyType->setText(b.moneyType);
-    edtShType->setText(b.shType);
-    edtNote->setText(b.billNote);
-    edtYhMoney->setText(FormatFloat(G().MoneySet, b.yhMoney));
-    edtGetedMoney->setText(FormatFloat(G().MoneySet, b.getedMoney));
-    lines->load(b.lines);
-    m_lastDate = b.lastDate;
+    const BillSession::Outcome opened =
+        FOpt == TBillOpType::otEdit ? session().openToEdit(code) : session().openToView(code);
+    if (!opened.ok && session().opened().billCode.isEmpty())
+        return said(opened);
+    showHeader();
     showTotals();
     // The stored totals, as saved (the lines give the same unless the bill was written elsewhere).
+    const BillData &b = session().opened();
     edtSumMoney->setText(FormatFloat(G().MoneySet, b.billMoney));
     edtSumQty->setText(FormatFloat(G().CountSet, b.billQty));
     edtYsMoney->setText(FormatFloat(G().MoneySet, b.ysMoney));
     imgYes->setVisible(b.isSh);
     imgNo->setVisible(!b.isSh);
-    if (b.isSh && FOpt == TBillOpType::otEdit) {
-        ShowWarning(u"该单据已经审核，不能修改。"_s, u"系统警告"_s);
-        return false;
-    }
-    return true;
+    return said(opened);
 }
 
 bool TfrmStockBill::prepareEdit(const QString &ABillCode)
@@ -476,240 +504,14 @@ void TfrmStockBill::ViewRecord(const QString &ABillCode)
 
 void TfrmStockBill::showTotals()
 {
-    edtSumQty->setText(FormatFloat(G().CountSet, lines->sumQty()));
-    edtSumMoney->setText(FormatFloat(G().MoneySet, lines->sumMoney()));
-    const QString yh = edtYhMoney->text().trimmed();
-    const Money discount = yh.isEmpty() ? Money() : Money::tryParse(yh).value_or(Money());
-    try {
-        edtYsMoney->setText(FormatFloat(G().MoneySet, lines->sumMoney() - discount));
-    } catch (const MoneyError &) {
-        edtYsMoney->setText(u"数值过大"_s);
-    }
-}
-
-Money TfrmStockBill::typedMoney(QLineEdit *box) const
-{
-    const QString t = box->text().trimmed();
-    return t.isEmpty() ? Money() : Money::parse(t);
-}
-
-BillData TfrmStockBill::collect() const
-{
-    BillData b;
-    b.billType = m_kind.billType;
-    b.billCode = edtCode->text().trimmed();
-    b.date = dDate->date();
-    b.myBillCode = edtMyCode->text();
-    b.billMan = edtEmp->text();
-    const QString cus = edtCustom->text();
-    if (!m_cusCode.isEmpty() && cus.startsWith(m_cusCode + u')')) {
-        // The code chosen, also when it holds a ")" itself.
-        b.cusCode = m_cusCode;
-        b.cusName = cus.mid(m_cusCode.size() + 1);
-    } else if (const qsizetype cut = cus.indexOf(u')'); cut >= 0) {
-        b.cusCode = cus.left(cut);
-        b.cusName = cus.mid(cut + 1);
-    }
-    b.cusAddr = edtAddr->text();
-    b.cusPhone = edtPhone->text();
-    b.cusMan = edtMan->text();
-    b.ckName = cbbStock->currentText().trimmed();
-    b.dBillCode = edtDBillCode->text();
-    b.fpCode = edtFPCode->text();
-    b.moneyType = edtMoneyType->text();
-    b.shType = edtShType->text();
-    b.billNote = edtNote->text();
-    // The totals as computed, not as shown: each amount is rounded once.
-    b.billQty = lines->sumQty();
-    b.billMoney = lines->sumMoney();
-    b.yhMoney = typedMoney(edtYhMoney);
-    b.ysMoney = b.billMoney - b.yhMoney;
-    b.getedMoney = typedMoney(edtGetedMoney);
-    b.lastDate = m_lastDate;
-    b.lines = lines->lines();
-    return b;
+    session().header().discount = edtYhMoney->text();
+    edtSumQty->setText(FormatFloat(G().CountSet, session().totalQty()));
+    edtSumMoney->setText(FormatFloat(G().MoneySet, session().totalMoney()));
+    const std::optional<Money> due = session().amountDue();
+    edtYsMoney->setText(due ? FormatFloat(G().MoneySet, *due) : u"数值过大"_s);
 }
 
 // ---- checks, saving, approving, printing --------------------------------------------------
-
-bool TfrmStockBill::CheckBillInfo()
-{
-    // What is stored is what the arithmetic gives for what is on the screen.
-    strGridClick();
-    if (edtCode->text().trimmed().isEmpty()) {
-        ShowWarning(u"单据编号不能为空。"_s, u"系统警告"_s);
-        edtCode->setFocus();
-        return false;
-    }
-    if (edtEmp->text().trimmed().isEmpty()) {
-        ShowWarning(u"请选择经手人。"_s, u"系统警告"_s);
-        edtEmpRightButtonClick();
-        return false;
-    }
-    if (edtCustom->text().trimmed().isEmpty()) {
-        ShowWarning(u"请选择对方单位。"_s, u"系统警告"_s);
-        chooseCustom();
-        return false;
-    }
-    if (cbbStock->currentText().trimmed().isEmpty()) {
-        ShowWarning(u"请选择仓库"_s, u"系统警告"_s);
-        cbbStock->setFocus();
-        FillCkInfo(cbbStock);
-        cbbStock->showPopup();
-        return false;
-    }
-    if (edtShType->text().trimmed().isEmpty()) {
-        ShowWarning(m_kind.typeMissing, u"系统警告"_s);
-        edtShType->setFocus();
-        return false;
-    }
-    if (edtYhMoney->text().trimmed().isEmpty())
-        edtYhMoney->setText(u"0"_s);
-    if (edtGetedMoney->text().trimmed().isEmpty())
-        edtGetedMoney->setText(u"0"_s);
-    for (QLineEdit *box : {edtYhMoney, edtGetedMoney})
-        if (!Money::tryParse(box->text().trimmed())) {
-            ShowWarning(u"提示：“"_s + box->text().trimmed() + u"”不是有效的金额。"_s, u"系统警告"_s);
-            box->setFocus();
-            box->selectAll();
-            return false;
-        }
-    using C = BillLinesModel::Column;
-    if (const int row = lines->clearedStoredRow(); row >= 0) {
-        // A stored line stays stored unless it is deleted: clearing its row would leave it
-        // in the bill while the totals leave it out.
-        ShowWarning(u"序号为【"_s + lines->text(row, C::Sh) + u"】的商品已清空；要去掉已保存的商品行，请使用“删除选中行”。"_s,
-                    u"系统警告"_s);
-        strGrid->openCell(row, C::Code);
-        return false;
-    }
-    if (const int row = lines->unconfirmedRow(); row >= 0) {
-        // A code typed over and not looked up: the rest of the row is still the old product's.
-        ShowWarning(u"序号为【"_s + lines->text(row, C::Sh) + u"】的商品编码“"_s + lines->text(row, C::Code).trimmed()
-                        + u"”还没有选定商品，请在该格按回车键选择商品。"_s,
-                    u"系统警告"_s);
-        strGrid->openCell(row, C::Code);
-        return false;
-    }
-    bool any = false, complete = true;
-    for (int r = 0; r < lines->rowCount() && complete; ++r) {
-        if (lines->text(r, C::Code).trimmed().isEmpty())
-            continue;
-        any = true;
-        if (lines->text(r, C::Name).trimmed().isEmpty())
-            complete = false;
-        // A number cell that is blank, or holds what is not a number, leaves the line incomplete.
-        for (int c : {C::Price, C::Qty, C::Jk, C::JkPrice, C::Amount})
-            if (!lines->number(r, c))
-                complete = false;
-    }
-    if (!any || !complete) {
-        ShowWarning(u"表格中的商品资料填写不完整。如：数量、单价等商品信息"_s, u"系统警告"_s);
-        return false;
-    }
-    if (!lines->totalsValid()) {
-        ShowWarning(u"合计金额超出范围，请检查表格中的数量和单价。"_s, u"系统警告"_s);
-        return false;
-    }
-    if (m_kind.stockQuestion && G().iStockTip == 1) {
-        // Every line of a product together, and a product the warehouse never held as 0.
-        QList<QPair<QString, Money>> asked;
-        for (int r = 0; r < lines->rowCount(); ++r) {
-            const QString code = lines->text(r, C::Code).trimmed();
-            if (code.isEmpty() || lines->text(r, C::Qty).trimmed().isEmpty())
-                continue;
-            asked.append({code, lines->number(r, C::Qty).value_or(Money())});
-        }
-        const QString qtyFormat = G().CountSet;
-        for (const BillQueries::Shortfall &s : BillQueries::StockShortfalls(cbbStock->currentText().trimmed(), asked))
-            if (!AskYesNo(u"商品【"_s + s.code + u"】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"_s
-                              + u"\n（%1：库存 %2，本单出库 %3）"_s.arg(s.name, FormatFloat(qtyFormat, s.stock),
-                                                                     FormatFloat(qtyFormat, s.asked)),
-                          u"系统询问"_s))
-                return false;
-    }
-    return true;
-}
-
-bool TfrmStockBill::SaveNewBill()
-{
-    try {
-        BillData b = collect();
-        BillOps::SaveNew(b, G().UserName);
-        edtCode->setText(b.billCode);
-        m_lastDate = b.lastDate;
-        BillDefaults::Remember(m_kind.billType, {b.shType, b.ckName, b.billMan});
-        return true;
-    } catch (const std::exception &e) {
-        ShowWarning(u"提示："_s + StockPosting::PlainErrorText(e), u"系统警告"_s);
-        return false;
-    }
-}
-
-bool TfrmStockBill::SaveEditBill()
-{
-    try {
-        BillData b = collect();
-        switch (BillOps::SaveEdit(b, G().UserName)) {
-        case BillOps::EditResult::Saved:
-            m_lastDate = b.lastDate;
-            return true;
-        case BillOps::EditResult::Approved:
-            ShowWarning(u"提示：该单据已在其他电脑上审核，不能再修改。"_s, u"系统警告"_s);
-            return false;
-        case BillOps::EditResult::Changed:
-            ShowWarning(u"提示：该单据已被其他电脑修改，请关闭窗口后重新打开再修改。"_s, u"系统警告"_s);
-            return false;
-        case BillOps::EditResult::Missing:
-            ShowWarning(u"提示：该单据已被删除，不能再保存。"_s, u"系统警告"_s);
-            return false;
-        }
-    } catch (const std::exception &e) {
-        ShowWarning(u"提示："_s + StockPosting::PlainErrorText(e), u"系统警告"_s);
-    }
-    return false;
-}
-
-bool TfrmStockBill::ShBill()
-{
-    const QString code = edtCode->text().trimmed();
-    const QString notSaved = u"单据还没有保存，不能执行审核操作，请录好本张单据信息点保存"_s;
-    try {
-        if (FOpt == TBillOpType::otAdd && !FIfsave) {
-            ShowWarning(notSaved, u"系统警告"_s);
-            return false;
-        }
-        // The bill as stored is posted, in one transaction with its approval flags, and only
-        // as this window saved it.
-        switch (StockPosting::ApproveAsRead(code, G().UserName, m_lastDate)) {
-        case StockPosting::Result::Done:
-            break;
-        case StockPosting::Result::AlreadyApproved:
-            // Approved on another workstation: the window says so and offers no approval.
-            ShowWarning(u"提示：该单据已在其他电脑上审核。"_s, u"系统警告"_s);
-            TfrmBaseBillForm::ShBill();
-            btnSH->setEnabled(false);
-            btnSave->setEnabled(false);
-            return false;
-        case StockPosting::Result::Missing:
-            ShowWarning(FIfsave ? u"提示：该单据已被其他电脑删除。"_s : notSaved, u"系统警告"_s);
-            return false;
-        case StockPosting::Result::Changed:
-            ShowWarning(u"提示：该单据已被其他电脑修改，请关闭窗口后重新打开再审核。"_s, u"系统警告"_s);
-            return false;
-        case StockPosting::Result::NotApproved:
-            return false;
-        }
-    } catch (const std::exception &e) {
-        ShowWarning(u"提示："_s + ErrorText(e), u"系统警告"_s);
-        return false;
-    }
-    // The approved mark only once the approval is committed.
-    TfrmBaseBillForm::ShBill();
-    btnSH->setEnabled(false);
-    btnSave->setEnabled(false);
-    return true;
-}
 
 void TfrmStockBill::PrintBill()
 {
@@ -741,8 +543,8 @@ void TfrmStockBill::chooseCustom()
         if (picker.FIsSelect && cus.isActive() && !cus.isEmpty()) {
             Guarded([&] {
                 auto s = [&](const char *f) { return cus.fieldByName(QLatin1StringView(f)).asString().trimmed(); };
-                m_cusCode = s("CusCode");
-                edtCustom->setText(m_cusCode + u')' + s("CusName"));
+                session().header().customerCode = s("CusCode");
+                edtCustom->setText(s("CusCode") + u')' + s("CusName"));
                 edtAddr->setText(s("CusAddr"));
                 edtPhone->setText(s("CusPhone"));
                 edtMan->setText(s("CusMan"));
@@ -825,8 +627,8 @@ void TfrmStockBill::N4Click()
                                   m("JKPrice"), m("SpMoney"), m("SpInPrice")};
         }
         strGrid->closeCellEditor();
-        lines->load(taken, false);
-        strGridClick();
+        session().takeLines(taken);
+        showTotals();
     }, u"选择单据失败："_s);
 }
 

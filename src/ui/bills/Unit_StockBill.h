@@ -57,12 +57,12 @@ public:
 
 protected:
     void InitGrid() override;
-    bool ShBill() override;
-    bool SaveNewBill() override;
-    bool SaveEditBill() override;
     void PrintBill() override;
-    bool CheckBillInfo() override;
     bool NewBill() override;
+    void gather() override;
+    void showHeader() override;
+    void showChecked() override;
+    void focusProblem(const BillSession::Problem &problem) override;
 
     QString billType() const override { return m_kind.billType; }
     QComboBox *warehouseBox() const override { return cbbStock; }
@@ -74,10 +74,7 @@ protected:
 
 private:
     bool loadBill(const QString &code);
-    BillData collect() const;
-    Money typedMoney(QLineEdit *box) const;
     Kind m_kind;
-    QString m_cusCode;
 };
 
 // "商品入库单"
