@@ -284,11 +284,11 @@ int main(int argc, char *argv[])
         {
             // What the engine and driver alone take for the same rows.
             t.restart();
-            QSqlQuery raw(Tdm::instance()->fdCon());
-            raw.setForwardOnly(true);
-            raw.exec(u"SELECT * FROM BUSBILL"_s + BillList::Condition(u"RK"_s, year, BillList::Settlement::Any));
+            SqlParams params;
+            const QString where = BillList::Condition(u"RK"_s, year, BillList::Settlement::Any, params);
+            QSqlQuery raw = RunQuery(Tdm::instance()->fdCon(), u"SELECT * FROM BUSBILL"_s + where, params);
             int n = 0;
-            while (raw.next())
+            while (NextRow(raw))
                 ++n;
             std::printf("  (engine and driver:     %8.1f ms for %d rows)\n", ms(t), n);
         }

@@ -5,6 +5,7 @@
 #   src/print           (the print engine) includes nothing outside src/print; core never includes it
 #   src/ui/<subsystem>  never include the shell; the shell includes no subsystem
 #   src/ui              holds no statement that writes
+#   src/                no value quoted into SQL where a parameter can be bound
 set -uo pipefail
 cd "$(dirname "$0")/../src"
 fail=0
@@ -28,6 +29,10 @@ while IFS= read -r line; do report "window runs a statement: $line"; done \
   < <(grep -rnE '\b(ExecSql|ExecBatch|execSql)\(|(->|\.)(post|del)\(\)' ui)
 while IFS= read -r line; do report "window builds a statement that writes: $line"; done \
   < <(grep -rniE '"(INSERT|UPDATE|DELETE)[[:space:]]*"|"[[:space:]]*SET[[:space:]]' ui)
+# A value goes into SQL as a bound parameter. The few places that cannot bind one say why on
+# the same line ("// literal: …").
+while IFS= read -r line; do report "value quoted into SQL where a parameter can be bound: $line"; done \
+  < <(grep -rn 'QuotedStr(' core ui app print | grep -v '^core/base/Common\.\(h\|cpp\):' | grep -v '// literal: ')
 while IFS= read -r line; do report "include without its folder: $line"; done \
   < <(grep -rnE '#include "[^/"]+\.h"' core ui app print | grep -v '\.moc"')
 

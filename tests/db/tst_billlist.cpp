@@ -42,19 +42,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("bs");
         QTest::addColumn<int>("settlement");
         QTest::addColumn<QString>("tail");
-        const QString head = u" WHERE BILLTYPE='CK' AND dDate BETWEEN '2026-12-01' AND '2026-12-31'"_s;
-        QTest::newRow("plain") << u""_s << u""_s << false << int(TBillState::bsAll) << 0 << head;
-        QTest::newRow("field without value") << u"CusName"_s << u"  "_s << true << 2 << 0 << head;
-        QTest::newRow("containing, quote doubled") << u"CusName"_s << u" O'Neil "_s << true << 2 << 0
-                                                   << head + u" AND CusName LIKE '%O''Neil%' ESCAPE '\\'"_s;
-        QTest::newRow("wildcards looked for as typed") << u"CusName"_s << u"50%_\\"_s << true << 2 << 0
-                                                       << head + u" AND CusName LIKE '%50\\%\\_\\\\%' ESCAPE '\\'"_s;
-        QTest::newRow("exact") << u"billcode"_s << u"CK.1"_s << false << 2 << 0 << head + u" AND BillCode='CK.1'"_s;
-        QTest::newRow("not a search field") << u"1=1 OR BILLCODE"_s << u"x"_s << false << 2 << 0 << head;
+        QTest::addColumn<QString>("bound");   // the value the field's condition binds
+        const QString head = u" WHERE BILLTYPE=:vnType AND dDate BETWEEN :vnFrom AND :vnTo"_s;
+        const QString like = u" AND CusName LIKE CAST(:vnValue AS VARCHAR(8191)) ESCAPE '\\'"_s;
+        QTest::newRow("plain") << u""_s << u""_s << false << int(TBillState::bsAll) << 0 << head << QString();
+        QTest::newRow("field without value") << u"CusName"_s << u"  "_s << true << 2 << 0 << head << QString();
+        QTest::newRow("containing, quote as typed") << u"CusName"_s << u" O'Neil "_s << true << 2 << 0 << head + like
+                                                    << u"%O'Neil%"_s;
+        QTest::newRow("wildcards looked for as typed") << u"CusName"_s << u"50%_\\"_s << true << 2 << 0 << head + like
+                                                       << u"%50\\%\\_\\\\%"_s;
+        QTest::newRow("exact") << u"billcode"_s << u"CK.1"_s << false << 2 << 0
+                               << head + u" AND BillCode = CAST(:vnValue AS VARCHAR(8191))"_s << u"CK.1"_s;
+        QTest::newRow("not a search field") << u"1=1 OR BILLCODE"_s << u"x"_s << false << 2 << 0 << head << QString();
         QTest::newRow("approved, settled") << u""_s << u""_s << false << int(TBillState::bsComfir) << 1
-                                           << head + u" AND IsSH=TRUE  AND IsOver = TRUE "_s;
+                                           << head + u" AND IsSH=TRUE  AND IsOver = TRUE "_s << QString();
         QTest::newRow("unapproved, unsettled") << u""_s << u""_s << false << int(TBillState::bsCancel) << 2
-                                               << head + u" AND IsSH=FALSE  AND IsOver IS NOT TRUE "_s;
+                                               << head + u" AND IsSH=FALSE  AND IsOver IS NOT TRUE "_s << QString();
     }
     void conditionText()
     {
@@ -64,12 +67,18 @@ private Q_SLOTS:
         QFETCH(int, bs);
         QFETCH(int, settlement);
         QFETCH(QString, tail);
+        QFETCH(QString, bound);
         TSearchObj s = december();
         s.FFieldName = field;
         s.FFieldValue = value;
         s.FLike = like;
         s.FBs = TBillState(bs);
-        QCOMPARE(BillList::Condition(u"CK"_s, s, BillList::Settlement(settlement)), tail);
+        SqlParams params;
+        QCOMPARE(BillList::Condition(u"CK"_s, s, BillList::Settlement(settlement), params), tail);
+        QCOMPARE(params.value(u"vnType"_s).toString(), u"CK"_s);
+        QCOMPARE(params.value(u"vnFrom"_s).toDate(), QDate(2026, 12, 1));
+        QCOMPARE(params.value(u"vnTo"_s).toDate(), QDate(2026, 12, 31));
+        QCOMPARE(params.value(u"vnValue"_s).toString(), bound);
     }
 
     // Every matching stock-out bill is listed (not only the first twenty), in number order,

@@ -20,11 +20,9 @@ class TestProductSearch : public QObject, public TestFixture
     QSqlDatabase m_other;   // a second workstation on the same account set
 
     void other(const QString &sql) { ExecSql(m_other, sql); }
-    QStringList codes(const QString &sql)
+    QStringList codes(const QString &sql, const SqlParams &params = {})
     {
-        QSqlQuery q(m_dm->fdCon());
-        if (!q.exec(sql))
-            throw SqlError(sql);
+        QSqlQuery q = RunQuery(m_dm->fdCon(), sql, params);
         QStringList out;
         while (q.next())
             out << q.value(0).toString();
@@ -93,9 +91,11 @@ private Q_SLOTS:
                 const auto field = ProductSearch::fieldFromColumn(column);
                 QVERIFY(field);
                 const auto got = search().matchColumn(*field, key, c.exact, c.enabledOnly, 50);
-                const QString cond = SearchCondition(column, key, c.exact);
+                SqlParams params;
+                const QString cond = SearchCondition(column, key, c.exact, params);
                 const QStringList want = codes(u"SELECT FIRST 50 SPCODE FROM ZLSPINFO WHERE "_s + cond
-                                               + (c.enabledOnly ? u" AND SpState=true"_s : QString()) + u" ORDER BY SPCODE"_s);
+                                                   + (c.enabledOnly ? u" AND SpState=true"_s : QString()) + u" ORDER BY SPCODE"_s,
+                                               params);
                 // A quoted code with characters beyond the 16-bit range is not found again by the
                 // engine, so such products are left to the engine's own search.
                 if (want.contains(u"𠀀01"_s))

@@ -112,7 +112,8 @@ private Q_SLOTS:
         list.cbbField->setCurrentIndex(0);
         list.edtKey->setText(u"库"_s);
         list.btnSearchClick();
-        QCOMPARE(list.lastWhere, u" WHERE CKNAME LIKE '%库%'"_s);
+        // The key is bound, never written into the statement.
+        QCOMPARE(list.lastWhere, u" WHERE CKNAME LIKE CAST(:vnSearchKey AS VARCHAR(8191))"_s);
         QCOMPARE(names(list.ds), (QStringList{u"主仓库"_s, u"二号库"_s}));
         list.cbxLike->setChecked(true);
         list.btnSearchClick();
@@ -122,12 +123,21 @@ private Q_SLOTS:
         QCOMPARE(names(list.ds), QStringList{u"主仓库"_s});
         list.edtKey->setText(u"O'Neil仓"_s);   // the quote is searched for, not obeyed
         list.btnSearchClick();
-        QCOMPARE(list.lastWhere, u" WHERE CKNAME = 'O''Neil仓'"_s);
+        QCOMPARE(list.lastWhere, u" WHERE CKNAME = CAST(:vnSearchKey AS VARCHAR(8191))"_s);
+        QCOMPARE(list.ds.param(u"vnSearchKey"_s).toString(), u"O'Neil仓"_s);
         QCOMPARE(names(list.ds), QStringList{u"O'Neil仓"_s});
         list.cbxLike->setChecked(false);
         list.edtKey->setText(u"'"_s);
         list.btnSearchClick();
         QCOMPARE(names(list.ds), QStringList{u"O'Neil仓"_s});
+        // A key longer than any value finds nothing, whether it fits the bound text or not.
+        for (const int length : {300, 8191, 9000}) {
+            prompter.clear();
+            list.edtKey->setText(QString(length, u'库'));
+            list.btnSearchClick();
+            QVERIFY2(list.ds.isEmpty(), qPrintable(QString::number(length)));
+            QVERIFY2(prompter.shown.isEmpty(), qPrintable(prompter.shown.value(0).text));
+        }
         list.edtKey->clear();
         list.btnSearchClick();   // an empty key reloads the whole list
         QCOMPARE(list.lastWhere, QString());

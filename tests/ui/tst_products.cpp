@@ -295,8 +295,7 @@ private Q_SLOTS:
         d.close();
     }
 
-    // A search the engine refuses (a key longer than a literal may be) is reported and the
-    // list keeps working; so is a refresh or a class click that fails.
+    // A search the engine refuses is reported and the list keeps working.
     void databaseErrorsInTheListAreShown()
     {
         ScriptedPrompter prompter;
@@ -309,8 +308,17 @@ private Q_SLOTS:
         QVERIFY(list.cbbField->count() > 0);
         list.cbbField->hidePopup();
         list.cbbField->setCurrentIndex(list.cbbField->findText(u"商品名称"_s));
+        // A key longer than any name finds nothing and is no error.
         list.edtKey->setText(QString(22000, u'螺'));
         list.btnSearchClick();
+        QVERIFY(prompter.shown.isEmpty());
+        QCOMPARE(m_dm->fdSpInfo->recordCount(), 0);
+        // A statement the engine refuses is said.
+        const QString sql = m_dm->fdSpInfo->sql();
+        m_dm->fdSpInfo->setSql(u"SELECT * FROM NOSUCHTABLE"_s);
+        list.edtKey->setText(u"螺丝"_s);
+        list.btnSearchClick();
+        m_dm->fdSpInfo->setSql(sql);
         QCOMPARE(prompter.last().kind, u"error"_s);
         QCOMPARE(prompter.last().title, u"错误提示"_s);
         QVERIFY(prompter.last().text.startsWith(u"获取数据失败，错误信息："_s));
@@ -356,7 +364,9 @@ private Q_SLOTS:
         q.setSql(u"SELECT a.BillCode, a.dDate, a.BILLMAN, b.SpPrice from BUSBILL a, BUSBILL_2 b WHERE 1=2"_s);
         TfrmQueryPrice dlg;
         QCOMPARE(dlg.dt1->date().day(), 1);
-        dlg.sWhere = u" WHERE a.BillType='RK' AND a.billcode=b.billcode and b.SpCode='S1' and a.CUSCODE='K1'"_s;
+        dlg.billType = u"RK"_s;
+        dlg.productCode = u"S1"_s;
+        dlg.cusCode = u"K1"_s;
         dlg.choosePrice();
         QCOMPARE(prompter.last().text, u"没有数据可选择。"_s);
         dlg.query();

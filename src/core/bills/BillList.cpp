@@ -30,10 +30,16 @@ QList<TFieldObj> SearchFields(const QString &billType)
             {u"MoneyType"_s, u"结算方式"_s}};
 }
 
-QString Condition(const QString &billType, const TSearchObj &search, Settlement settlement)
+QString Condition(const QString &billType, const TSearchObj &search, Settlement settlement, SqlParams &params)
 {
-    QString where = u" WHERE BILLTYPE="_s + QuotedStr(billType) + u" AND dDate BETWEEN "_s
-                    + QuotedStr(search.FBeginDate) + u" AND "_s + QuotedStr(search.FEndDate);
+    const auto day = [](const QString &text) {
+        const QDate d = QDate::fromString(text.trimmed(), u"yyyy-MM-dd"_s);
+        return d.isValid() ? QVariant(d) : QVariant(text);
+    };
+    params.set(u"vnType"_s, billType);
+    params.set(u"vnFrom"_s, day(search.FBeginDate));
+    params.set(u"vnTo"_s, day(search.FEndDate));
+    QString where = u" WHERE BILLTYPE=:vnType AND dDate BETWEEN :vnFrom AND :vnTo"_s;
     const QString field = search.FFieldName.trimmed();
     const QString value = search.FFieldValue.trimmed();
     if (!field.isEmpty() && !value.isEmpty()) {
@@ -44,9 +50,15 @@ QString Condition(const QString &billType, const TSearchObj &search, Settlement 
             // "%" and "_" typed in a value are looked for as they are, not as wildcards.
             QString escaped = value;
             escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-            where += search.FLike ? u" AND "_s + f.FEnName + u" LIKE "_s + QuotedStr(u'%' + escaped + u'%')
-                                        + u" ESCAPE '\\'"_s
-                                  : u" AND "_s + f.FEnName + u'=' + QuotedStr(value);
+            const QString bound = search.FLike ? u'%' + escaped + u'%' : value;
+            // No column holds a value this long: nothing is found.
+            if (bound.size() > 8191) {
+                where += u" AND 1=0"_s;
+                break;
+            }
+            params.set(u"vnValue"_s, bound);
+            where += u" AND "_s + f.FEnName + (search.FLike ? u" LIKE "_s : u" = "_s) + u"CAST(:vnValue AS VARCHAR(8191))"_s
+                     + (search.FLike ? u" ESCAPE '\\'"_s : QString());
             break;
         }
     }
@@ -65,7 +77,7 @@ void Open(Dataset &list, const QString &billType, const TSearchObj &search, Sett
 {
     list.close();
     list.setFetchAll(false);
-    list.setSql(u"SELECT * FROM BUSBILL"_s + Condition(billType, search, settlement) + u" ORDER BY BILLCODE ASC"_s);
+    list.setSql(u"SELECT * FROM BUSBILL"_s + Condition(billType, search, settlement, list.params()) + u" ORDER BY BILLCODE ASC"_s);
     list.open();
 }
 
@@ -74,7 +86,7 @@ std::optional<QVariantMap> ListedRow(const QString &billType, const TSearchObj &
 {
     // Read through a data set of its own so that the values are typed as the list's are.
     Dataset row(nullptr, u"listedRow"_s);
-    row.setSql(u"SELECT * FROM BUSBILL"_s + Condition(billType, search, settlement) + u" AND BILLCODE = :code"_s);
+    row.setSql(u"SELECT * FROM BUSBILL"_s + Condition(billType, search, settlement, row.params()) + u" AND BILLCODE = :code"_s);
     row.setParam(u"code"_s, billCode.trimmed());
     row.open();
     if (row.isEmpty())
@@ -106,13 +118,15 @@ QHash<QString, Money> RowSums(const QVariantMap &row)
 QHash<QString, Money> Totals(const QString &billType, const TSearchObj &search, Settlement settlement)
 {
     static const QStringList fields{u"BILLMONEY"_s, u"BILLQTY"_s, u"YHMONEY"_s, u"YSMONEY"_s, u"GETEDMONEY"_s, u"NOGET"_s};
+    SqlParams params;
     QSqlQuery q = RunQuery(Tdm::instance()->fdCon(),
                            u"SELECT CAST(SUM(BILLMONEY) AS VARCHAR(40)), CAST(SUM(BILLQTY) AS VARCHAR(40)), "
                            u"CAST(SUM(YHMONEY) AS VARCHAR(40)), CAST(SUM(YSMONEY) AS VARCHAR(40)), "
                            u"CAST(SUM(GETEDMONEY) AS VARCHAR(40)), "
                            u"CAST(SUM(IIF(YSMONEY IS NULL, NULL, YSMONEY - COALESCE(GETEDMONEY, 0))) AS VARCHAR(40)) "
                            u"FROM BUSBILL"_s
-                               + Condition(billType, search, settlement));
+                               + Condition(billType, search, settlement, params),
+                           params);
     QHash<QString, Money> sums;
     if (NextRow(q))
         for (int i = 0; i < fields.size(); ++i)

@@ -3,6 +3,7 @@
 #include "core/base/SearchField.h"
 
 #include "core/base/Money.h"
+#include "core/sql/SqlText.h"
 
 #include <QDate>
 #include <QHash>
@@ -38,10 +39,10 @@ enum class Settlement { Any, Settled, Unsettled };
 // The columns a bill list of the type ("RK", "CK") may be searched on, in the order offered.
 QList<TFieldObj> SearchFields(const QString &billType);
 
-// " WHERE BILLTYPE='RK' AND dDate BETWEEN '…' AND '…'" and the field, approval and settlement
-// conditions. Values are quoted; a field that is not one of the list's search fields, or a
-// blank field or value, adds no condition.
-QString Condition(const QString &billType, const TSearchObj &search, Settlement settlement);
+// " WHERE BILLTYPE=:vnType AND dDate BETWEEN :vnFrom AND :vnTo" and the field, approval and
+// settlement conditions, the values bound in params (the field's as :vnValue). A field that is
+// not one of the list's search fields, or a blank field or value, adds no condition.
+QString Condition(const QString &billType, const TSearchObj &search, Settlement settlement, SqlParams &params);
 
 // Opens the list data set on the bills the search finds, in bill-number order: every one. The
 // rows arrive in packets as they are shown (a year of bills opens as fast as a day's).

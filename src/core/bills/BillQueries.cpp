@@ -23,6 +23,21 @@ void OpenBillsOfPeriod(Dataset &query, const QString &billType, const QDate &fro
     query.open();
 }
 
+void OpenRecentPrices(Dataset &q, const QString &billType, const QString &productCode, const QString &cusCode,
+                      const QDate &from, const QDate &to)
+{
+    q.close();
+    q.setSql(u"SELECT a.BillCode, a.dDate, a.BILLMAN, b.SpPrice from BUSBILL a, BUSBILL_2 b WHERE a.BillType = :billType "
+             u"AND a.BillCode = b.BillCode AND b.SpCode = :spCode AND a.CUSCODE = :cusCode "
+             u"AND a.dDate BETWEEN :dt1 AND :dt2"_s);
+    q.setParam(u"billType"_s, billType);
+    q.setParam(u"spCode"_s, productCode.trimmed());
+    q.setParam(u"cusCode"_s, cusCode.trimmed());
+    q.setParam(u"dt1"_s, from);
+    q.setParam(u"dt2"_s, to);
+    q.open();
+}
+
 void OpenBillLines(Dataset &query, const QString &billCode)
 {
     query.close();

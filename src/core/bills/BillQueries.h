@@ -16,6 +16,10 @@ namespace BillQueries {
 
 // The bill headers of one type ("RK", "CK") dated within the range, both days included.
 void OpenBillsOfPeriod(Dataset &query, const QString &billType, const QDate &from, const QDate &to);
+// The prices a product was bought (stock-in) or sold (stock-out) at from or to one trading unit
+// on bills dated within the range: bill number, date, handler and price.
+void OpenRecentPrices(Dataset &query, const QString &billType, const QString &productCode, const QString &cusCode,
+                      const QDate &from, const QDate &to);
 // The lines of one bill.
 void OpenBillLines(Dataset &query, const QString &billCode);
 // The quantity of a product in a warehouse; nullopt when it was never stocked there.

@@ -270,11 +270,17 @@ QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams
     return v;
 }
 
-QString SearchCondition(const QString &column, const QString &key, bool exact)
+QString SearchCondition(const QString &column, const QString &key, bool exact, SqlParams &params)
 {
+    const QString bound = exact ? key : u'%' + key + u'%';
+    // No column holds a value this long: nothing is found (the engine would refuse the text).
+    if (bound.size() > 8191)
+        return u"1=0"_s;
+    params.set(u"vnSearchKey"_s, bound);
+    // Typed wider than the column: a long key finds nothing instead of failing.
+    const QString value = u"CAST(:vnSearchKey AS VARCHAR(8191))"_s;
     // Clerks type pinyin initials in lower case; they are stored in capitals.
     if (column.compare(u"IMCODE"_s, Qt::CaseInsensitive) == 0)
-        return exact ? u"UPPER("_s + column + u") = UPPER("_s + QuotedStr(key) + u')'
-                     : u"UPPER("_s + column + u") LIKE UPPER("_s + QuotedStr(u'%' + key + u'%') + u')';
-    return exact ? column + u" = "_s + QuotedStr(key) : column + u" LIKE "_s + QuotedStr(u'%' + key + u'%');
+        return u"UPPER("_s + column + (exact ? u") = UPPER("_s : u") LIKE UPPER("_s) + value + u')';
+    return column + (exact ? u" = "_s : u" LIKE "_s) + value;
 }

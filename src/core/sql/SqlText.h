@@ -83,5 +83,6 @@ QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams
 bool InTransaction(const QSqlDatabase &db);
 
 // The search condition on one column as the lists build it: exact ("=") or containing
-// ("LIKE '%key%'"), the key quoted; pinyin initials (IMCODE) compare without regard to case.
-QString SearchCondition(const QString &column, const QString &key, bool exact);
+// ("LIKE %key%"), the key bound as :vnSearchKey in params; pinyin initials (IMCODE) compare
+// without regard to case.
+QString SearchCondition(const QString &column, const QString &key, bool exact, SqlParams &params);

@@ -150,10 +150,11 @@ bool AccountSets::open()
 
 void AccountSets::LoadMultiDB()
 {
-    if (G().DBType == 912)
+    if (G().DBType == 912) {
         fdQuery->setSql(u"SELECT a.ID, a.DBPWD, a.DBName, a.DBDate , a.DBNote FROM MutilDBTable a, ZlCustom b "
-                        u"where a.UID=b.iID AND b.UKEY="_s + QuotedStr(G().CloudKey));
-    else
+                        u"where a.UID=b.iID AND b.UKEY=:cloudKey"_s);
+        fdQuery->setParam(u"cloudKey"_s, G().CloudKey);
+    } else
         fdQuery->setSql(u"SELECT ID, DBPWD, DBNAME , DBDATE , DBNOTE  FROM MUTILDBTABLE"_s);
     fdQuery->setUpdateTable(u"MUTILDBTABLE"_s, {u"ID"_s});
     try {

@@ -101,7 +101,7 @@ QString ProductSearch::inCondition(const QStringList &codes)
     QStringList quoted;
     quoted.reserve(codes.size());
     for (const QString &c : codes)
-        quoted << QuotedStr(c);
+        quoted << QuotedStr(c);   // literal: a parameter per code would pass the engine's message size (codes hold up to 1000 characters)
     return u"SPCODE IN ("_s + quoted.join(u',') + u')';
 }
 

@@ -349,7 +349,8 @@ QString Tdm::GetBillCode(const QString &ATableName, const QString &AFieldName, c
         return {};
     const QString prefix = ABillCodeHeader.trimmed() + QDate::currentDate().toString(u"yyyyMMdd"_s);
     fdBase->setSql(u"SELECT MAX("_s + AFieldName + u") AS MAXNO FROM "_s + ATableName + u" WHERE "_s + AFieldName
-                   + u" LIKE "_s + QuotedStr(prefix + u'%'));
+                   + u" LIKE :prefix"_s);
+    fdBase->setParam(u"prefix"_s, QString(prefix + u'%'));
     fdBase->open();
     const QString maxNo = fdBase->fieldByName(u"MAXNO"_s).asString().trimmed();
     fdBase->close();
@@ -369,7 +370,8 @@ QString Tdm::GetAutoCode(const QString &ATableName, const QString &AFieldName, c
     try {
         const QString header = ABillCodeHeader.trimmed();
         fdBase->setSql(u"SELECT MAX("_s + AFieldName + u") AS MAXNO FROM "_s + ATableName + u" WHERE "_s
-                       + AFieldName + u" LIKE "_s + QuotedStr(header + u'%'));
+                       + AFieldName + u" LIKE :prefix"_s);
+        fdBase->setParam(u"prefix"_s, QString(header + u'%'));
         fdBase->open();
         const QString maxNo = fdBase->fieldByName(u"MAXNO"_s).asString().trimmed();
         fdBase->close();
@@ -448,9 +450,18 @@ QString Tdm::GetZlClassCodeAndName(const QString &strTableName, int iID)
 bool Tdm::HaveValue(const QString &ATableName, const QString &AFieldName, const QString &AFieldValue)
 {
     fdBase->setSql(u"SELECT FIRST 1 "_s + AFieldName + u" FROM "_s + ATableName.trimmed() + u" WHERE "_s
-                   + AFieldName.trimmed() + u'=' + QuotedStr(AFieldValue.trimmed()));
+                   + AFieldName.trimmed() + u" = :value"_s);
+    fdBase->setParam(u"value"_s, AFieldValue.trimmed());
     fdBase->open();
     return !fdBase->isEmpty();
+}
+
+QString Tdm::FieldInfoFilter(const QString &table, const QString &flag)
+{
+    QString filter = u"FTABLENAME="_s + QuotedStr(table);   // literal: an in-memory filter, not SQL
+    if (!flag.isEmpty())
+        filter += u" and FLAG="_s + QuotedStr(flag);   // literal: an in-memory filter, not SQL
+    return filter;
 }
 
 QString Tdm::GetFieldInfo(GridColumns *dbGrid, const QString &FilterStr)

@@ -65,6 +65,8 @@ public:
     QString GetZlClassCodeAndName(const QString &strTableName, int iID);
     bool HaveValue(const QString &ATableName, const QString &AFieldName, const QString &AFieldValue);
     QString GetFieldInfo(GridColumns *dbGrid, const QString &FilterStr);
+    // The in-memory filter of the user-field captions of a table (and a bill kind's flag).
+    static QString FieldInfoFilter(const QString &table, const QString &flag = {});
     void SaveDBGridCol(const QString &AFileName, GridColumns *AGrid);
     void GetDBGridCol(const QString &AFileName, GridColumns *AGrid);
     // Menu rights: enables or disables the named actions below the menu bar.

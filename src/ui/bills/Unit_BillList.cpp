@@ -124,8 +124,8 @@ void TfrmBillList::FormShow()
 {
     TfrmBaseDataLeftManager::FormShow();
     if (Tdm *dm = Tdm::instance()) {
-        dm->GetFieldInfo(DBGridMain, u"FTABLENAME="_s + QuotedStr(u"BUSBILL"_s) + u" and FLAG="_s + QuotedStr(m_kind.flag));
-        dm->GetFieldInfo(DBGridDetail, u"FTABLENAME="_s + QuotedStr(u"ZLSPINFO"_s));
+        dm->GetFieldInfo(DBGridMain, Tdm::FieldInfoFilter(u"BUSBILL"_s, m_kind.flag));
+        dm->GetFieldInfo(DBGridDetail, Tdm::FieldInfoFilter(u"ZLSPINFO"_s));
     }
     // The two bulk-settlement items are one right: either denied denies both.
     for (auto [a, b] : {std::pair{mmSettle, mmSettle2}, std::pair{mmUnsettle, mmUnsettle2}})

@@ -578,18 +578,13 @@ void TfrmStockBill::recentPrices()
     Dataset &q = *Tdm::instance()->fdQueryPrice;
     try {
         TfrmQueryPrice dlg(this);
-        const QString where = u" WHERE a.BillType="_s + QuotedStr(m_kind.billType)
-                              + u" AND a.BillCode=b.BillCode and b.SpCode="_s + QuotedStr(spCode)
-                              + u" and a.CUSCODE="_s + QuotedStr(cusCode);
         const QDate today = QDate::currentDate();
-        q.close();
-        q.setSql(u"SELECT a.BillCode, a.dDate, a.BILLMAN, b.SpPrice from BUSBILL a, BUSBILL_2 b"_s + where
-                 + u" and a.dDate BETWEEN :dt1 and :dt2"_s);
-        q.setParam(u"dt1"_s, QDate(today.year(), today.month(), 1));
-        q.setParam(u"dt2"_s, QDate(today.year(), today.month(), today.daysInMonth()));
-        q.open();
+        BillQueries::OpenRecentPrices(q, m_kind.billType, spCode, cusCode, QDate(today.year(), today.month(), 1),
+                                      QDate(today.year(), today.month(), today.daysInMonth()));
         q.fieldByName(u"SPPRICE"_s).setDisplayFormat(G().PriceSet);
-        dlg.sWhere = where;
+        dlg.billType = m_kind.billType;
+        dlg.productCode = spCode;
+        dlg.cusCode = cusCode;
         dlg.exec();
         if (!dlg.FstrPrice.isEmpty()) {
             strGrid->closeCellEditor();

@@ -1,5 +1,8 @@
 #include "ui/masterdata/UnitBaseBaseInfoLeftManager.h"
 
+#include "core/sql/Dataset.h"
+#include "ui/widgets/DataGrid.h"
+
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
 #include "core/sql/SqlText.h"
@@ -118,5 +121,8 @@ void TfrmBaseBaseInfoLeftManager::SearchRecords(const QString &column, const QSt
         RefreshRecord(QString());
         return;
     }
-    RefreshRecord(u" WHERE "_s + ::SearchCondition(column, key, exact));
+    Dataset *list = DBGrid->dataset();
+    if (!list)
+        return;
+    RefreshRecord(u" WHERE "_s + ::SearchCondition(column, key, exact, list->params()));
 }

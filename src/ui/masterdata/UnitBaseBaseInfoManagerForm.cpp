@@ -301,7 +301,7 @@ void TfrmBaseBaseInfoManager::FormShow()
     const bool saved = dm->HasDBGridLayout(objectName());
     dm->GetDBGridCol(objectName(), DBGrid);
     if (!tableName().isEmpty())
-        dm->GetFieldInfo(DBGrid, u"FTABLENAME="_s + QuotedStr(tableName()));
+        dm->GetFieldInfo(DBGrid, Tdm::FieldInfoFilter(tableName()));
     if (!moduleName().isEmpty())
         dm->ModuleIfTrue(moduleName(), this);
     if (!btnMod->isEnabled())

@@ -1,5 +1,7 @@
 #include "ui/masterdata/Unit_QueryPrice.h"
 
+#include "core/bills/BillQueries.h"
+
 #include "core/base/Common.h"
 #include "ui/widgets/Inputs.h"
 #include "core/base/Prompter.h"
@@ -65,10 +67,7 @@ void TfrmQueryPrice::query()
 {
     Dataset &d = prices();
     try {
-        d.setSql(SqlBeforeWhere(d.sql()) + sWhere + u" and a.dDate BETWEEN :dt1 and :dt2"_s);
-        d.setParam(u"dt1"_s, dt1->date());
-        d.setParam(u"dt2"_s, dt2->date());
-        d.open();
+        BillQueries::OpenRecentPrices(d, billType, productCode, cusCode, dt1->date(), dt2->date());
         d.fieldByName(u"SPPRICE"_s).setDisplayFormat(G().PriceSet);
     } catch (const SqlError &e) {
         ShowInfo(u"查询近期价格失败："_s + e.message(), u"友情提示"_s);

@@ -124,7 +124,8 @@ void TfrmSelectMaster::searchKeyword()
     const QString key = m_keyword->keyword();
     if (key.isEmpty())
         return;
-    list(QString(m_config.keywordCondition).replace(u"%P%"_s, QuotedStr(u'%' + key + u'%')));
+    m_config.dataSet()->setParam(u"vnKeyword"_s, QString(u'%' + key + u'%'));
+    list(QString(m_config.keywordCondition).replace(u"%P%"_s, u"CAST(:vnKeyword AS VARCHAR(8191))"_s));
 }
 
 bool TfrmSelectMaster::eventFilter(QObject *obj, QEvent *e)

@@ -243,7 +243,8 @@ void TfrmSelectSp::searchKeyword()
     m_typing->stop();
     m_listed = key;
     bIsSnScan = false;
-    const QString p = QuotedStr(u'%' + key + u'%');
+    sps().setParam(u"vnKeyword"_s, QString(u'%' + key + u'%'));
+    const QString p = u"CAST(:vnKeyword AS VARCHAR(8191))"_s;
     // Few matches are chosen in memory and read by code (the scan of the wide product table is
     // what costs); many are left to the engine, where reading the rows is the cost anyway.
     QString chosen;

@@ -136,7 +136,7 @@ void TfrmZlSp::SearchRecords(const QString &column, const QString &key, bool exa
             if (const auto codes = Tdm::instance()->productSearch().matchColumn(*field, key, exact,
                                                                                 btnState->isChecked(), 50)) {
                 RefreshRecord(u" WHERE "_s + ProductSearch::inCondition(*codes) + u" AND "_s
-                              + ::SearchCondition(column, key, exact));
+                              + ::SearchCondition(column, key, exact, sps().params()));
                 return;
             }
         } catch (const SqlError &) {
