@@ -17,7 +17,7 @@
 #include "ui/bills/BillGrid.h"
 #include "ui/bills/Unit_BillList.h"
 #include "ui/bills/Unit_StockBill.h"
-#include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/pickers/Unit_SelectSp.h"
 #include "ui/widgets/DataGrid.h"
 
 #include <QApplication>

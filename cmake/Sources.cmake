@@ -6,6 +6,7 @@ add_library(vncore STATIC
   src/core/base/ImCode.h src/core/base/ImCode.cpp
   src/core/base/Prompter.h src/core/base/Prompter.cpp
   src/core/base/IniFile.h src/core/base/IniFile.cpp
+  src/core/sql/Connection.h src/core/sql/Connection.cpp
   src/core/sql/FieldNames.h src/core/sql/FieldNames.cpp
   src/core/base/LineClient.h src/core/base/LineClient.cpp
   src/core/base/XlsWriter.h src/core/base/XlsWriter.cpp
@@ -93,38 +94,38 @@ add_library(vnui STATIC
   src/ui/widgets/Guard.h src/ui/widgets/Guard.cpp src/ui/widgets/BarChart.h src/ui/widgets/BarChart.cpp
   src/ui/widgets/Application.h src/ui/widgets/Application.cpp
   src/ui/widgets/ProgramStyle.h src/ui/widgets/ProgramStyle.cpp
-  src/ui/masterdata/UnitBaseManagerForm.h src/ui/masterdata/UnitBaseManagerForm.cpp
+  src/ui/widgets/UnitBaseManagerForm.h src/ui/widgets/UnitBaseManagerForm.cpp
   src/ui/masterdata/UnitBaseBaseInfoManagerForm.h src/ui/masterdata/UnitBaseBaseInfoManagerForm.cpp
   src/ui/masterdata/UnitBaseBaseInfoLeftManager.h src/ui/masterdata/UnitBaseBaseInfoLeftManager.cpp
-  src/ui/masterdata/UnitBaseInputForm.h src/ui/masterdata/UnitBaseInputForm.cpp
-  src/ui/masterdata/Unit_SetColVisible.h src/ui/masterdata/Unit_SetColVisible.cpp
-  src/ui/masterdata/ClassTree.h src/ui/masterdata/ClassTree.cpp
-  src/ui/masterdata/Unit_ClassSelect.h src/ui/masterdata/Unit_ClassSelect.cpp
-  src/ui/masterdata/Unit_KgPinPaiColor.h src/ui/masterdata/Unit_KgPinPaiColor.cpp
+  src/ui/widgets/UnitBaseInputForm.h src/ui/widgets/UnitBaseInputForm.cpp
+  src/ui/widgets/Unit_SetColVisible.h src/ui/widgets/Unit_SetColVisible.cpp
+  src/ui/widgets/ClassTree.h src/ui/widgets/ClassTree.cpp
+  src/ui/pickers/Unit_ClassSelect.h src/ui/pickers/Unit_ClassSelect.cpp
+  src/ui/pickers/Unit_KgPinPaiColor.h src/ui/pickers/Unit_KgPinPaiColor.cpp
   src/ui/masterdata/MasterDataCommands.h src/ui/masterdata/MasterDataCommands.cpp
   src/ui/masterdata/Unit_ZlCkInfo.h src/ui/masterdata/Unit_ZlCkInfo.cpp
   src/ui/masterdata/Unit_ZlEmployee.h src/ui/masterdata/Unit_ZlEmployee.cpp
   src/ui/masterdata/Unit_ZlCustom.h src/ui/masterdata/Unit_ZlCustom.cpp
   src/ui/masterdata/Unit_ZlSp.h src/ui/masterdata/Unit_ZlSp.cpp
   src/ui/masterdata/Unit_ExcelImport.h src/ui/masterdata/Unit_ExcelImport.cpp
-  src/ui/masterdata/Unit_SelectEmp.h src/ui/masterdata/Unit_SelectEmp.cpp
-  src/ui/masterdata/Unit_SelectSp.h src/ui/masterdata/Unit_SelectSp.cpp
-  src/ui/masterdata/Unit_QueryPrice.h src/ui/masterdata/Unit_QueryPrice.cpp
-  src/ui/masterdata/Unit_SelectDBill.h src/ui/masterdata/Unit_SelectDBill.cpp
+  src/ui/pickers/Unit_SelectEmp.h src/ui/pickers/Unit_SelectEmp.cpp
+  src/ui/pickers/Unit_SelectSp.h src/ui/pickers/Unit_SelectSp.cpp
+  src/ui/pickers/Unit_QueryPrice.h src/ui/pickers/Unit_QueryPrice.cpp
+  src/ui/pickers/Unit_SelectDBill.h src/ui/pickers/Unit_SelectDBill.cpp
   src/ui/shell/StartUp.h src/ui/shell/StartUp.cpp
   src/ui/shell/Unit_SelectDB.h src/ui/shell/Unit_SelectDB.cpp
   src/ui/shell/UnitLogin.h src/ui/shell/UnitLogin.cpp
   src/ui/shell/UnitMain.h src/ui/shell/UnitMain.cpp
   src/ui/shell/UnitUI.h src/ui/shell/UnitUI.cpp
   src/ui/shell/Unit_SysSet.h src/ui/shell/Unit_SysSet.cpp
-  src/ui/bills/Unit_ShowStockWarning.h src/ui/bills/Unit_ShowStockWarning.cpp
+  src/ui/reports/Unit_ShowStockWarning.h src/ui/reports/Unit_ShowStockWarning.cpp
   src/ui/bills/BillCommands.h src/ui/bills/BillCommands.cpp
   src/ui/bills/BillGrid.h src/ui/bills/BillGrid.cpp
   src/ui/bills/UnitBaseBillForm.h src/ui/bills/UnitBaseBillForm.cpp
   src/ui/bills/Unit_StockBill.h src/ui/bills/Unit_StockBill.cpp
   src/ui/bills/Unit_BillList.h src/ui/bills/Unit_BillList.cpp
-  src/ui/queries/UnitBaseDataManager.h src/ui/queries/UnitBaseDataManager.cpp
-  src/ui/queries/UnitBaseQueryManagerForm.h src/ui/queries/UnitBaseQueryManagerForm.cpp
+  src/ui/widgets/UnitBaseDataManager.h src/ui/widgets/UnitBaseDataManager.cpp
+  src/ui/reports/UnitBaseQueryManagerForm.h src/ui/reports/UnitBaseQueryManagerForm.cpp
   src/ui/reports/ReportPage.h src/ui/reports/ReportPage.cpp
   src/ui/reports/Unit_ViewStock.h src/ui/reports/Unit_ViewStock.cpp
   src/ui/reports/Unit_InOutSum.h src/ui/reports/Unit_InOutSum.cpp

@@ -3,7 +3,11 @@
 #   src/core            includes nothing from src/ui or src/app
 #   src/core/base, sql  (the ground floor) include nothing else of the project
 #   src/print           (the print engine) includes nothing outside src/print; core never includes it
-#   src/ui/<subsystem>  never include the shell; the shell includes no subsystem
+#   src/ui/widgets      (shared widgets and the page family bases) include no other folder of src/ui
+#   src/ui/pickers      (the choosers every window uses) include only src/ui/widgets besides themselves
+#   src/ui/<subsystem>  include only themselves, widgets and pickers: no subsystem includes another
+#                       (one opens another's window through ui/widgets/WindowHooks or a command);
+#                       the shell includes no subsystem
 #   src/ui              holds no statement that writes
 #   src/                no value quoted into SQL where a parameter can be bound
 set -uo pipefail
@@ -21,6 +25,16 @@ while IFS= read -r line; do report "core includes the print engine: $line"; done
   < <(grep -rn '#include "print/' core)
 while IFS= read -r line; do report "subsystem includes the shell: $line"; done \
   < <(grep -rn '#include "ui/shell/' ui | grep -v '^ui/shell/')
+while IFS= read -r line; do report "shared widgets reach into a subsystem: $line"; done \
+  < <(grep -rn '#include "ui/' ui/widgets | grep -v '#include "ui/widgets/')
+while IFS= read -r line; do report "pickers reach into a subsystem: $line"; done \
+  < <(grep -rn '#include "ui/' ui/pickers | grep -v '#include "ui/\(pickers\|widgets\)/')
+for dir in ui/*/; do
+  sub=$(basename "$dir")
+  case "$sub" in widgets|pickers|shell) continue ;; esac
+  while IFS= read -r line; do report "subsystem includes another: $line"; done \
+    < <(grep -rn '#include "ui/' "$dir" | grep -v "#include \"ui/\($sub\|widgets\|pickers\)/")
+done
 while IFS= read -r line; do report "shell includes a subsystem: $line"; done \
   < <(grep -rn '#include "ui/' ui/shell | grep -v '#include "ui/\(shell\|widgets\)/')
 while IFS= read -r line; do report "window writes: $line"; done \

@@ -13,6 +13,8 @@
 #include "ui/masterdata/MasterDataCommands.h"
 #include "ui/reports/ReportCommands.h"
 #include "ui/print/Unit_BillReport.h"
+#include "ui/bills/UnitBaseBillForm.h"
+#include "ui/widgets/WindowHooks.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -44,6 +46,9 @@ int main(int argc, char *argv[])
     RegisterMaintenanceCommands();
     RegisterReportCommands();
     InstallBillPrinting();
+    // The print window prints the bills and the reports.
+    TfrmBaseBillForm::printHook = PrintStoredBill;
+    WindowHooks::printReport = PrintReport;
 
     SingleInstance instance;
     // Termination signals end the program in order, from here to the end, whatever step it is at.

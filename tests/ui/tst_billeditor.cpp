@@ -10,7 +10,7 @@
 #include "core/store/UnitDm.h"
 #include "ui/bills/BillGrid.h"
 #include "ui/bills/Unit_StockBill.h"
-#include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/pickers/Unit_SelectSp.h"
 #include "ui/widgets/DataGrid.h"
 
 #include <QAction>

@@ -6,6 +6,8 @@
 #include "core/store/UnitDm.h"
 #include "core/system/Commands.h"
 #include "ui/bills/Unit_StockBill.h"
+#include "ui/bills/BillCommands.h"
+#include "ui/widgets/WindowHooks.h"
 #include "ui/print/ReportPreview.h"
 #include "ui/print/Unit_BillReport.h"
 #include "ui/reports/ReportCommands.h"
@@ -62,6 +64,12 @@ class TestBillReportWindows : public QObject, public TestFixture
     static bool visibleTool(TfrmReportPage &page, QToolButton *b) { return b->isVisibleTo(&page); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Wired as the program wires them: bills viewed from a row, rows printed.
+        RegisterBillCommands();
+        WindowHooks::printReport = PrintReport;
+    }
     void init()
     {
         QVERIFY(setUp());

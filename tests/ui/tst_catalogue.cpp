@@ -4,7 +4,7 @@
 #include "core/store/AppState.h"
 #include "ui/bills/Unit_BillList.h"
 #include "ui/bills/Unit_StockBill.h"
-#include "ui/masterdata/Unit_KgPinPaiColor.h"
+#include "ui/pickers/Unit_KgPinPaiColor.h"
 #include "ui/masterdata/Unit_ZlCkInfo.h"
 #include "ui/masterdata/Unit_ZlCustom.h"
 #include "ui/masterdata/Unit_ZlEmployee.h"

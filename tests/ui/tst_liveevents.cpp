@@ -15,7 +15,7 @@
 #include "core/store/UnitDm.h"
 #include "ui/bills/Unit_BillList.h"
 #include "ui/bills/Unit_StockBill.h"
-#include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/pickers/Unit_SelectSp.h"
 #include "ui/reports/Unit_ViewStock.h"
 #include "ui/reports/ReportPage.h"
 #include "ui/rights/Unit_UserManager.h"

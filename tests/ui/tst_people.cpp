@@ -3,7 +3,10 @@
 #include "ModalDriver.h"
 #include "ScriptedPrompter.h"
 #include "core/masterdata/MasterDataOps.h"
-#include "ui/masterdata/Unit_SelectEmp.h"
+#include "ui/pickers/Unit_SelectEmp.h"
+#include "ui/pickers/Unit_SelectSp.h"
+#include "ui/masterdata/MasterDataCommands.h"
+#include "ui/widgets/WindowHooks.h"
 #include "ui/masterdata/Unit_ZlCkInfo.h"
 #include "ui/masterdata/Unit_ZlCustom.h"
 #include "ui/masterdata/Unit_ZlEmployee.h"
@@ -556,6 +559,36 @@ private Q_SLOTS:
         ed.AddRecord();
         QCOMPARE(focus, u"gdGrid"_s);
         QCOMPARE(chosen, u"王五"_s);   // the first in the list
+    }
+
+    // "新增" of a picker opens the master-data editor the master-data part registered; without
+    // it the picker opens nothing.
+    void pickersAddThroughTheRegisteredEditors()
+    {
+        ScriptedPrompter prompter;
+        auto unregister = qScopeGuard([] { WindowHooks::addRecord = {}; });
+        const QList<std::pair<std::function<QDialog *()>, const char *>> pickers{
+            {[] { return new TfrmSelectEmp; }, "TfrmEditEmployee"},
+            {[] { return new TfrmSelectCustom; }, "TfrmEditCustom"},
+            {[] { return new TfrmSelectSp; }, "TfrmEditSp"},
+        };
+        for (const bool registered : {false, true}) {
+            if (registered)
+                RegisterMasterDataCommands();
+            for (const auto &[make, editor] : pickers) {
+                std::unique_ptr<QDialog> picker(make());
+                picker->show();
+                QString opened;
+                WhenModal([&](QWidget *w) {
+                    opened = QString::fromLatin1(w->metaObject()->className());
+                    static_cast<QDialog *>(w)->reject();
+                }, picker.get());
+                picker->findChild<QPushButton *>(u"btnAddUnit"_s)->click();
+                QCOMPARE(opened, registered ? QString::fromLatin1(editor) : QString());
+                picker->hide();
+            }
+        }
+        QVERIFY(prompter.shown.isEmpty());
     }
 };
 

@@ -5,8 +5,8 @@
 #include "core/sql/SqlError.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
-#include "ui/queries/UnitBaseDataManager.h"
-#include "ui/queries/UnitBaseQueryManagerForm.h"
+#include "ui/widgets/UnitBaseDataManager.h"
+#include "ui/reports/UnitBaseQueryManagerForm.h"
 #include "ui/widgets/DataGrid.h"
 
 #include <QCheckBox>

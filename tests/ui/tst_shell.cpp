@@ -15,6 +15,7 @@
 #include "core/store/SysSettings.h"
 #include "core/store/UnitDm.h"
 #include "ui/shell/Unit_SysSet.h"
+#include "ui/reports/ReportCommands.h"
 #include "ui/bills/BillCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
 
@@ -62,6 +63,7 @@ private Q_SLOTS:
     {
         RegisterMasterDataCommands();
         RegisterBillCommands();
+        RegisterReportCommands();
     }
     void init()
     {

@@ -1,5 +1,7 @@
 #include "core/maintenance/Backup.h"
 
+#include "core/sql/Connection.h"
+
 #include "core/base/Common.h"
 #include "core/base/IniFile.h"
 #include "core/sql/NativeFirebird.h"
@@ -189,21 +191,21 @@ bool WriteFrozenStream(const DbAccess &access, QIODevice &out, QString *error)
     const QString connName = u"vn_backup_%1"_s.arg(++counter);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, connName);
-        db.setDatabaseName(access.file);
-        if (!access.host.isEmpty()) {
-            db.setHostName(access.host);
-            db.setPort(access.port);
-        }
-        db.setUserName(access.user);
-        db.setPassword(access.password);
-        auto attach = [&db] {
-            const bool opened = db.open();
-            TerminationSignals::afterAttach();   // the client library's handlers out again
-            return opened;
+        QSqlDatabase db;
+        QString attachError;
+        const Connection::Target target{access.file, access.host, access.port, access.user, access.password};
+        auto attach = [&] {
+            db = QSqlDatabase();   // the name is opened anew: no handle of the old one is kept
+            try {
+                db = Connection::Open(connName, target);
+                return true;
+            } catch (const SqlError &e) {
+                attachError = e.message();
+                return false;
+            }
         };
         if (!attach()) {
-            *error = u"连接数据库失败：%1"_s.arg(DriverText(db.lastError()));
+            *error = u"连接数据库失败：%1"_s.arg(attachError);
         } else {
             QString beginError;
             auto beginBackup = [&] {
@@ -249,7 +251,7 @@ bool WriteFrozenStream(const DbAccess &access, QIODevice &out, QString *error)
             db.close();
         }
     }
-    QSqlDatabase::removeDatabase(connName);
+    Connection::Remove(connName);
     return ok;
 }
 

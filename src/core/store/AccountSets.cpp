@@ -1,4 +1,6 @@
 #include "core/store/AccountSets.h"
+
+#include "core/sql/Connection.h"
 #include "core/store/DemoAccountSet.h"
 
 #include "core/store/AppState.h"
@@ -44,22 +46,7 @@ void AccountSets::openDatabase(const QString &database, const QString &host, int
                                const QString &password)
 {
     close();
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, QString::fromLatin1(kConnectionName));
-    db.setDatabaseName(database);
-    db.setUserName(user);
-    if (!password.isEmpty())
-        db.setPassword(password);
-    if (!host.isEmpty()) {
-        db.setHostName(host);
-        db.setPort(port);
-    }
-    db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
-    const bool opened = db.open();
-    // The client library may have just put its own signal handlers in place of ours, also
-    // when the attach failed.
-    TerminationSignals::afterAttach();
-    if (!opened)
-        throw SqlError(DriverText(db.lastError()));
+    Connection::Open(QString::fromLatin1(kConnectionName), {database, host, port, user, password});
 }
 
 void AccountSets::connectLocal()

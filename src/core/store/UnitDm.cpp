@@ -1,4 +1,6 @@
 #include "core/store/UnitDm.h"
+
+#include "core/sql/Connection.h"
 #include "core/system/TerminationSignals.h"
 
 #include "core/store/AppState.h"
@@ -216,13 +218,7 @@ void Tdm::DataModuleDestroy()
     m_productSearch.reset();
     for (Dataset *d : std::as_const(m_sets))
         d->close();
-    if (QSqlDatabase::contains(m_connection)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    Connection::Remove(m_connection);
 }
 
 void Tdm::openDatabase(const QString &database, const QString &host, int port, const QString &user,
@@ -232,33 +228,7 @@ void Tdm::openDatabase(const QString &database, const QString &host, int port, c
     m_productSearch.reset();
     for (Dataset *d : std::as_const(m_sets))
         d->close();
-    if (QSqlDatabase::contains(m_connection)) {
-        {
-            QSqlDatabase old = QSqlDatabase::database(m_connection, false);
-            old.close();
-        }
-        QSqlDatabase::removeDatabase(m_connection);
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, m_connection);
-    db.setDatabaseName(database);
-    db.setUserName(user);
-    if (!password.isEmpty())
-        db.setPassword(password);
-    if (!host.isEmpty()) {
-        db.setHostName(host);
-        if (port > 0)
-            db.setPort(port);
-    }
-    db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UNICODE_FSS"_s);
-    const bool opened = db.open();
-    // The client library may have just put its own signal handlers in place of ours, also
-    // when the attach failed.
-    TerminationSignals::afterAttach();
-    if (!opened) {
-        const QString msg = DriverText(db.lastError());
-        db.close();
-        throw SqlError(msg);
-    }
+    Connection::Open(m_connection, {database, host, port, user, password});
 }
 
 void Tdm::ConnToLocalFireBird()

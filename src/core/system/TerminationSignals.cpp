@@ -1,5 +1,7 @@
 #include "core/system/TerminationSignals.h"
 
+#include "core/sql/Connection.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QSqlDatabase>
@@ -52,6 +54,8 @@ void install();
 void setHook(std::function<void(int)> hook)
 {
     g_hook = std::move(hook);
+    // Every connection the program opens puts our handlers back after its attach.
+    Connection::SetAfterAttach(&afterAttach);
     // Without a hook nobody reads the pipe: the signals get their default action back.
     if (!g_hook && g_installed) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP})

@@ -1,11 +1,13 @@
 #include "ui/bills/BillCommands.h"
 
 #include "core/system/Commands.h"
-#include "ui/bills/Unit_ShowStockWarning.h"
+#include "ui/bills/Unit_StockBill.h"
+#include "ui/widgets/WindowHooks.h"
 #include "ui/bills/Unit_BillList.h"
 #include "ui/widgets/PageHost.h"
 
 #include <QRadioButton>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +20,15 @@ void RegisterBillCommands()
             Q_EMIT list->btnNotSh->clicked(true);
         }
     });
-    // The stock-warning list the main window shows once after start-up.
-    Commands::Register(u"frmShowStockWarning"_s, [] {
-        PageHost *host = PageHost::current();
-        TfrmShowStockWarning dlg(host ? host->hostWindow() : nullptr);
-        dlg.exec();
-    });
+    // A bill shown from a report's row.
+    WindowHooks::viewBill = [](const QString &billType, const QString &billCode, QWidget *parent) {
+        std::unique_ptr<TfrmStockBill> ed;
+        if (billType == u"RK"_s)
+            ed = std::make_unique<TfrmCKJHBill>(parent);
+        else
+            ed = std::make_unique<TfrmSXCHBill>(parent);
+        ed->ViewRecord(billCode);
+    };
     Commands::Register(u"mmCKJH"_s, [] { ShowPage(TfrmCKJH::frmCKJH); });
     Commands::Register(u"mmSXCH"_s, [] { ShowPage(TfrmSXCH::frmSXCH); });
 }

@@ -14,10 +14,10 @@
 #include "core/security/Rights.h"
 #include "core/store/UnitDm.h"
 #include "ui/bills/BillGrid.h"
-#include "ui/masterdata/Unit_SelectEmp.h"
-#include "ui/masterdata/Unit_SelectSp.h"
-#include "ui/masterdata/Unit_SetColVisible.h"
-#include "ui/masterdata/Unit_ZlCkInfo.h"
+#include "ui/pickers/Unit_SelectEmp.h"
+#include "ui/pickers/Unit_SelectSp.h"
+#include "ui/widgets/Unit_SetColVisible.h"
+#include "ui/widgets/WindowHooks.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/Guard.h"
 #include "ui/widgets/Inputs.h"
@@ -539,18 +539,8 @@ void TfrmBaseBillForm::cbbChang(QComboBox *sender)
         QSignalBlocker quiet(sender);
         sender->clear();
     }
-    Dataset &list = *Tdm::instance()->fdZlCkInfo;
-    const bool opened = !list.isActive();
-    Guarded([&] {
-        if (opened) {
-            list.setSql(SqlBeforeWhere(list.sql()) + u" WHERE 1=2"_s);
-            list.open();
-        }
-        TfrmEditCkInfo ed(this);
-        ed.AddRecord();
-    }, u"打开窗体失败。"_s);
-    if (opened)
-        list.close();
+    if (WindowHooks::addRecord)
+        WindowHooks::addRecord(WindowHooks::Record::Warehouse, this);
 }
 
 void TfrmBaseBillForm::edtEmpRightButtonClick()

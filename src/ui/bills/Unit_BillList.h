@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/queries/UnitBaseDataManager.h"
+#include "ui/widgets/UnitBaseDataManager.h"
 
 #include <QPointer>
 

@@ -4,9 +4,9 @@
 #include "ui/widgets/Guard.h"
 #include "core/masterdata/MasterRecords.h"
 
-#include "ui/masterdata/ClassTree.h"
-#include "ui/masterdata/Unit_ClassSelect.h"
-#include "ui/masterdata/Unit_SetColVisible.h"
+#include "ui/widgets/ClassTree.h"
+#include "ui/pickers/Unit_ClassSelect.h"
+#include "ui/widgets/Unit_SetColVisible.h"
 #include "core/base/ImCode.h"
 #include "core/sql/SqlError.h"
 #include "core/base/Common.h"

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "ui/masterdata/UnitBaseInputForm.h"
-#include "ui/masterdata/UnitBaseManagerForm.h"
+#include "ui/widgets/UnitBaseInputForm.h"
+#include "ui/widgets/UnitBaseManagerForm.h"
 #include "core/base/Prompter.h"
 
 struct MasterTable;

@@ -2,7 +2,7 @@
 
 #include "core/base/Prompter.h"
 #include "core/store/AppState.h"
-#include "ui/masterdata/Unit_ClassSelect.h"
+#include "ui/pickers/Unit_ClassSelect.h"
 #include "ui/widgets/Named.h"
 
 #include <QAbstractTableModel>

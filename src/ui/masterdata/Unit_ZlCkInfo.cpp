@@ -4,7 +4,7 @@
 
 #include "core/masterdata/MasterDataOps.h"
 #include "core/masterdata/MasterRecords.h"
-#include "ui/masterdata/Unit_SelectEmp.h"
+#include "ui/pickers/Unit_SelectEmp.h"
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
 #include "ui/widgets/DataGrid.h"

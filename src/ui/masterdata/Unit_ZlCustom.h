@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/masterdata/UnitBaseBaseInfoLeftManager.h"
-#include "ui/masterdata/UnitBaseInputForm.h"
+#include "ui/widgets/UnitBaseInputForm.h"
 
 #include <QHash>
 #include <QPointer>

@@ -4,10 +4,10 @@
 #include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"
 
-#include "ui/masterdata/ClassTree.h"
+#include "ui/widgets/ClassTree.h"
 #include "core/masterdata/MasterDataOps.h"
 #include "core/masterdata/MasterRecords.h"
-#include "ui/masterdata/Unit_ClassSelect.h"
+#include "ui/pickers/Unit_ClassSelect.h"
 #include "core/base/Common.h"
 #include "core/base/ImCode.h"
 #include "core/base/Prompter.h"

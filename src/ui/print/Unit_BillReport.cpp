@@ -11,7 +11,7 @@
 #include "core/store/SysSettings.h"
 #include "core/store/UnitDm.h"
 #include "print/ReportEngine.h"
-#include "ui/bills/UnitBaseBillForm.h"
+#include "ui/widgets/WindowHooks.h"
 #include "ui/print/ReportDesigner.h"
 #include "ui/print/ReportPreview.h"
 #include "ui/print/ReportRun.h"
@@ -608,8 +608,23 @@ void InstallBillPrinting()
         TfrmPrintBarCode dlg(host ? host->hostWindow() : QApplication::activeWindow());
         dlg.exec();
     });
-    TfrmBaseBillForm::printHook = [](const QString &billType, const QString &code, QWidget *parent) {
-        TfrmBillReport dlg(parent);
-        dlg.ShowReport(billType == u"RK"_s ? ReportStore::btCKJH : ReportStore::btSXCH, code);
-    };
+}
+
+void PrintStoredBill(const QString &billType, const QString &billCode, QWidget *parent)
+{
+    TfrmBillReport dlg(parent);
+    dlg.ShowReport(billType == u"RK"_s ? ReportStore::btCKJH : ReportStore::btSXCH, billCode);
+}
+
+void PrintReport(const WindowHooks::ReportPrint &print, QWidget *parent)
+{
+    if (print.printKind < 0 || !print.rows)
+        return;
+    print.rows->fetchAllRows();
+    TfrmBillReport report(parent);
+    report.FBeginDate = print.from.isValid() ? QDateTime(print.from, QTime(0, 0)) : QDateTime();
+    report.FEndDate = print.to.isValid() ? QDateTime(print.to, QTime(0, 0)) : QDateTime();
+    report.appendix = print.chart;
+    report.appendixCaption = print.caption;
+    report.ShowReport(print.printKind, print.rows, print.rows);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/WindowHooks.h"
+
 #include "ui/widgets/UnitBaseForm.h"
 
 #include <QDateTime>
@@ -87,3 +89,7 @@ public:
 // Prints through TfrmBillReport from windows that know only kinds and codes (the bills'
 // printing hook), and registers the label printing command "frmPrintBarCode".
 void InstallBillPrinting();
+// A stored bill ("RK", "CK") in the print window, with its kind's template.
+void PrintStoredBill(const QString &billType, const QString &billCode, QWidget *parent);
+// Report rows in the print window, with the report's template kind.
+void PrintReport(const WindowHooks::ReportPrint &print, QWidget *parent);

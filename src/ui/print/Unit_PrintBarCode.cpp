@@ -6,7 +6,7 @@
 #include "core/reports/ReportStore.h"
 #include "core/sql/Dataset.h"
 #include "core/store/UnitDm.h"
-#include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/pickers/Unit_SelectSp.h"
 #include "ui/print/Unit_BillReport.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/Guard.h"

@@ -16,6 +16,7 @@
 #include "ui/reports/Unit_InOutDetailByUnit.h"
 #include "ui/reports/Unit_InOutSum.h"
 #include "ui/reports/Unit_ViewStock.h"
+#include "ui/reports/Unit_ShowStockWarning.h"
 #include "ui/widgets/Guard.h"
 #include "ui/widgets/PageHost.h"
 
@@ -42,6 +43,12 @@ void approvedOnly(TfrmReportPage *page, const QDate &from, const QDate &to)
 
 void RegisterReportCommands()
 {
+    // The stock-warning list the main window shows once after start-up.
+    Commands::Register(u"frmShowStockWarning"_s, [] {
+        PageHost *host = PageHost::current();
+        TfrmShowStockWarning dlg(host ? host->hostWindow() : nullptr);
+        dlg.exec();
+    });
     // After the home page opened the page of its figure (rights checked there).
     Commands::Register(u"glanceTodayOut"_s, [] {
         approvedOnly(TfrmDaySaleBill::frmDaySaleBill, QDate::currentDate(), QDate::currentDate());

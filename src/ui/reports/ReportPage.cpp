@@ -5,8 +5,7 @@
 #include "core/reports/SaleReports.h"
 #include "core/sql/SqlError.h"
 #include "core/store/UnitDm.h"
-#include "ui/bills/Unit_StockBill.h"
-#include "ui/print/Unit_BillReport.h"
+#include "ui/widgets/WindowHooks.h"
 #include "ui/widgets/Guard.h"
 #include "ui/widgets/ListParts.h"
 #include "ui/widgets/Named.h"
@@ -55,13 +54,11 @@ void PrintReportRows(QWidget *parent, const Reports::Definition &def, Dataset &r
 {
     if (def.printKind < 0)
         return;
-    rows.fetchAllRows();
-    TfrmBillReport report(parent);
-    report.FBeginDate = from.isValid() ? QDateTime(from, QTime(0, 0)) : QDateTime();
-    report.FEndDate = to.isValid() ? QDateTime(to, QTime(0, 0)) : QDateTime();
-    report.appendix = chart;
-    report.appendixCaption = def.caption;
-    report.ShowReport(def.printKind, &rows, &rows);
+    if (!WindowHooks::printReport) {
+        ShowInfo(u"本版本还不能打印报表。"_s, u"友情提示"_s);
+        return;
+    }
+    WindowHooks::printReport({def.printKind, &rows, from, to, chart, def.caption}, parent);
 }
 
 TfrmReportPage::TfrmReportPage(const Reports::Definition &def, QWidget *parent)
@@ -212,13 +209,10 @@ void TfrmReportPage::ViewRecord()
     const QString code = f.isValid() ? f.asString().trimmed() : QString();
     if (code.isEmpty())
         return;
+    if (!WindowHooks::viewBill)
+        return;
     try {
-        std::unique_ptr<TfrmStockBill> ed;
-        if (m_def->viewBillType == u"RK"_s)
-            ed = std::make_unique<TfrmCKJHBill>(this);
-        else
-            ed = std::make_unique<TfrmSXCHBill>(this);
-        ed->ViewRecord(code);
+        WindowHooks::viewBill(m_def->viewBillType, code, this);
     } catch (const std::exception &e) {
         ShowError(u"打开窗体失败。"_s + ErrorText(e), u"错误提示"_s);
     }

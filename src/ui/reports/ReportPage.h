@@ -5,7 +5,7 @@
 #include "core/base/Money.h"
 #include "core/reports/ReportDef.h"
 #include "core/sql/Dataset.h"
-#include "ui/queries/UnitBaseQueryManagerForm.h"
+#include "ui/reports/UnitBaseQueryManagerForm.h"
 #include "ui/widgets/BarChart.h"
 
 #include <QImage>

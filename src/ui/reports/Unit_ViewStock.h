@@ -3,7 +3,7 @@
 #include "core/reports/ReportDef.h"
 #include "core/reports/StockReports.h"
 #include "core/sql/Dataset.h"
-#include "ui/queries/UnitBaseQueryManagerForm.h"
+#include "ui/reports/UnitBaseQueryManagerForm.h"
 
 #include <QPointer>
 #include <functional>

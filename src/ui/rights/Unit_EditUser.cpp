@@ -8,7 +8,7 @@
 #include "core/sql/SqlText.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
-#include "ui/masterdata/Unit_SelectEmp.h"
+#include "ui/pickers/Unit_SelectEmp.h"
 #include "ui/widgets/Guard.h"
 #include "ui/widgets/Inputs.h"
 #include "ui/widgets/Named.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/masterdata/UnitBaseManagerForm.h"
+#include "ui/widgets/UnitBaseManagerForm.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
-#include "ui/queries/UnitBaseDataManager.h"
+#include "ui/widgets/UnitBaseDataManager.h"
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
 #include "core/sql/Dataset.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
-#include "ui/masterdata/Unit_SetColVisible.h"
+#include "ui/widgets/Unit_SetColVisible.h"
 #include "ui/widgets/DataGrid.h"
 #include "ui/widgets/Guard.h"
 #include "ui/widgets/ListParts.h"

@@ -5,7 +5,7 @@ class QListWidgetItem;
 #include "core/bills/BillList.h"
 
 #include <functional>
-#include "ui/masterdata/UnitBaseManagerForm.h"
+#include "ui/widgets/UnitBaseManagerForm.h"
 
 class DataGrid;
 class Dataset;

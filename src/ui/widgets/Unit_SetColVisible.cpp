@@ -1,4 +1,4 @@
-#include "ui/masterdata/Unit_SetColVisible.h"
+#include "ui/widgets/Unit_SetColVisible.h"
 #include "ui/widgets/Named.h"
 #include "core/masterdata/MasterDataOps.h"
 

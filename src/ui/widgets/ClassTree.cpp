@@ -1,4 +1,4 @@
-#include "ui/masterdata/ClassTree.h"
+#include "ui/widgets/ClassTree.h"
 #include "core/masterdata/ClassOps.h"
 
 #include "core/base/Common.h"

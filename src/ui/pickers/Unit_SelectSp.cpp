@@ -1,4 +1,4 @@
-#include "ui/masterdata/Unit_SelectSp.h"
+#include "ui/pickers/Unit_SelectSp.h"
 #include "ui/widgets/LiveRefresh.h"
 #include "ui/widgets/Named.h"
 #include "core/bills/BillQueries.h"
@@ -7,8 +7,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "ui/masterdata/ClassTree.h"
-#include "ui/masterdata/Unit_ZlSp.h"
+#include "ui/widgets/ClassTree.h"
+#include "ui/widgets/WindowHooks.h"
 #include "core/base/Common.h"
 #include "ui/widgets/KeywordBox.h"
 #include "core/base/Prompter.h"
@@ -280,20 +280,8 @@ void TfrmSelectSp::choose()
 
 void TfrmSelectSp::addProduct()
 {
-    Dataset &list = *Tdm::instance()->fdSpInfo;
-    const bool opened = !list.isActive();
-    try {
-        if (opened) {
-            list.setSql(SqlBeforeWhere(list.sql()) + u" WHERE 1=2"_s);
-            list.open();
-        }
-        TfrmEditSp ed(this);
-        ed.AddRecord();
-    } catch (const std::exception &e) {
-        ShowError(u"打开窗体失败。"_s + QString::fromUtf8(e.what()), u"错误提示"_s);
-    }
-    if (opened)
-        list.close();
+    if (WindowHooks::addRecord)
+        WindowHooks::addRecord(WindowHooks::Record::Product, this);
     bIsSnScan = false;
     RefreshRecord();
 }

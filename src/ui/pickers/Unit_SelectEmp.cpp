@@ -1,8 +1,7 @@
-#include "ui/masterdata/Unit_SelectEmp.h"
+#include "ui/pickers/Unit_SelectEmp.h"
 
-#include "ui/masterdata/ClassTree.h"
-#include "ui/masterdata/Unit_ZlCustom.h"
-#include "ui/masterdata/Unit_ZlEmployee.h"
+#include "ui/widgets/ClassTree.h"
+#include "ui/widgets/WindowHooks.h"
 #include "core/base/Common.h"
 #include "ui/widgets/KeywordBox.h"
 #include "core/base/Prompter.h"
@@ -161,20 +160,10 @@ void TfrmSelectMaster::addNew()
 }
 
 namespace {
-// Opens an editor in add mode on a list data set, opening that empty first when no list is.
-template <class Editor> void addOnList(Dataset &list, QWidget *parent)
+void add(WindowHooks::Record record, QWidget *parent)
 {
-    const bool opened = !list.isActive();
-    if (opened) {
-        list.setSql(SqlBeforeWhere(list.sql()) + u" WHERE 1=2"_s);
-        list.open();
-    }
-    {
-        Editor ed(parent);
-        ed.AddRecord();
-    }
-    if (opened)
-        list.close();
+    if (WindowHooks::addRecord)
+        WindowHooks::addRecord(record, parent);
 }
 } // namespace
 
@@ -188,7 +177,7 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
                                u"EMPSTATE"_s, u"在职状态"_s, u"INPUTDATE"_s, u"录入时间"_s, u"LASTDATE"_s,
                                u"最后修改时间"_s, u"IMCODE"_s, u"拼音简码"_s},
                               [] { return Tdm::instance()->fdSelectEmp; },
-                              [](QWidget *p) { addOnList<TfrmEditEmployee>(*Tdm::instance()->fdZlEmployee, p); }},
+                              [](QWidget *p) { add(WindowHooks::Record::Employee, p); }},
                        parent)
 {
 }
@@ -204,7 +193,7 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget *parent)
                                u"CUSTAXNO"_s, u"税号"_s, u"CUSSTATE"_s, u"使用状态"_s, u"INPUTDATE"_s, u"录入时间"_s,
                                u"LASTDATE"_s, u"最后修改时间"_s, u"CUSMAN"_s, u"联系人"_s, u"IMCODE"_s, u"拼音简码"_s},
                               [] { return Tdm::instance()->fdSelectCustom; },
-                              [](QWidget *p) { addOnList<TfrmEditCustom>(*Tdm::instance()->fdZlCustom, p); }},
+                              [](QWidget *p) { add(WindowHooks::Record::Unit, p); }},
                        parent)
 {
     setEnterMovesFocus(false);   // this picker leaves Enter to the control that has it

@@ -1,4 +1,4 @@
-#include "ui/masterdata/Unit_KgPinPaiColor.h"
+#include "ui/pickers/Unit_KgPinPaiColor.h"
 #include "core/base/ImCode.h"
 #include "ui/widgets/Named.h"
 #include "core/masterdata/MasterRecords.h"

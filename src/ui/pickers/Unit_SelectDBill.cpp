@@ -1,4 +1,4 @@
-#include "ui/masterdata/Unit_SelectDBill.h"
+#include "ui/pickers/Unit_SelectDBill.h"
 #include "ui/widgets/Named.h"
 #include "core/bills/BillQueries.h"
 

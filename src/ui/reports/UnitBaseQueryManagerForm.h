@@ -2,7 +2,7 @@
 
 #include "core/reports/Conditions.h"
 #include "core/reports/ReportDef.h"
-#include "ui/masterdata/UnitBaseManagerForm.h"
+#include "ui/widgets/UnitBaseManagerForm.h"
 
 #include <QComboBox>
 #include <QHash>

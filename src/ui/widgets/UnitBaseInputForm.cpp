@@ -1,4 +1,4 @@
-#include "ui/masterdata/UnitBaseInputForm.h"
+#include "ui/widgets/UnitBaseInputForm.h"
 #include "ui/widgets/Named.h"
 
 #include "ui/widgets/Inputs.h"

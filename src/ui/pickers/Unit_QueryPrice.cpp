@@ -1,4 +1,4 @@
-#include "ui/masterdata/Unit_QueryPrice.h"
+#include "ui/pickers/Unit_QueryPrice.h"
 
 #include "core/bills/BillQueries.h"
 

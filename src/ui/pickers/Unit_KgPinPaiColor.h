@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/masterdata/UnitBaseInputForm.h"
+#include "ui/widgets/UnitBaseInputForm.h"
 #include "ui/widgets/UnitBaseForm.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "ui/masterdata/Unit_ClassSelect.h"
+#include "ui/pickers/Unit_ClassSelect.h"
 #include "ui/widgets/Named.h"
 
-#include "ui/masterdata/ClassTree.h"
+#include "ui/widgets/ClassTree.h"
 #include "core/base/Prompter.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/masterdata/UnitBaseManagerForm.h"
+#include "ui/widgets/UnitBaseManagerForm.h"
 
 #include "ui/widgets/GridExport.h"
 

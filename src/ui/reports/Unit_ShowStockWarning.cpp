@@ -1,4 +1,4 @@
-#include "ui/bills/Unit_ShowStockWarning.h"
+#include "ui/reports/Unit_ShowStockWarning.h"
 
 #include "ui/widgets/GridExport.h"
 #include "ui/widgets/DataGrid.h"
