@@ -71,6 +71,7 @@ target_link_libraries(vnprint PUBLIC Qt6::Gui Qt6::Qml PRIVATE ${ZINT_LIBRARY})
 
 # UI library: windows, dialogs, grids, preview and designer.
 add_library(vnui STATIC
+  src/ui/widgets/GridLayout.h src/ui/widgets/GridLayout.cpp
   src/ui/widgets/ListParts.h src/ui/widgets/ListParts.cpp
   src/ui/widgets/Icons.h src/ui/widgets/Icons.cpp
   src/ui/widgets/LiveRefresh.h src/ui/widgets/LiveRefresh.cpp

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layering rules of src/, checked on every test run:
-#   src/core            includes nothing from src/ui or src/app
+#   src/core            includes nothing from src/ui or src/app, and never runs the event loop
+#                       (the windows keep themselves painted; progress goes through its seam)
 #   src/core/base, sql  (the ground floor) include nothing else of the project
 #   src/print           (the print engine) includes nothing outside src/print; core never includes it
 #   src/ui/widgets      (shared widgets and the page family bases) include no other folder of src/ui
@@ -17,6 +18,8 @@ report() { echo "$1"; fail=1; }
 
 while IFS= read -r line; do report "core reaches up: $line"; done \
   < <(grep -rn '#include "\(ui\|app\)/' core)
+while IFS= read -r line; do report "core runs the event loop: $line"; done \
+  < <(grep -rn 'processEvents' core)
 while IFS= read -r line; do report "ground floor reaches up: $line"; done \
   < <(grep -rn '#include "' core/base core/sql | grep -v '#include "core/\(base\|sql\)/')
 while IFS= read -r line; do report "print engine reaches out: $line"; done \

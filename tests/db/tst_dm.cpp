@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "ui/widgets/GridLayout.h"
 #include "ScriptedPrompter.h"
 #include "core/base/IniFile.h"
 #include "core/sql/SqlError.h"
@@ -214,7 +215,7 @@ private Q_SLOTS:
     {
         const QString file = m_set->appPath() + u"GridDB/frmZlSp.db"_s;
         FakeGrid fresh({u"A"_s, u"B"_s, u"C"_s});
-        m_dm->GetDBGridCol(u"frmZlSp"_s, &fresh);   // no file: 100 everywhere
+        GridLayout::Restore(u"frmZlSp"_s, &fresh);   // no file: 100 everywhere
         for (const auto &c : fresh.cols)
             QCOMPARE(c.width, 100);
 
@@ -223,14 +224,14 @@ private Q_SLOTS:
         grid.cols[1].visible = false;
         grid.cols.move(2, 0);   // C, A, B
         grid.open = false;
-        m_dm->SaveDBGridCol(u"frmZlSp"_s, &grid);   // closed data set: nothing saved
+        GridLayout::Save(u"frmZlSp"_s, &grid);   // closed data set: nothing saved
         QVERIFY(!QFile::exists(file));
         grid.open = true;
-        m_dm->SaveDBGridCol(u"frmZlSp"_s, &grid);
+        GridLayout::Save(u"frmZlSp"_s, &grid);
         QVERIFY(IniFile(file).sectionExists(u"DBGridParams"_s));
 
         FakeGrid restored({u"A"_s, u"B"_s, u"C"_s, u"D"_s});
-        m_dm->GetDBGridCol(u"frmZlSp"_s, &restored);
+        GridLayout::Restore(u"frmZlSp"_s, &restored);
         QCOMPARE(restored.order(), (QStringList{u"C"_s, u"A"_s, u"B"_s, u"D"_s}));
         QCOMPARE(restored.cols[1].width, 100);   // saved at 900, restored at 100
         QCOMPARE(restored.cols[0].width, 64);
@@ -239,7 +240,7 @@ private Q_SLOTS:
 
         FakeGrid closed({u"A"_s});
         closed.open = false;
-        m_dm->GetDBGridCol(u"frmZlSp"_s, &closed);
+        GridLayout::Restore(u"frmZlSp"_s, &closed);
         QCOMPARE(closed.cols[0].width, 100);
     }
 

@@ -31,6 +31,7 @@ if ! "$work/scripts/check-layers.sh" >/dev/null; then
 fi
 
 run_case core/bills/BillOps.cpp '#include "ui/widgets/DataGrid.h"' "core reaches up"
+run_case core/bills/BillSession.cpp 'static void spin() { QCoreApplication::processEvents(); }' "core runs the event loop"
 run_case core/sql/SqlText.cpp '#include "core/store/AppState.h"' "ground floor reaches up"
 run_case print/ReportEngine.cpp '#include "core/store/UnitDm.h"' "print engine reaches out"
 run_case ui/widgets/DataGrid.cpp '#include "ui/pickers/Unit_SelectSp.h"' "shared widgets reach into a subsystem"

@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "ui/widgets/GridLayout.h"
 #include "ScriptedPrompter.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/base/IniFile.h"
@@ -165,12 +166,12 @@ private Q_SLOTS:
             grid.moveColumn(2, 0);
             grid.setColumnWidth(1, 240);
             grid.setColumnVisible(2, false);
-            m_dm->SaveDBGridCol(u"frmZlSp"_s, &grid);
+            GridLayout::Save(u"frmZlSp"_s, &grid);
         }
         DataGrid grid;
         Dataset ds;
         setUpGrid(grid, ds);
-        m_dm->GetDBGridCol(u"frmZlSp"_s, &grid);
+        GridLayout::Restore(u"frmZlSp"_s, &grid);
         QCOMPARE(grid.columnField(0), u"SPINPRICE"_s);
         QCOMPARE(grid.columnField(1), u"SPCODE"_s);
         QCOMPARE(grid.columnWidth(1), 240);
@@ -184,7 +185,7 @@ private Q_SLOTS:
         DataGrid again;
         Dataset ds2;
         setUpGrid(again, ds2);
-        m_dm->GetDBGridCol(u"frmZlSp"_s, &again);
+        GridLayout::Restore(u"frmZlSp"_s, &again);
         QCOMPARE(again.columnWidth(1), 100);
     }
 

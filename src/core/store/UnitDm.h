@@ -67,16 +67,12 @@ public:
     QString GetFieldInfo(GridColumns *dbGrid, const QString &FilterStr);
     // The in-memory filter of the user-field captions of a table (and a bill kind's flag).
     static QString FieldInfoFilter(const QString &table, const QString &flag = {});
-    void SaveDBGridCol(const QString &AFileName, GridColumns *AGrid);
-    void GetDBGridCol(const QString &AFileName, GridColumns *AGrid);
     // Menu rights: enables or disables the named actions below the menu bar.
     // Reads the logged-in operator's rights (at login); on failure the rights fail closed and
     // the error is shown.
     bool LoadRights();
     const Rights &rights() const { return m_rights; }
     void MenuPop(QObject *menuBar);
-    // Whether the user saved a layout of the window's grid (GetDBGridCol restores it).
-    bool HasDBGridLayout(const QString &AFileName) const;
     // Disables the controls (widgets or actions) of a window that the operator may not use.
     void ModuleIfTrue(const QString &AParentName, QObject *Frm);
     void DBGridEhSum(GridColumns *gdGrid, const QString &AstrFieldNameList, GridColumns::FooterKind FvtType);

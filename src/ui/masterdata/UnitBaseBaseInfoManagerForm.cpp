@@ -1,4 +1,5 @@
 #include "ui/masterdata/UnitBaseBaseInfoManagerForm.h"
+#include "ui/widgets/GridLayout.h"
 #include "ui/widgets/LiveRefresh.h"
 #include "core/masterdata/MasterDataOps.h"
 #include "ui/widgets/Guard.h"
@@ -298,8 +299,8 @@ void TfrmBaseBaseInfoManager::FormShow()
     if (m_tree)
         LoadClassTree(m_classTable, m_tree);   // selecting the root loads the whole list
     refreshGuarded(QString());
-    const bool saved = dm->HasDBGridLayout(objectName());
-    dm->GetDBGridCol(objectName(), DBGrid);
+    const bool saved = GridLayout::HasSaved(objectName());
+    GridLayout::Restore(objectName(), DBGrid);
     if (!tableName().isEmpty())
         dm->GetFieldInfo(DBGrid, Tdm::FieldInfoFilter(tableName()));
     if (!moduleName().isEmpty())

@@ -1,4 +1,5 @@
 #include "ui/pickers/Unit_SelectDBill.h"
+#include "ui/widgets/GridLayout.h"
 #include "ui/widgets/Named.h"
 #include "core/bills/BillQueries.h"
 
@@ -86,8 +87,8 @@ TfrmSelectDBill::~TfrmSelectDBill()
 {
     try {
         if (Tdm *dm = Tdm::instance()) {
-            dm->SaveDBGridCol(objectName(), DBGrid);
-            dm->SaveDBGridCol(objectName() + u"_2"_s, DBGridDetail);
+            GridLayout::Save(objectName(), DBGrid);
+            GridLayout::Save(objectName() + u"_2"_s, DBGridDetail);
         }
     } catch (...) {
     }
@@ -113,8 +114,8 @@ void TfrmSelectDBill::listBills()
         FDQuery1->fieldByName(u"BILLQTY"_s).setDisplayFormat(G().CountSet);
         loadLines();
         if (Tdm *dm = Tdm::instance()) {
-            dm->GetDBGridCol(objectName(), DBGrid);
-            dm->GetDBGridCol(objectName() + u"_2"_s, DBGridDetail);
+            GridLayout::Restore(objectName(), DBGrid);
+            GridLayout::Restore(objectName() + u"_2"_s, DBGridDetail);
         }
     } catch (const SqlError &e) {
         ShowError(e.message(), u"错误提示"_s);

@@ -1,4 +1,5 @@
 #include "ui/pickers/Unit_SelectEmp.h"
+#include "ui/widgets/GridLayout.h"
 
 #include "ui/widgets/ClassTree.h"
 #include "ui/widgets/WindowHooks.h"
@@ -88,7 +89,7 @@ void TfrmSelectMaster::showEvent(QShowEvent *e)
         LoadClassTree(m_config.classTable, tvClass);
         if (!data().isActive())
             list();
-        Tdm::instance()->GetDBGridCol(objectName(), gdGrid);
+        GridLayout::Restore(objectName(), gdGrid);
         gdGrid->setFocus();
     }
 }
@@ -112,7 +113,7 @@ TfrmSelectMaster::~TfrmSelectMaster()
 {
     try {
         if (Tdm *dm = Tdm::instance())
-            dm->SaveDBGridCol(objectName(), gdGrid);
+            GridLayout::Save(objectName(), gdGrid);
     } catch (...) {
     }
 }

@@ -1,4 +1,5 @@
 #include "ui/pickers/Unit_SelectSp.h"
+#include "ui/widgets/GridLayout.h"
 #include "ui/widgets/LiveRefresh.h"
 #include "ui/widgets/Named.h"
 #include "core/bills/BillQueries.h"
@@ -151,7 +152,7 @@ TfrmSelectSp::~TfrmSelectSp()
 {
     try {
         if (Tdm *dm = Tdm::instance())
-            dm->SaveDBGridCol(objectName(), gdGrid);
+            GridLayout::Save(objectName(), gdGrid);
     } catch (...) {
     }
 }
@@ -169,7 +170,7 @@ void TfrmSelectSp::prepare(const QString &AstrBillType)
     bIsSnScan = false;
     if (!filled && !sps().isActive())
         RefreshRecord();
-    Tdm::instance()->GetDBGridCol(objectName(), gdGrid);
+    GridLayout::Restore(objectName(), gdGrid);
     const bool showQty = !FCKName.isEmpty();
     Label1->setVisible(showQty);
     lbQty->setVisible(showQty);

@@ -1,4 +1,5 @@
 #include "ui/reports/ReportPage.h"
+#include "ui/widgets/GridLayout.h"
 #include "ui/widgets/LiveRefresh.h"
 
 #include "core/base/Prompter.h"
@@ -250,7 +251,7 @@ void TfrmReportPage::RefreshRecord()
         // Without a layout of the user's own the columns fit what they show: a grouping's at
         // every computation, the others once there are rows to fit.
         Tdm *dm = Tdm::instance();
-        const bool ownLayout = dm && dm->HasDBGridLayout(objectName());
+        const bool ownLayout = dm && GridLayout::HasSaved(objectName());
         if (cbbType || (!ownLayout && !m_fitted && m_rows.isActive() && !m_rows.isEmpty())) {
             AutoFitGridColumns(DBGrid);
             m_fitted = !m_rows.isEmpty();

@@ -1,4 +1,5 @@
 #include "ui/reports/UnitBaseQueryManagerForm.h"
+#include "ui/widgets/GridLayout.h"
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
@@ -177,9 +178,9 @@ void TfrmBaseQueryManager::FormCreate()
     Guarded([this] { RefreshRecord(); });
     if (!dm)
         return;
-    dm->GetDBGridCol(objectName(), DBGrid);
+    GridLayout::Restore(objectName(), DBGrid);
     // Without a layout of the user's own the columns fit what they show.
-    if (!dm->HasDBGridLayout(objectName()))
+    if (!GridLayout::HasSaved(objectName()))
         AutoFitGridColumns(DBGrid);
     for (const QString &filter : fieldInfoFilters())
         dm->GetFieldInfo(DBGrid, filter);

@@ -1,4 +1,5 @@
 #include "ui/reports/Unit_ViewStock.h"
+#include "ui/widgets/GridLayout.h"
 #include "ui/widgets/LiveRefresh.h"
 #include "ui/widgets/Icons.h"
 
@@ -215,8 +216,8 @@ void TfrmViewStock::FormCreate()
     LoadClassTree(u"ZlSpClass"_s, tvSpClass);
     if (!dm)
         return;
-    dm->GetDBGridCol(objectName(), DBGrid);
-    if (!dm->HasDBGridLayout(objectName()))
+    GridLayout::Restore(objectName(), DBGrid);
+    if (!GridLayout::HasSaved(objectName()))
         AutoFitGridColumns(DBGrid);
     for (const QString &filter : fieldInfoFilters())
         dm->GetFieldInfo(DBGrid, filter);

@@ -1,4 +1,5 @@
 #include "ui/widgets/ListParts.h"
+#include "ui/widgets/GridLayout.h"
 #include "ui/widgets/Icons.h"
 
 #include "core/sql/Dataset.h"
@@ -77,7 +78,7 @@ void DefaultColumnWidths(DataGrid *grid, const QString &layoutName)
             if (grid->columnVisible(c))
                 grid->setColumnWidth(c, 120);
         if (Tdm *dm = Tdm::instance())
-            dm->SaveDBGridCol(layoutName, grid);
+            GridLayout::Save(layoutName, grid);
     } catch (...) {
     }
 }
@@ -107,7 +108,7 @@ void KeepLayout(DataGrid *grid, const QString &layoutName)
 {
     try {
         if (Tdm *dm = Tdm::instance())
-            dm->SaveDBGridCol(layoutName, grid);
+            GridLayout::Save(layoutName, grid);
     } catch (...) {
         // The page closes either way.
     }

@@ -1,4 +1,5 @@
 #include "ui/widgets/UnitBaseDataManager.h"
+#include "ui/widgets/GridLayout.h"
 
 #include "core/base/Common.h"
 #include "core/base/Prompter.h"
@@ -182,8 +183,8 @@ void TfrmBaseDataManager::FormShow()
         // The rights first: whatever fails after this leaves no denied control usable.
         if (!moduleName().isEmpty())
             dm->ModuleIfTrue(moduleName(), this);
-        m_ownLayout = dm->HasDBGridLayout(objectName());
-        dm->GetDBGridCol(objectName(), DBGridMain);
+        m_ownLayout = GridLayout::HasSaved(objectName());
+        GridLayout::Restore(objectName(), DBGridMain);
     }
 }
 
