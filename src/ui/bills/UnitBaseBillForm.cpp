@@ -545,14 +545,10 @@ void TfrmBaseBillForm::cbbChang(QComboBox *sender)
 
 void TfrmBaseBillForm::edtEmpRightButtonClick()
 {
-    Dataset &emp = *Tdm::instance()->fdSelectEmp;
-    {
-        TfrmSelectEmp picker(this);
-        picker.exec();
-        if (picker.FIsSelect && emp.isActive() && !emp.isEmpty())
-            edtEmp->setText(emp.fieldByName(u"EmpName"_s).asString().trimmed());
-    }
-    emp.close();
+    TfrmSelectEmp picker(this);
+    picker.exec();
+    if (picker.FIsSelect)
+        edtEmp->setText(picker.chosen(u"EmpName"_s));
 }
 
 QString TfrmBaseBillForm::warehouse() const { return warehouseBox() ? warehouseBox()->currentText().trimmed() : QString(); }

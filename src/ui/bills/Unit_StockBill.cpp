@@ -536,22 +536,15 @@ void TfrmStockBill::chooseCustom()
 {
     if (!edtCustom->isEnabled())
         return;
-    Dataset &cus = *Tdm::instance()->fdSelectCustom;
-    {
-        TfrmSelectCustom picker(this);
-        picker.exec();
-        if (picker.FIsSelect && cus.isActive() && !cus.isEmpty()) {
-            Guarded([&] {
-                auto s = [&](const char *f) { return cus.fieldByName(QLatin1StringView(f)).asString().trimmed(); };
-                session().header().customerCode = s("CusCode");
-                edtCustom->setText(s("CusCode") + u')' + s("CusName"));
-                edtAddr->setText(s("CusAddr"));
-                edtPhone->setText(s("CusPhone"));
-                edtMan->setText(s("CusMan"));
-            });
-        }
-    }
-    cus.close();
+    TfrmSelectCustom picker(this);
+    picker.exec();
+    if (!picker.FIsSelect)
+        return;
+    session().header().customerCode = picker.chosen(u"CusCode"_s);
+    edtCustom->setText(picker.chosen(u"CusCode"_s) + u')' + picker.chosen(u"CusName"_s));
+    edtAddr->setText(picker.chosen(u"CusAddr"_s));
+    edtPhone->setText(picker.chosen(u"CusPhone"_s));
+    edtMan->setText(picker.chosen(u"CusMan"_s));
 }
 
 void TfrmStockBill::chooseType(QLineEdit *box, int kind)

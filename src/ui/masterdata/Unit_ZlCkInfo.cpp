@@ -112,14 +112,10 @@ TfrmEditCkInfo::TfrmEditCkInfo(QWidget *parent)
 
 void TfrmEditCkInfo::pickKeeper()
 {
-    Dataset &emp = *Tdm::instance()->fdSelectEmp;
-    {
-        TfrmSelectEmp picker(this);
-        picker.exec();
-        if (picker.FIsSelect && emp.isActive() && !emp.isEmpty())
-            edtMan->setText(emp.fieldByName(u"EmpName"_s).asString().trimmed());
-    }
-    emp.close();
+    TfrmSelectEmp picker(this);
+    picker.exec();
+    if (picker.FIsSelect)
+        edtMan->setText(picker.chosen(u"EmpName"_s));
 }
 
 void TfrmEditCkInfo::AddRecord()

@@ -112,8 +112,10 @@ void TfrmSelectMaster::list(const QString &extra)
 TfrmSelectMaster::~TfrmSelectMaster()
 {
     try {
-        if (Tdm *dm = Tdm::instance())
+        if (Tdm::instance()) {
             GridLayout::Save(objectName(), gdGrid);
+            data().close();
+        }
     } catch (...) {
     }
 }
@@ -146,6 +148,9 @@ void TfrmSelectMaster::choose()
         ShowWarning(m_config.emptyWarning, u"系统警告"_s);
         return;
     }
+    m_chosen.clear();
+    for (const QString &name : data().fieldNames())
+        m_chosen.insert(name.toUpper(), data().fieldByName(name).asString().trimmed());
     FIsSelect = true;
     accept();
 }

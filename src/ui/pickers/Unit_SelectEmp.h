@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "ui/widgets/UnitBaseForm.h"
 
 class DataGrid;
@@ -35,6 +37,9 @@ public:
     Dataset &data() const { return *m_config.dataSet(); }
 
     bool FIsSelect = false;
+    // The chosen row's value of a field, trimmed (empty when nothing was chosen). The picker's
+    // data set is closed when the picker goes: the choice is these values, not a cursor.
+    QString chosen(const QString &field) const { return m_chosen.value(field.toUpper()); }
     QTreeWidget *tvClass;
     QLineEdit *edtCustom;
     DataGrid *gdGrid;
@@ -46,6 +51,7 @@ protected:
 
 private:
     Config m_config;
+    QHash<QString, QString> m_chosen;
     class KeywordBox *m_keyword;
     bool m_loaded = false;
 };

@@ -332,18 +332,14 @@ void TfrmBaseQueryLeftManager::runPicker(PickerCombo *combo, Picker picker, cons
         case Picker::Unit:
         case Picker::Employee: {
             const bool unit = picker == Picker::Unit;
-            Dataset &ds = unit ? *Tdm::instance()->fdSelectCustom : *Tdm::instance()->fdSelectEmp;
-            {
-                std::unique_ptr<TfrmSelectMaster> dlg;
-                if (unit)
-                    dlg = std::make_unique<TfrmSelectCustom>(this);
-                else
-                    dlg = std::make_unique<TfrmSelectEmp>(this);
-                dlg->exec();
-                if (dlg->FIsSelect && ds.isActive() && !ds.isEmpty())
-                    chosen = ds.fieldByName(unit ? u"CusName"_s : u"EmpName"_s).asString().trimmed();
-            }
-            ds.close();
+            std::unique_ptr<TfrmSelectMaster> dlg;
+            if (unit)
+                dlg = std::make_unique<TfrmSelectCustom>(this);
+            else
+                dlg = std::make_unique<TfrmSelectEmp>(this);
+            dlg->exec();
+            if (dlg->FIsSelect)
+                chosen = dlg->chosen(unit ? u"CusName"_s : u"EmpName"_s);
             break;
         }
         case Picker::Warehouse:

@@ -181,17 +181,13 @@ void TfrmEditUser::EditUser(const QString &AUserCode)
 
 void TfrmEditUser::pickEmployee()
 {
-    Dataset &emp = *Tdm::instance()->fdSelectEmp;
-    {
-        TfrmSelectEmp picker(this);
-        picker.exec();
-        if (picker.FIsSelect && emp.isActive() && !emp.isEmpty()) {
-            if (Opt == Mode::otAdd)
-                FCode = emp.fieldByName(u"EmpCode"_s).asString().trimmed();
-            edtEmp->setText(emp.fieldByName(u"EmpName"_s).asString().trimmed());
-        }
-    }
-    emp.close();
+    TfrmSelectEmp picker(this);
+    picker.exec();
+    if (!picker.FIsSelect)
+        return;
+    if (Opt == Mode::otAdd)
+        FCode = picker.chosen(u"EmpCode"_s);
+    edtEmp->setText(picker.chosen(u"EmpName"_s));
 }
 
 void TfrmEditUser::btnSaveClick()
