@@ -440,7 +440,7 @@ private:
     QString rewrite(const QString &expr) const
     {
         QString out = expr;
-        // 主表.billcode → 主表.BILLCODE; FastReport's quoted form 主表."BILLCODE" too.
+        // 主表.billcode → 主表.BILLCODE; the field name in double quotes, 主表."BILLCODE", too.
         static const QRegularExpression field(u"(主表|从表)\\s*\\.\\s*\"?([\\p{L}_$][\\w$]*)\"?"_s,
                                               QRegularExpression::UseUnicodePropertiesOption);
         QString rebuilt;
