@@ -194,6 +194,7 @@ int main(int argc, char *argv[])
             bill.lines << BillLineData{i + 1, u"S%1"_s.arg(i * 491 % 100000 + 1, 6, 10, QChar(u'0')), u"商品"_s,
                                        {}, {}, {}, {}, {}, {}, price, qty, Money::fromInt(1), price, qty * price, price};
         }
+        BillOps::AddUp(bill);
         BillOps::SaveNew(bill, u"bench"_s);
         t.restart();
         {

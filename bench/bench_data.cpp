@@ -249,6 +249,7 @@ int main(int argc, char *argv[])
                                        {}, {}, {}, {}, {}, {}, price, qty, Money::fromInt(1), price, qty * price, price};
         }
         t.restart();
+        BillOps::AddUp(bill);
         BillOps::SaveNew(bill, u"bench"_s);
         std::printf("save a 200-line bill:     %8.1f ms\n", ms(t));
         t.restart();

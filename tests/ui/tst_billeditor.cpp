@@ -413,6 +413,14 @@ private Q_SLOTS:
             ed.show();
             QVERIFY(!ed.N4->isEnabled());
             QVERIFY(!ed.mmClean->isEnabled());
+            // An opened bill is approved only once this window saved it: the typed change
+            // would otherwise be dropped while the stored version posts.
+            ed.lines->setData(ed.lines->index(0, C::Qty), u"5"_s);
+            ed.btnSHClick();
+            QCOMPARE(prompter.last().text, u"单据未保存，不能执行审核过程。"_s);
+            QCOMPARE(one(u"SELECT IIF(ISSH, 1, 0) FROM BUSBILL"_s), u"0"_s);
+            QVERIFY(ed.btnSave->isEnabled());
+            ed.lines->setData(ed.lines->index(0, C::Qty), u"1"_s);
             ed.strGrid->setCurrentIndex(ed.lines->index(1, C::Name));
             prompter.yesNoAnswers << true;
             ed.mmDel->trigger();

@@ -83,12 +83,14 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         QCOMPARE(Security::LoginNames(), (QStringList{u"admin"_s, u"张三"_s}));   // the disabled one is not offered
-        QVERIFY(!Security::Login(u"李四"_s, u"x"_s));
-        QCOMPARE(prompter.last().text, u"操作员或密码不正确。"_s);
-        QCOMPARE(prompter.last().title, u"友情提示"_s);
+        // The answers are handed back for the window to say; nothing is said from here.
+        const Security::Answer unknown = Security::Login(u"李四"_s, u"x"_s);
+        QVERIFY(!unknown);
+        QCOMPARE(unknown.message.text, u"操作员或密码不正确。"_s);
+        QCOMPARE(unknown.message.title, u"友情提示"_s);
         QVERIFY(!Security::Login(u"张三"_s, u"abc1"_s));   // the login compares letter case in the database
-        QVERIFY(!Security::Login(u"  "_s, u"x"_s));
-        QCOMPARE(prompter.last().text, u"操作员名称不能为空。"_s);
+        QCOMPARE(Security::Login(u"  "_s, u"x"_s).message.text, u"操作员名称不能为空。"_s);
+        QVERIFY(prompter.shown.isEmpty());
         QVERIFY(Security::Login(u" 张三 "_s, u" Abc1 "_s));
         QCOMPARE(G().UserName, u"张三"_s);
         QCOMPARE(G().UserCode, u"E00001"_s);
@@ -132,12 +134,12 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         QCOMPARE(Security::QuestionOf(u"李四"_s), u"我的家乡在那里"_s);
-        Security::RecoverPassword(u"李四"_s, u"我的家乡在那里"_s, u"杭州"_s);   // works for disabled operators too
-        QCOMPARE(prompter.last().text, u"恭喜您！密码已找回成功，请记住密码：x"_s);
-        Security::RecoverPassword(u"李四"_s, u"我的家乡在那里"_s, u"上海"_s);
-        QCOMPARE(prompter.last().text, u"密码找回失败，请正确填入您的信息。"_s);
-        Security::RecoverPassword(u"李四"_s, u" "_s, u"上海"_s);
-        QCOMPARE(prompter.last().text, u"请输入密码提示问题。"_s);
+        // Works for disabled operators too.
+        QCOMPARE(Security::RecoverPassword(u"李四"_s, u"我的家乡在那里"_s, u"杭州"_s).text,
+                 u"恭喜您！密码已找回成功，请记住密码：x"_s);
+        QCOMPARE(Security::RecoverPassword(u"李四"_s, u"我的家乡在那里"_s, u"上海"_s).text,
+                 u"密码找回失败，请正确填入您的信息。"_s);
+        QCOMPARE(Security::RecoverPassword(u"李四"_s, u" "_s, u"上海"_s).text, u"请输入密码提示问题。"_s);
 
         TfrmGetPassWord dlg;
         dlg.show();
@@ -159,12 +161,18 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         QVERIFY(Security::Login(u"张三"_s, u"Abc1"_s));
-        QVERIFY(!Security::ChangeMyPassword(u"abc1"_s, u"n1"_s, u"n1"_s));
-        QCOMPARE(prompter.last().text, u"旧密码不正确。"_s);
-        QVERIFY(!Security::ChangeMyPassword(u"Abc1"_s, u"n1"_s, u"n2"_s));
-        QCOMPARE(prompter.last().text, u"两次输入的新密码不一致，请重新输入。"_s);
-        QVERIFY(Security::ChangeMyPassword(u"Abc1"_s, u" New9 "_s, u"New9"_s));
-        QCOMPARE(prompter.last().text, u"已成功修改当前用户密码，请您记住新密码。"_s);
+        const Security::Answer wrongOld = Security::ChangeMyPassword(u"abc1"_s, u"n1"_s, u"n1"_s);
+        QVERIFY(!wrongOld);
+        QCOMPARE(wrongOld.message.text, u"旧密码不正确。"_s);
+        QCOMPARE(wrongOld.focus, u"old"_s);
+        const Security::Answer mismatch = Security::ChangeMyPassword(u"Abc1"_s, u"n1"_s, u"n2"_s);
+        QVERIFY(!mismatch);
+        QCOMPARE(mismatch.message.text, u"两次输入的新密码不一致，请重新输入。"_s);
+        QCOMPARE(mismatch.focus, u"new2"_s);
+        QCOMPARE(one(u"SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='E00001'"_s), u"Abc1"_s);
+        const Security::Answer changed = Security::ChangeMyPassword(u"Abc1"_s, u" New9 "_s, u"New9"_s);
+        QVERIFY(changed);
+        QCOMPARE(changed.message.text, u"已成功修改当前用户密码，请您记住新密码。"_s);
         QCOMPARE(one(u"SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='E00001'"_s), u"New9"_s);
 
         TfrmLockSys lock;
@@ -189,9 +197,18 @@ private Q_SLOTS:
         TfrmModWenTi dlg;
         QCOMPARE(dlg.cbbOldWenTi->currentText(), u"我的生日是多少"_s);
         QCOMPARE(dlg.cbbNewWenTi->count(), 10);
-        QVERIFY(!Security::ChangeMyQuestion(u"Abc1"_s, u"我的生日是多少"_s, u"0202"_s, u"新问题"_s, u"新答案"_s));
-        QCOMPARE(prompter.last().text, u"密码或密码提示问题错误，请重新输入。"_s);
-        QVERIFY(Security::ChangeMyQuestion(u"Abc1"_s, u"我的生日是多少"_s, u"0101"_s, QString(), u" 答 "_s));
+        const Security::Answer wrong =
+            Security::ChangeMyQuestion(u"Abc1"_s, u"我的生日是多少"_s, u"0202"_s, u"新问题"_s, u"新答案"_s);
+        QVERIFY(!wrong);
+        QCOMPARE(wrong.message.text, u"密码或密码提示问题错误，请重新输入。"_s);
+        // Through the window, as the clerk sees it.
+        dlg.show();
+        dlg.edtPassword->setText(u"Abc1"_s);
+        dlg.edtOldDaan->setText(u"0101"_s);
+        dlg.cbbNewWenTi->setCurrentIndex(-1);
+        dlg.cbbNewWenTi->setEditText(QString());
+        dlg.edtNewDaan->setText(u" 答 "_s);
+        dlg.btnOK->click();
         QCOMPARE(prompter.last().kind, u"notice"_s);
         QCOMPARE(prompter.last().text, u"新的密码提示问题修改成功，请您记住新的内容。"_s);
         QCOMPARE(one(u"SELECT COALESCE(USERWENTI, '-') || '|' || USERDAAN FROM ZLUSERINFO WHERE USERCODE='E00001'"_s),

@@ -97,3 +97,23 @@ ProgressScope::ProgressScope(const QString &text, const QString &caption)
 }
 ProgressScope::~ProgressScope() { CurrentProgressSink().end(); }
 void ProgressScope::setText(const QString &text) { CurrentProgressSink().setText(text); }
+
+void Say(const Message &m)
+{
+    if (m.text.isEmpty())
+        return;
+    switch (m.kind) {
+    case Message::Kind::Info:
+        ShowInfo(m.text, m.title);
+        break;
+    case Message::Kind::Warning:
+        ShowWarning(m.text, m.title);
+        break;
+    case Message::Kind::Error:
+        ShowError(m.text, m.title);
+        break;
+    case Message::Kind::Notice:
+        ShowNotice(m.text, m.title);
+        break;
+    }
+}

@@ -56,6 +56,21 @@ bool AskYesNo(const QString &text, const QString &title = QString::fromUtf16(kTi
 // The same question with "否" as the answer Enter gives.
 bool AskYesNoDefaultNo(const QString &text, const QString &title = QString::fromUtf16(kTitleQuestion));
 void ShowNotice(const QString &text, const QString &title = QString::fromUtf16(kTitleInfo));
+
+// What an operation has to tell the clerk, handed back for the window to say: the kind of box,
+// the text and its title. An empty text says nothing.
+struct Message
+{
+    enum class Kind { Info, Warning, Error, Notice };
+    Kind kind = Kind::Info;
+    QString text, title;
+    static Message info(const QString &text) { return {Kind::Info, text, QString::fromUtf16(kTitleInfo)}; }
+    static Message warning(const QString &text) { return {Kind::Warning, text, QString::fromUtf16(kTitleWarning)}; }
+    static Message error(const QString &text) { return {Kind::Error, text, QString::fromUtf16(kTitleError)}; }
+    static Message notice(const QString &text) { return {Kind::Notice, text, QString::fromUtf16(kTitleInfo)}; }
+};
+// Shows the message through the installed prompter; nothing for an empty one.
+void Say(const Message &message);
 std::optional<QString> InputBox(const QString &title, const QString &prompt,
                                 const QString &defaultText = {});
 std::optional<QString> PasswordBox(const QString &title, const QString &prompt,

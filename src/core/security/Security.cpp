@@ -27,12 +27,11 @@ QStringList LoginNames()
     return names;
 }
 
-bool Login(const QString &rawName, const QString &rawPassword)
+Answer Login(const QString &rawName, const QString &rawPassword)
 {
     const QString name = rawName.trimmed(), password = rawPassword.trimmed();
     if (name.isEmpty()) {
-        ShowInfo(u"操作员名称不能为空。"_s, u"友情提示"_s);
-        return false;
+        return Answer::refused(Message::info(u"操作员名称不能为空。"_s));
     }
     bool ok = false;
     QString code;
@@ -49,8 +48,7 @@ bool Login(const QString &rawName, const QString &rawPassword)
         q.close();
     }
     if (!ok) {
-        ShowInfo(u"操作员或密码不正确。"_s, u"友情提示"_s);
-        return false;
+        return Answer::refused(Message::info(u"操作员或密码不正确。"_s));
     }
     AppState &g = G();
     g.UserName = name;
@@ -59,9 +57,10 @@ bool Login(const QString &rawName, const QString &rawPassword)
     g.LastLoginUser = name;
     IniFile ini(SysSettings::iniPath(g.AppPath));
     ini.writeString(u"SysSet"_s, u"LastLoginUser"_s, name);
+    // Rights that cannot be read fail closed; the data module says so.
     if (Tdm *dm = Tdm::instance())
         dm->LoadRights();
-    return true;
+    return {true, {}, {}};
 }
 
 QString QuestionOf(const QString &name)
@@ -75,20 +74,17 @@ QString QuestionOf(const QString &name)
     return w;
 }
 
-void RecoverPassword(const QString &rawName, const QString &rawQuestion, const QString &rawAnswer)
+Message RecoverPassword(const QString &rawName, const QString &rawQuestion, const QString &rawAnswer)
 {
     const QString name = rawName.trimmed(), question = rawQuestion.trimmed(), answer = rawAnswer.trimmed();
     if (name.isEmpty()) {
-        ShowWarning(u"请输入操作员。"_s, u"系统警告"_s);
-        return;
+        return Message::warning(u"请输入操作员。"_s);
     }
     if (question.isEmpty()) {
-        ShowWarning(u"请输入密码提示问题。"_s, u"系统警告"_s);
-        return;
+        return Message::warning(u"请输入密码提示问题。"_s);
     }
     if (answer.isEmpty()) {
-        ShowWarning(u"请输入密码提示答案。"_s, u"系统警告"_s);
-        return;
+        return Message::warning(u"请输入密码提示答案。"_s);
     }
     try {
         Dataset &q = common();
@@ -97,35 +93,27 @@ void RecoverPassword(const QString &rawName, const QString &rawQuestion, const Q
         q.setParam(u"sWenTi"_s, question);
         q.setParam(u"sDaan"_s, answer);
         q.open();
-        if (q.isEmpty())
-            ShowWarning(u"密码找回失败，请正确填入您的信息。"_s, u"系统警告"_s);
-        else
-            ShowInfo(u"恭喜您！密码已找回成功，请记住密码："_s + q.fieldByName(u"UserPassWord"_s).asString().trimmed(),
-                     u"友情提示"_s);
+        const Message said = q.isEmpty()
+            ? Message::warning(u"密码找回失败，请正确填入您的信息。"_s)
+            : Message::info(u"恭喜您！密码已找回成功，请记住密码："_s + q.fieldByName(u"UserPassWord"_s).asString().trimmed());
         q.close();
+        return said;
     } catch (const SqlError &e) {
-        ShowError(u"找回失败："_s + e.message(), u"错误提示"_s);
+        return Message::error(u"找回失败："_s + e.message());
     }
 }
 
-bool ChangeMyPassword(const QString &oldPwd, const QString &newPwd, const QString &newPwd2, QString *focus)
+Answer ChangeMyPassword(const QString &oldPwd, const QString &newPwd, const QString &newPwd2)
 {
     AppState &g = G();
     if (g.UserName.trimmed().isEmpty()) {
-        ShowWarning(u"当前操作员不能为空。"_s, u"系统警告"_s);
-        return false;
+        return Answer::refused(Message::warning(u"当前操作员不能为空。"_s));
     }
     if (oldPwd.trimmed() != g.UserPassword) {
-        ShowWarning(u"旧密码不正确。"_s, u"系统警告"_s);
-        if (focus)
-            *focus = u"old"_s;
-        return false;
+        return Answer::refused(Message::warning(u"旧密码不正确。"_s), u"old"_s);
     }
     if (newPwd.trimmed() != newPwd2.trimmed()) {
-        ShowWarning(u"两次输入的新密码不一致，请重新输入。"_s, u"系统警告"_s);
-        if (focus)
-            *focus = u"new2"_s;
-        return false;
+        return Answer::refused(Message::warning(u"两次输入的新密码不一致，请重新输入。"_s), u"new2"_s);
     }
     try {
         SqlParams p;
@@ -133,21 +121,18 @@ bool ChangeMyPassword(const QString &oldPwd, const QString &newPwd, const QStrin
         p.set(u"sName"_s, g.UserName.trimmed());
         ExecSql(Tdm::instance()->fdCon(), u"UPDATE ZlUserInfo SET UserPassWord=:sPWD WHERE UserName=:sName"_s, p);
         g.UserPassword = newPwd.trimmed();
-        ShowInfo(u"已成功修改当前用户密码，请您记住新密码。"_s, u"友情提示"_s);
-        return true;
+        return {true, Message::info(u"已成功修改当前用户密码，请您记住新密码。"_s), {}};
     } catch (const SqlError &e) {
-        ShowError(u"修改失败，错误信息："_s + e.message(), u"错误提示"_s);
-        return false;
+        return Answer::refused(Message::error(u"修改失败，错误信息："_s + e.message()));
     }
 }
 
-bool ChangeMyQuestion(const QString &password, const QString &oldQuestion, const QString &oldAnswer,
+Answer ChangeMyQuestion(const QString &password, const QString &oldQuestion, const QString &oldAnswer,
                       const QString &newQuestion, const QString &newAnswer)
 {
     const QString name = G().UserName.trimmed();
     if (name.isEmpty()) {
-        ShowWarning(u"当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"_s, u"系统警告"_s);
-        return false;
+        return Answer::refused(Message::warning(u"当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"_s));
     }
     try {
         Dataset &q = common();
@@ -162,8 +147,7 @@ bool ChangeMyQuestion(const QString &password, const QString &oldQuestion, const
         if (q.isEmpty()) {
             q.close();
             q.setUpdateTable({}, {});
-            ShowWarning(u"密码或密码提示问题错误，请重新输入。"_s, u"系统警告"_s);
-            return false;
+            return Answer::refused(Message::warning(u"密码或密码提示问题错误，请重新输入。"_s));
         }
         q.edit();
         q.fieldByName(u"UserWenTi"_s).setValue(newQuestion.trimmed());
@@ -171,14 +155,12 @@ bool ChangeMyQuestion(const QString &password, const QString &oldQuestion, const
         q.post();
         q.close();
         q.setUpdateTable({}, {});
-        ShowNotice(u"新的密码提示问题修改成功，请您记住新的内容。"_s, u"友情提示"_s);
-        return true;
+        return {true, Message::notice(u"新的密码提示问题修改成功，请您记住新的内容。"_s), {}};
     } catch (const SqlError &e) {
         common().cancel();
         common().close();
         common().setUpdateTable({}, {});
-        ShowError(e.message(), u"错误提示"_s);
-        return false;
+        return Answer::refused(Message::error(e.message()));
     }
 }
 

@@ -319,8 +319,9 @@ QString Tdm::GetBillCode(const QString &ATableName, const QString &AFieldName, c
         return {};
     const QString prefix = ABillCodeHeader.trimmed() + QDate::currentDate().toString(u"yyyyMMdd"_s);
     fdBase->setSql(u"SELECT MAX("_s + AFieldName + u") AS MAXNO FROM "_s + ATableName + u" WHERE "_s + AFieldName
-                   + u" LIKE :prefix"_s);
-    fdBase->setParam(u"prefix"_s, QString(prefix + u'%'));
+                   + u" STARTING WITH :prefix"_s);
+    // STARTING WITH keeps to the code's index (a bound LIKE pattern reads the whole index).
+    fdBase->setParam(u"prefix"_s, prefix);
     fdBase->open();
     const QString maxNo = fdBase->fieldByName(u"MAXNO"_s).asString().trimmed();
     fdBase->close();
@@ -340,8 +341,8 @@ QString Tdm::GetAutoCode(const QString &ATableName, const QString &AFieldName, c
     try {
         const QString header = ABillCodeHeader.trimmed();
         fdBase->setSql(u"SELECT MAX("_s + AFieldName + u") AS MAXNO FROM "_s + ATableName + u" WHERE "_s
-                       + AFieldName + u" LIKE :prefix"_s);
-        fdBase->setParam(u"prefix"_s, QString(header + u'%'));
+                       + AFieldName + u" STARTING WITH :prefix"_s);
+        fdBase->setParam(u"prefix"_s, header);
         fdBase->open();
         const QString maxNo = fdBase->fieldByName(u"MAXNO"_s).asString().trimmed();
         fdBase->close();

@@ -639,7 +639,8 @@ void TfrmBaseBillForm::btnSaveClick()
 
 void TfrmBaseBillForm::btnSHClick()
 {
-    if (m_session->state() == BillSession::State::New) {
+    // Only what this window saved is approved: an opened bill's typed changes would be lost.
+    if (!m_session->saved()) {
         ShowWarning(u"单据未保存，不能执行审核过程。"_s, u"系统警告"_s);
         return;
     }

@@ -50,6 +50,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     btnClose = tool("btnClose", u"退出"_s);
 
     DBGrid = new DataGrid(this);
+    setLayoutGrid(DBGrid);
     DBGrid->setObjectName(u"DBGrid"_s);
     DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     UseFontSize(DBGrid);
@@ -299,8 +300,7 @@ void TfrmBaseBaseInfoManager::FormShow()
     if (m_tree)
         LoadClassTree(m_classTable, m_tree);   // selecting the root loads the whole list
     refreshGuarded(QString());
-    const bool saved = GridLayout::HasSaved(objectName());
-    GridLayout::Restore(objectName(), DBGrid);
+    const bool saved = restoreLayout(false);
     if (!tableName().isEmpty())
         dm->GetFieldInfo(DBGrid, Tdm::FieldInfoFilter(tableName()));
     if (!moduleName().isEmpty())
@@ -313,9 +313,3 @@ void TfrmBaseBaseInfoManager::FormShow()
         AutoFitGridColumns(DBGrid);
 }
 
-void TfrmBaseBaseInfoManager::closeEvent(QCloseEvent *e)
-{
-    TfrmBaseManager::closeEvent(e);
-    if (e->isAccepted())
-        KeepLayout(DBGrid, objectName());
-}

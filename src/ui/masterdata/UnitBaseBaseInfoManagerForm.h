@@ -99,7 +99,6 @@ protected:
     class QTreeWidget *classTree() const { return m_tree; }
 
     void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
     // Called once, when the list is first shown: load, layout, captions, rights.
     virtual void FormShow();
     // A command that changes the listed records in bulk: usable only with the right to change

@@ -126,7 +126,13 @@ void TfrmSelectMaster::searchKeyword()
     const QString key = m_keyword->keyword();
     if (key.isEmpty())
         return;
-    m_config.dataSet()->setParam(u"vnKeyword"_s, QString(u'%' + key + u'%'));
+    const QString pattern = u'%' + key + u'%';
+    // No column holds a key this long: nothing is found.
+    if (pattern.size() > 8191) {
+        list(u" AND 1=0"_s);
+        return;
+    }
+    m_config.dataSet()->setParam(u"vnKeyword"_s, pattern);
     list(QString(m_config.keywordCondition).replace(u"%P%"_s, u"CAST(:vnKeyword AS VARCHAR(8191))"_s));
 }
 

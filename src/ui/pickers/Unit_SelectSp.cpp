@@ -244,7 +244,13 @@ void TfrmSelectSp::searchKeyword()
     m_typing->stop();
     m_listed = key;
     bIsSnScan = false;
-    sps().setParam(u"vnKeyword"_s, QString(u'%' + key + u'%'));
+    const QString pattern = u'%' + key + u'%';
+    // No column holds a key this long: nothing is found.
+    if (pattern.size() > 8191) {
+        RefreshRecord(u" AND 1=0"_s);
+        return;
+    }
+    sps().setParam(u"vnKeyword"_s, pattern);
     const QString p = u"CAST(:vnKeyword AS VARCHAR(8191))"_s;
     // Few matches are chosen in memory and read by code (the scan of the wide product table is
     // what costs); many are left to the engine, where reading the rows is the cost anyway.

@@ -91,6 +91,7 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent)
 
     Panel1 = Named(new QWidget(this), "Panel1");
     DBGrid = Named(new DataGrid(Panel1), "DBGrid");
+    setLayoutGrid(DBGrid);
     DBGrid->setEmptyText(u"暂无数据显示"_s);
     DBGrid->setFooterVisible(true);
     UseFontSize(DBGrid);
@@ -178,10 +179,8 @@ void TfrmBaseQueryManager::FormCreate()
     Guarded([this] { RefreshRecord(); });
     if (!dm)
         return;
-    GridLayout::Restore(objectName(), DBGrid);
     // Without a layout of the user's own the columns fit what they show.
-    if (!GridLayout::HasSaved(objectName()))
-        AutoFitGridColumns(DBGrid);
+    restoreLayout();
     for (const QString &filter : fieldInfoFilters())
         dm->GetFieldInfo(DBGrid, filter);
 }
@@ -197,12 +196,6 @@ void TfrmBaseQueryManager::showEvent(QShowEvent *e)
     }
 }
 
-void TfrmBaseQueryManager::closeEvent(QCloseEvent *e)
-{
-    TfrmBaseManager::closeEvent(e);
-    if (e->isAccepted())
-        KeepLayout(DBGrid, objectName());
-}
 
 // ---- with the filter panel ----------------------------------------------------------------
 

@@ -71,7 +71,6 @@ protected:
     // The start of the page: the report computed once, the layout, captions and rights.
     virtual void FormCreate();
     void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
     QHBoxLayout *m_body;
 
 private:

@@ -216,9 +216,7 @@ void TfrmViewStock::FormCreate()
     LoadClassTree(u"ZlSpClass"_s, tvSpClass);
     if (!dm)
         return;
-    GridLayout::Restore(objectName(), DBGrid);
-    if (!GridLayout::HasSaved(objectName()))
-        AutoFitGridColumns(DBGrid);
+    restoreLayout();
     for (const QString &filter : fieldInfoFilters())
         dm->GetFieldInfo(DBGrid, filter);
 }

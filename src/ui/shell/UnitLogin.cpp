@@ -134,13 +134,15 @@ bool TfrmLogin::eventFilter(QObject *obj, QEvent *e)
 void TfrmLogin::btnLoginClick()
 {
     if (cbbName->currentText().trimmed().isEmpty()) {
-        Security::Login(QString(), QString());
+        Say(Security::Login(QString(), QString()).message);
         fillNames();
         cbbName->showPopup();
         return;
     }
     try {
-        if (Security::Login(cbbName->currentText(), edtPassWord->text())) {
+        const Security::Answer answer = Security::Login(cbbName->currentText(), edtPassWord->text());
+        Say(answer.message);
+        if (answer) {
             m_canLogin = true;
             accept();
             return;
@@ -200,7 +202,7 @@ void TfrmGetPassWord::submit()
         edtWen->setFocus();
     else if (edtTi->text().trimmed().isEmpty())
         edtTi->setFocus();
-    Security::RecoverPassword(edtUserCode->text(), edtWen->text(), edtTi->text());
+    Say(Security::RecoverPassword(edtUserCode->text(), edtWen->text(), edtTi->text()));
 }
 
 // ---------------------------------------------------------------- own password
@@ -231,12 +233,13 @@ TfrmModPWD::TfrmModPWD(QWidget *parent)
     resize(360, 200);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSave, &QPushButton::clicked, this, [this] {
-        QString focus;
-        if (Security::ChangeMyPassword(edtOldPWD->text(), edtNewPWD->text(), edtNewPWD2->text(), &focus)) {
+        const Security::Answer answer = Security::ChangeMyPassword(edtOldPWD->text(), edtNewPWD->text(), edtNewPWD2->text());
+        Say(answer.message);
+        if (answer) {
             accept();
-        } else if (focus == u"old"_s) {
+        } else if (answer.focus == u"old"_s) {
             edtOldPWD->setFocus();
-        } else if (focus == u"new2"_s) {
+        } else if (answer.focus == u"new2"_s) {
             edtNewPWD2->setFocus();
             edtNewPWD2->selectAll();
         }
@@ -286,8 +289,11 @@ TfrmModWenTi::TfrmModWenTi(QWidget *parent)
     }
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnOK, &QPushButton::clicked, this, [this] {
-        if (Security::ChangeMyQuestion(edtPassword->text(), cbbOldWenTi->currentText(), edtOldDaan->text(),
-                                       cbbNewWenTi->currentText(), edtNewDaan->text()))
+        const Security::Answer answer = Security::ChangeMyQuestion(
+            edtPassword->text(), cbbOldWenTi->currentText(), edtOldDaan->text(), cbbNewWenTi->currentText(),
+            edtNewDaan->text());
+        Say(answer.message);
+        if (answer)
             accept();
     });
 }

@@ -58,6 +58,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent)
     btnClose = AddToolButton(ttBar, "btnClose", u"退出"_s);
 
     DBGridMain = Named(new DataGrid(this), "DBGridMain");
+    setLayoutGrid(DBGridMain);
     DBGridMain->setEmptyText(u"暂无数据显示"_s);
     DBGridMain->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridMain->setProperty("vnOwnEnter", true);
@@ -183,17 +184,10 @@ void TfrmBaseDataManager::FormShow()
         // The rights first: whatever fails after this leaves no denied control usable.
         if (!moduleName().isEmpty())
             dm->ModuleIfTrue(moduleName(), this);
-        m_ownLayout = GridLayout::HasSaved(objectName());
-        GridLayout::Restore(objectName(), DBGridMain);
+        m_ownLayout = restoreLayout(false);
     }
 }
 
-void TfrmBaseDataManager::closeEvent(QCloseEvent *e)
-{
-    TfrmBaseManager::closeEvent(e);
-    if (e->isAccepted())
-        KeepLayout(DBGridMain, objectName());
-}
 
 // ---- with the search panel ----------------------------------------------------------------
 

@@ -63,7 +63,6 @@ protected:
     // Restores the layout, takes the captions and applies the rights the first time the page shows.
     virtual void FormShow();
     void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
 
     bool m_ownLayout = false;      // the user's own column layout was restored
