@@ -23,6 +23,15 @@ void OpenBillsOfPeriod(Dataset &query, const QString &billType, const QDate &fro
     query.open();
 }
 
+QStringList WarehousesInUse()
+{
+    QStringList names;
+    QSqlQuery q = RunQuery(Tdm::instance()->fdCon(), u"SELECT CKNAME FROM ZLCKINFO WHERE CKSTATE = TRUE"_s);
+    while (NextRow(q))
+        names << q.value(0).toString().trimmed();
+    return names;
+}
+
 void OpenRecentPrices(Dataset &q, const QString &billType, const QString &productCode, const QString &cusCode,
                       const QDate &from, const QDate &to)
 {

@@ -22,6 +22,8 @@ void OpenRecentPrices(Dataset &query, const QString &billType, const QString &pr
                       const QDate &from, const QDate &to);
 // The lines of one bill.
 void OpenBillLines(Dataset &query, const QString &billCode);
+// The names of the warehouses in use, as stored.
+QStringList WarehousesInUse();
 // The quantity of a product in a warehouse; nullopt when it was never stocked there.
 std::optional<Money> StockQty(const QString &warehouse, const QString &productCode);
 // The moving average cost of a product in a warehouse; 0 when it was never stocked there.

@@ -513,14 +513,7 @@ void TfrmBaseBillForm::FillCkInfo(QComboBox *cbbControl)
 {
     Guarded([&] {
         const QString keep = cbbControl->currentText();
-        Dataset &base = *Tdm::instance()->fdBase;
-        base.close();
-        base.setSql(u"SELECT CKName FROM ZlCKInfo where CKState=true"_s);
-        base.open();
-        QStringList names{u"==新增仓库=="_s};
-        for (base.first(); !base.eof(); base.next())
-            names << base.fieldByName(u"CKName"_s).asString().trimmed();
-        base.close();
+        const QStringList names = QStringList{u"==新增仓库=="_s} + BillQueries::WarehousesInUse();
         QSignalBlocker quiet(cbbControl);
         cbbControl->clear();
         cbbControl->addItems(names);
