@@ -52,12 +52,12 @@ QString Condition(const QString &billType, const TSearchObj &search, Settlement 
             escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
             const QString bound = search.FLike ? u'%' + escaped + u'%' : value;
             // No column holds a value this long: nothing is found.
-            if (bound.size() > 8191) {
+            if (!FitsBoundText(bound)) {
                 where += u" AND 1=0"_s;
                 break;
             }
             params.set(u"vnValue"_s, bound);
-            where += u" AND "_s + f.FEnName + (search.FLike ? u" LIKE "_s : u" = "_s) + u"CAST(:vnValue AS VARCHAR(8191))"_s
+            where += u" AND "_s + f.FEnName + (search.FLike ? u" LIKE "_s : u" = "_s) + BoundText(u"vnValue"_s)
                      + (search.FLike ? u" ESCAPE '\\'"_s : QString());
             break;
         }

@@ -270,15 +270,20 @@ QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams
     return v;
 }
 
+QString BoundText(const QString &param)
+{
+    return u"CAST(:"_s + param + u" AS VARCHAR("_s + QString::number(kBoundTextLength) + u"))"_s;
+}
+
 QString SearchCondition(const QString &column, const QString &key, bool exact, SqlParams &params)
 {
     const QString bound = exact ? key : u'%' + key + u'%';
     // No column holds a value this long: nothing is found (the engine would refuse the text).
-    if (bound.size() > 8191)
+    if (!FitsBoundText(bound))
         return u"1=0"_s;
     params.set(u"vnSearchKey"_s, bound);
     // Typed wider than the column: a long key finds nothing instead of failing.
-    const QString value = u"CAST(:vnSearchKey AS VARCHAR(8191))"_s;
+    const QString value = BoundText(u"vnSearchKey"_s);
     // Clerks type pinyin initials in lower case; they are stored in capitals.
     if (column.compare(u"IMCODE"_s, Qt::CaseInsensitive) == 0)
         return u"UPPER("_s + column + (exact ? u") = UPPER("_s : u") LIKE UPPER("_s) + value + u')';

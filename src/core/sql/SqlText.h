@@ -82,6 +82,13 @@ QVariant SelectValue(const QSqlDatabase &db, const QString &sql, const SqlParams
 // Whether the connection has an open transaction started through Transaction.
 bool InTransaction(const QSqlDatabase &db);
 
+// Typed text compared with a column is bound as text this wide, so a key longer than the
+// column finds nothing instead of failing: BoundText("x") is "CAST(:x AS VARCHAR(8191))". A
+// value longer than that can match no column; FitsBoundText says whether it can be bound.
+inline constexpr int kBoundTextLength = 8191;
+QString BoundText(const QString &param);
+inline bool FitsBoundText(const QString &value) { return value.size() <= kBoundTextLength; }
+
 // The search condition on one column as the lists build it: exact ("=") or containing
 // ("LIKE %key%"), the key bound as :vnSearchKey in params; pinyin initials (IMCODE) compare
 // without regard to case.

@@ -8,6 +8,7 @@
 #include "core/base/Prompter.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/sql/SqlError.h"
+#include "core/sql/SqlText.h"
 #include "core/store/UnitDm.h"
 
 #include <QAction>
@@ -128,12 +129,12 @@ void TfrmSelectMaster::searchKeyword()
         return;
     const QString pattern = u'%' + key + u'%';
     // No column holds a key this long: nothing is found.
-    if (pattern.size() > 8191) {
+    if (!FitsBoundText(pattern)) {
         list(u" AND 1=0"_s);
         return;
     }
     m_config.dataSet()->setParam(u"vnKeyword"_s, pattern);
-    list(QString(m_config.keywordCondition).replace(u"%P%"_s, u"CAST(:vnKeyword AS VARCHAR(8191))"_s));
+    list(QString(m_config.keywordCondition).replace(u"%P%"_s, BoundText(u"vnKeyword"_s)));
 }
 
 bool TfrmSelectMaster::eventFilter(QObject *obj, QEvent *e)

@@ -15,6 +15,7 @@
 #include "core/base/Prompter.h"
 #include "ui/widgets/DataGrid.h"
 #include "core/sql/SqlError.h"
+#include "core/sql/SqlText.h"
 #include "core/store/AppState.h"
 #include "core/store/UnitDm.h"
 
@@ -246,12 +247,12 @@ void TfrmSelectSp::searchKeyword()
     bIsSnScan = false;
     const QString pattern = u'%' + key + u'%';
     // No column holds a key this long: nothing is found.
-    if (pattern.size() > 8191) {
+    if (!FitsBoundText(pattern)) {
         RefreshRecord(u" AND 1=0"_s);
         return;
     }
     sps().setParam(u"vnKeyword"_s, pattern);
-    const QString p = u"CAST(:vnKeyword AS VARCHAR(8191))"_s;
+    const QString p = BoundText(u"vnKeyword"_s);
     // Few matches are chosen in memory and read by code (the scan of the wide product table is
     // what costs); many are left to the engine, where reading the rows is the cost anyway.
     QString chosen;
