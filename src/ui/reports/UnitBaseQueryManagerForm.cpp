@@ -96,17 +96,7 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent)
     DBGrid->setFooterVisible(true);
     UseFontSize(DBGrid);
     RedWhereUnapproved(DBGrid);
-    auto *p1 = new QVBoxLayout(Panel1);
-    p1->setContentsMargins(0, 0, 0, 0);
-    p1->addWidget(DBGrid);
-    auto *body = new QWidget(this);
-    m_body = new QHBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->addWidget(Panel1, 1);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(ttBar);
-    lay->addWidget(body, 1);
+    m_body = layOutPage(ttBar, Panel1, DBGrid);
 
     connect(btnView, &QToolButton::clicked, this, [this] {
         if (!refuseEmpty(u"没有数据可查看。"_s))

@@ -129,17 +129,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent)
     connect(mmDefault, &QAction::triggered, this, [this] { DefaultColumnWidths(DBGridMain, objectName()); });
 
     Panel1 = Named(new QWidget(this), "Panel1");
-    auto *p1 = new QVBoxLayout(Panel1);
-    p1->setContentsMargins(0, 0, 0, 0);
-    p1->addWidget(DBGridMain);
-    auto *body = new QWidget(this);
-    m_body = new QHBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->addWidget(Panel1, 1);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(ttBar);
-    lay->addWidget(body, 1);
+    m_body = layOutPage(ttBar, Panel1, DBGridMain);
 }
 
 TfrmBaseDataManager::~TfrmBaseDataManager()

@@ -6,6 +6,8 @@
 #include "ui/widgets/ListParts.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,22 @@ bool TfrmBaseManager::restoreLayout(bool fitOtherwise)
     if (!saved && fitOtherwise)
         AutoFitGridColumns(m_layoutGrid);
     return saved;
+}
+
+QHBoxLayout *TfrmBaseManager::layOutPage(QWidget *toolbar, QWidget *gridPanel, DataGrid *grid)
+{
+    auto *p1 = new QVBoxLayout(gridPanel);
+    p1->setContentsMargins(0, 0, 0, 0);
+    p1->addWidget(grid);
+    auto *body = new QWidget(this);
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(gridPanel, 1);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(toolbar);
+    lay->addWidget(body, 1);
+    return row;
 }
 
 void TfrmBaseManager::closeEvent(QCloseEvent *e)

@@ -3,6 +3,7 @@
 #include "ui/widgets/UnitBaseForm.h"
 
 class DataGrid;
+class QHBoxLayout;
 class Dataset;
 
 // The root of every page family (master-data lists, data pages, report pages): a page shown in
@@ -25,6 +26,10 @@ protected:
     // what they show when `fitOtherwise` (pages that fit later, once rows are there, pass false).
     bool restoreLayout(bool fitOtherwise = true);
     void closeEvent(QCloseEvent *e) override;
+    // The page's layout shared by the families: the toolbar above, below it a body row whose
+    // stretching part is the panel holding the grid. Returns the body row (a family puts its
+    // side panel in front of the grid's panel).
+    QHBoxLayout *layOutPage(QWidget *toolbar, QWidget *gridPanel, DataGrid *grid);
 
 private:
     DataGrid *m_layoutGrid = nullptr;
